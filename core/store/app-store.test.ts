@@ -1,0 +1,66 @@
+// The AppStore holds every store of the store table at its initial state and
+// restores the session and the active branch from local storage.
+import { describe, expect, it } from 'vitest';
+import { createAppStore, placeholderState } from './app-store';
+import { listState } from './list-store';
+import { StoreGroups, TopLevelStores } from './store-table';
+
+describe('AppStore', () => {
+  it('has the top-level stores and the three groups with 76, 18 and 13 stores', () => {
+    const state = createAppStore().getState();
+    expect(Object.keys(state).sort()).toEqual(
+      [...Object.keys(TopLevelStores), 'admin', 'superAdmin', 'employee'].sort(),
+    );
+    expect([state.admin, state.superAdmin, state.employee].map((group) => Object.keys(group).length)).toEqual([76, 18, 13]);
+  });
+
+  it('holds every grouped store at its initial state', () => {
+    const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;
+    for (const [group, keys] of Object.entries(StoreGroups)) {
+      for (const key of Object.keys(keys)) {
+        expect(state[group][key], `${group}.${key}`).toEqual(placeholderState(`${group}.${key}`));
+      }
+    }
+  });
+
+  it.each([
+    ['admin.adminProducts', { loading: true, categories: [] }],
+    ['admin.myBusinesses', { main: null, branches: [], loading: true }],
+    ['admin.wholesaleOrders', { error: '' }],
+    ['profile', { data: null, loading: true, pwSaving: false }],
+    ['admin.announcements', listState()],
+  ])('%s starts as stated', (path, expected) => {
+    const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;
+    const [head, tail] = path.split('.');
+    expect(tail ? state[head][tail] : state[head]).toMatchObject(expected);
+  });
+
+  it('keeps stores independent: a placeholder state is never shared', () => {
+    const state = createAppStore().getState();
+    expect(state.admin.announcements).not.toBe(state.admin.reviews);
+    expect(state.admin.announcements.items).not.toBe(state.admin.reviews.items);
+  });
+
+  it.each([
+    { what: 'nothing stored', stored: {}, user: null, branch: null },
+    {
+      what: 'a session and a branch',
+      stored: { pos_user: '{"id":"u1","role":"admin","permissionCodes":[]}', pos_access_token: 't', pos_active_branch: '{"id":"b2","name":"North","isMain":false}' },
+      user: { id: 'u1', role: 'admin', permissionCodes: [] },
+      branch: { id: 'b2', name: 'North', isMain: false },
+    },
+    { what: 'invalid JSON', stored: { pos_user: '{"id":', pos_active_branch: 'North' }, user: null, branch: null },
+    { what: 'JSON that is not a record', stored: { pos_user: '"u1"', pos_active_branch: 'null' }, user: null, branch: null },
+  ])('restores the session and branch from $what', ({ stored, user, branch }) => {
+    for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
+    const state = createAppStore().getState();
+    expect(state.auth).toEqual({ user, loading: false, error: null, otpResult: null });
+    expect(state.branch).toEqual({ activeBranch: branch, branches: [] });
+  });
+
+  it('reads local storage when the store is created, not when the module loads', () => {
+    expect(createAppStore().getState().auth.user).toBeNull();
+    localStorage.setItem('pos_user', '{"id":"u2"}');
+    expect(createAppStore().getState().auth.user).toEqual({ id: 'u2' });
+  });
+});

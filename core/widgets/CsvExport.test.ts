@@ -1,0 +1,71 @@
+// Tests of the CSV writer and its download.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CsvExport, csvField, csvText } from './CsvExport';
+
+describe('csvField', () => {
+  it.each([
+    ['plain', 'plain'],
+    ['a,b', '"a,b"'],
+    ['say "hi"', '"say ""hi"""'],
+    ['12", wide', '"12"", wide"'],
+    ['two\nlines', '"two\nlines"'],
+    ['cr\rhere', '"cr\rhere"'],
+    [null, ''],
+    [undefined, ''],
+    [0, '0'],
+    [1234.5, '1234.5'],
+    [-7, '-7'],
+    [true, 'true'],
+  ])('%j → %j', (value, expected) => {
+    expect(csvField(value)).toBe(expected);
+  });
+});
+
+describe('csvText', () => {
+  it('puts the header row first and joins rows with CR LF', () => {
+    expect(csvText(['Name', 'Total'], [['Tea, green', 12.5], [null, 3]])).toBe('Name,Total\r\n"Tea, green",12.5\r\n,3');
+  });
+});
+
+describe('CsvExport', () => {
+  let blobs: Blob[];
+  let clicked: HTMLAnchorElement[];
+  const { createObjectURL, revokeObjectURL } = URL;
+
+  beforeEach(() => {
+    blobs = [];
+    clicked = [];
+    Object.assign(URL, {
+      createObjectURL: vi.fn((b: Blob) => {
+        blobs.push(b);
+        return 'blob:csv-1';
+      }),
+      revokeObjectURL: vi.fn(),
+    });
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(this);
+    });
+  });
+  afterEach(() => {
+    Object.assign(URL, { createObjectURL, revokeObjectURL });
+  });
+
+  it('downloads the text as text/csv', async () => {
+    CsvExport('orders', ['Item', 'Note'], [['Cable', 'a "long", one']]);
+    expect(blobs).toHaveLength(1);
+    expect(blobs[0].type).toBe('text/csv;charset=utf-8;');
+    expect(await blobs[0].text()).toBe('Item,Note\r\nCable,"a ""long"", one"');
+    expect(clicked).toHaveLength(1);
+    expect(clicked[0].href).toBe('blob:csv-1');
+    expect(clicked[0].isConnected).toBe(false);
+  });
+
+  it.each([
+    ['orders', 'orders.csv'],
+    ['orders.csv', 'orders.csv'],
+    ['report.2025', 'report.2025.csv'],
+  ])('names %s as %s', (name, expected) => {
+    CsvExport(name, ['A'], []);
+    expect(clicked[0].download).toBe(expected);
+  });
+});

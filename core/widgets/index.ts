@@ -1,0 +1,10 @@
+// Shared widgets and tools every view reuses.
+export * from './PhoneInput';
+export * from './SearchInput';
+export * from './DataTable';
+export * from './TablePagination';
+export * from './DeleteDialog';
+export * from './PasswordInput';
+export * from './CsvExport';
+export * from './exportElementAsPdf';
+export * from './PeriodFilter';

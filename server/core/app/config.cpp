@@ -1,0 +1,64 @@
+// Reads Config from the command line (CLI11) and TALVORA_* variables.
+#include "core/app/config.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+namespace talvora::app {
+
+std::optional<int> parse_config(int argc, char** argv, Config& config) {
+    CLI::App cli{"Talvora POS REST service: the API under /api/v1 and the interface at /"};
+    cli.set_help_flag("-h,--help", "Print this help and exit");
+    cli.option_defaults()->always_capture_default();
+
+    cli.add_option("--address", config.address, "Address to listen on")->envname("TALVORA_ADDRESS");
+    cli.add_option("--port", config.port, "TCP port (0 picks a free one)")
+        ->envname("TALVORA_PORT")
+        ->check(CLI::Range(0, 65535));
+    cli.add_option("--data-dir", config.data_dir, "Folder for the SQLite file, uploads and the mail outbox")
+        ->envname("TALVORA_DATA_DIR");
+    cli.add_option("--database", config.database,
+                   "SQLite file path or postgres:// URL (default: <data-dir>/talvora.db)")
+        ->envname("TALVORA_DATABASE");
+    cli.add_option("--cors-origin", config.cors_origins, "Origin allowed to call the API (repeatable)")
+        ->envname("TALVORA_CORS_ORIGINS")
+        ->delimiter(',');
+    cli.add_option("--threads", config.threads, "Worker threads (default: the core count, at least 2)")
+        ->envname("TALVORA_THREADS");
+    cli.add_option("--body-limit", config.body_limit, "Largest request body (bytes, or e.g. 1MiB)")
+        ->envname("TALVORA_BODY_LIMIT")
+        ->transform(CLI::AsSizeValue(false));
+    cli.add_option("--upload-limit", config.upload_limit, "Largest uploaded file (bytes, or e.g. 10MiB)")
+        ->envname("TALVORA_UPLOAD_LIMIT")
+        ->transform(CLI::AsSizeValue(false));
+    cli.add_option("--public-base-url", config.public_base_url,
+                   "Address clients reach the service at, used in upload URLs (default: http://<address>:<port>)")
+        ->envname("TALVORA_PUBLIC_BASE_URL");
+    cli.add_option("--smtp-url", config.mail.smtp_url, "SMTP server, e.g. smtps://mail.example:465 (default: .eml outbox)")
+        ->envname("TALVORA_SMTP_URL");
+    cli.add_option("--smtp-user", config.mail.smtp_user, "SMTP user name")->envname("TALVORA_SMTP_USER");
+    cli.add_option("--smtp-password", config.mail.smtp_password, "SMTP password (prefer TALVORA_SMTP_PASSWORD)")
+        ->envname("TALVORA_SMTP_PASSWORD");
+    cli.add_option("--mail-from", config.mail.from, "Sender address of outgoing mail")->envname("TALVORA_MAIL_FROM");
+    cli.add_option("--log-level", config.log_level, "trace, debug, info, warn, error or off")
+        ->envname("TALVORA_LOG_LEVEL")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    if (config.database.empty()) config.database = (std::filesystem::path(config.data_dir) / "talvora.db").string();
+    if (config.mail.outbox_dir.empty()) config.mail.outbox_dir = (std::filesystem::path(config.data_dir) / "outbox").string();
+    if (config.mail.from.empty()) config.mail.from = "Talvora POS <no-reply@localhost>";
+    if (config.threads == 0) config.threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+    while (!config.public_base_url.empty() && config.public_base_url.back() == '/') config.public_base_url.pop_back();
+    return std::nullopt;
+}
+
+}  // namespace talvora::app

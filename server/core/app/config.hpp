@@ -1,0 +1,33 @@
+// The service's settings: command-line flags and TALVORA_* environment
+// variables (a flag wins over its variable), with the defaults below.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/mail.hpp"
+
+namespace talvora::app {
+
+struct Config {
+    std::string address = "127.0.0.1";
+    int port = 8787;
+    std::string data_dir = "./data";
+    std::string database;  // default: <data_dir>/talvora.db
+    std::vector<std::string> cors_origins = {"talvora://app"};
+    std::size_t threads = 0;  // default: hardware concurrency, at least 2
+    std::size_t body_limit = 1024 * 1024;
+    std::size_t upload_limit = 10 * 1024 * 1024;
+    data::MailConfig mail;  // outbox_dir default: <data_dir>/outbox
+    std::string public_base_url;  // default: http://<address>:<bound port>
+    std::string log_level = "info";
+};
+
+// Reads the settings from argv and the environment and fills the derived
+// defaults. Returns the exit code to stop with (0 after --help, 2 on a bad
+// flag, after printing the message) or none to go on.
+std::optional<int> parse_config(int argc, char** argv, Config& config);
+
+}  // namespace talvora::app

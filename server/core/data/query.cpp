@@ -1,0 +1,212 @@
+// The list query builder (see query.hpp).
+#include "core/data/query.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "core/api/errors.hpp"
+#include "core/data/connection.hpp"
+
+namespace talvora::data {
+
+namespace {
+
+// Identifiers come from the code; a bad one is a programming error.
+const std::string& identifier(const std::string& name) {
+    const bool ok = !name.empty() && (std::islower(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
+                    std::all_of(name.begin(), name.end(), [](char c) {
+                        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+                    });
+    if (!ok) throw std::logic_error("not an SQL identifier: \"" + name + "\"");
+    return name;
+}
+
+// LIKE pattern for "contains `text`", with \ as the escape character.
+std::string contains_pattern(std::string_view text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '\\' || c == '%' || c == '_') out += '\\';
+        out += c;
+    }
+    out += '%';
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+constexpr std::int64_t max_limit = 100;
+constexpr std::int64_t max_page = 1'000'000'000;
+
+}  // namespace
+
+Query Query::select(std::string table, std::vector<std::string> columns) {
+    Query q;
+    q.table_ = identifier(table);
+    if (columns.empty()) throw std::logic_error("a query selects at least one column");
+    for (const auto& c : columns) identifier(c);
+    q.columns_ = std::move(columns);
+    return q;
+}
+
+Query& Query::scope(const AuthContext& ctx) { return where_eq("business_id", ctx.business_id); }
+
+Query& Query::scope_branch(const AuthContext& ctx) { return where_eq("branch_id", ctx.branch_id); }
+
+Query& Query::where_eq(std::string column, Value value) {
+    if (std::holds_alternative<std::nullptr_t>(value)) return where_null(std::move(column), true);
+    conditions_.push_back({identifier(column) + " = ?", {std::move(value)}});
+    return *this;
+}
+
+Query& Query::where_cmp(std::string column, std::string_view op, Value value) {
+    static constexpr std::string_view ops[] = {"=", "<>", "<", "<=", ">", ">="};
+    if (std::find(std::begin(ops), std::end(ops), op) == std::end(ops))
+        throw std::logic_error("unknown comparison \"" + std::string(op) + "\"");
+    conditions_.push_back({identifier(column) + " " + std::string(op) + " ?", {std::move(value)}});
+    return *this;
+}
+
+Query& Query::where_in(std::string column, std::vector<Value> values) {
+    identifier(column);
+    if (values.empty()) {
+        conditions_.push_back({"1 = 0", {}});
+        return *this;
+    }
+    std::string sql = column + " IN (";
+    for (std::size_t i = 0; i < values.size(); ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+    conditions_.push_back({std::move(sql), std::move(values)});
+    return *this;
+}
+
+Query& Query::where_between(std::string column, Value low, Value high) {
+    conditions_.push_back({identifier(column) + " BETWEEN ? AND ?", {std::move(low), std::move(high)}});
+    return *this;
+}
+
+Query& Query::where_null(std::string column, bool is_null) {
+    conditions_.push_back({identifier(column) + (is_null ? " IS NULL" : " IS NOT NULL"), {}});
+    return *this;
+}
+
+Query& Query::where(std::string condition, std::vector<Value> params) {
+    std::size_t count = 0;
+    detail::rewrite_placeholders(condition, &count);
+    if (count != params.size()) throw std::logic_error("condition \"" + condition + "\" and its parameters disagree");
+    conditions_.push_back({std::move(condition), std::move(params)});
+    return *this;
+}
+
+Query& Query::search(std::vector<std::string> columns, std::string_view text) {
+    text = trim(text);
+    if (text.empty() || columns.empty()) return *this;
+    for (const auto& c : columns) identifier(c);
+    Condition c;
+    c.search_columns = std::move(columns);
+    c.params.push_back(contains_pattern(text));
+    conditions_.push_back(std::move(c));
+    return *this;
+}
+
+Query& Query::sortable(std::vector<std::string> columns) {
+    for (auto& c : columns) sortable_.push_back(identifier(c));
+    return *this;
+}
+
+Query& Query::order_by(std::string_view column, bool descending, std::string_view field) {
+    auto known = [&](const std::vector<std::string>& list) -> const std::string* {
+        auto it = std::find(list.begin(), list.end(), column);
+        return it == list.end() ? nullptr : &*it;
+    };
+    const std::string* name = known(columns_);
+    if (!name) name = known(sortable_);
+    if (!name) throw BadRequest(std::string(field), "Cannot sort by this field");
+    order_.emplace_back(*name, descending);
+    return *this;
+}
+
+Query& Query::page(std::int64_t page, std::int64_t limit) {
+    page_ = std::clamp<std::int64_t>(page, 1, max_page);
+    limit_ = std::clamp<std::int64_t>(limit, 1, max_limit);
+    return *this;
+}
+
+Query Query::count() const {
+    Query q = *this;
+    q.count_ = true;
+    return q;
+}
+
+BuiltQuery Query::build(Dialect dialect) const {
+    BuiltQuery out;
+    std::string& sql = out.sql;
+    sql = "SELECT ";
+    if (count_) {
+        sql += "COUNT(*) AS total";
+    } else {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (i) sql += ", ";
+            sql += columns_[i];
+        }
+    }
+    sql += " FROM " + table_;
+    for (std::size_t i = 0; i < conditions_.size(); ++i) {
+        const Condition& c = conditions_[i];
+        sql += i ? " AND (" : " WHERE (";
+        if (c.search_columns.empty()) {
+            sql += c.sql;
+            out.params.insert(out.params.end(), c.params.begin(), c.params.end());
+        } else {
+            // SQLite's LIKE already ignores ASCII case; PostgreSQL's ILIKE
+            // ignores case in any script its locale knows.
+            for (std::size_t k = 0; k < c.search_columns.size(); ++k) {
+                if (k) sql += " OR ";
+                if (dialect == Dialect::postgres) sql += "CAST(" + c.search_columns[k] + " AS TEXT) ILIKE ? ESCAPE '\\'";
+                else sql += c.search_columns[k] + " LIKE ? ESCAPE '\\'";
+                out.params.push_back(c.params.front());
+            }
+        }
+        sql += ")";
+    }
+    if (count_) return out;
+
+    std::vector<std::pair<std::string, bool>> order = order_;
+    // Paging needs a total order; id breaks ties when it is known.
+    const bool has_id = std::find(columns_.begin(), columns_.end(), "id") != columns_.end() ||
+                        std::find(sortable_.begin(), sortable_.end(), "id") != sortable_.end();
+    const bool ordered_by_id = std::any_of(order.begin(), order.end(), [](const auto& o) { return o.first == "id"; });
+    if (limit_ > 0 && has_id && !ordered_by_id) order.emplace_back("id", !order.empty() && order.front().second);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sql += i ? ", " : " ORDER BY ";
+        sql += order[i].first + (order[i].second ? " DESC" : " ASC");
+    }
+    if (limit_ > 0) {
+        sql += " LIMIT ? OFFSET ?";
+        out.params.emplace_back(limit_);
+        out.params.emplace_back((page_ - 1) * limit_);
+    }
+    return out;
+}
+
+Paged run_paged(Session& session, const Query& query) {
+    Paged out;
+    out.page = query.page_number();
+    out.limit = query.page_limit();
+    const BuiltQuery page = query.build(session.dialect());
+    out.rows = session.query(page.sql, page.params);
+    const auto n = static_cast<std::int64_t>(out.rows.size());
+    if (out.limit == 0 || (out.page == 1 && n < out.limit)) {
+        out.total = n;
+    } else {
+        const BuiltQuery count = query.count().build(session.dialect());
+        out.total = session.query(count.sql, count.params).front().get<std::int64_t>("total");
+    }
+    return out;
+}
+
+}  // namespace talvora::data

@@ -1,0 +1,189 @@
+// Route matching, the auth and permission step, and the error mapping.
+#include "core/http/router.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <spdlog/spdlog.h>
+
+#include "core/api/errors.hpp"
+#include "core/data/auth.hpp"
+#include "core/data/database.hpp"
+
+namespace talvora::http {
+
+namespace {
+
+// Extra room for the multipart framing around an uploaded file.
+constexpr std::size_t kMultipartOverhead = 64 * 1024;
+
+std::vector<std::string_view> split(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '/') {
+            ++i;
+            continue;
+        }
+        std::size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        out.push_back(path.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// "/api/v1/x/" and "/api/v1/x" name the same route.
+std::string_view route_path(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
+bool is_api(std::string_view path) { return path == "/api" || path.rfind("/api/", 0) == 0; }
+
+bool takes_json(const Request& request) {
+    if (request.body.empty()) return false;
+    auto type = request.header("Content-Type");
+    if (!type) return false;
+    std::string t = type->substr(0, type->find(';'));
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t == "application/json";
+}
+
+}  // namespace
+
+Response error_envelope(int status, const std::string& message, const std::string& field) {
+    Json body{{"message", message}};
+    if (!field.empty()) body["field"] = field;
+    return Response::json(body, status);
+}
+
+Response error_from_current_exception(const Request& request) {
+    try {
+        throw;
+    } catch (const ApiError& e) {
+        return error_envelope(e.status(), e.what(), e.field());
+    } catch (const Json::parse_error&) {
+        return error_envelope(400, "Invalid JSON body", "body");
+    } catch (const data::DatabaseError& e) {
+        spdlog::error("database failure in {} {}: {}", request.method, request.path, e.what());
+    } catch (const std::exception& e) {
+        spdlog::error("failure in {} {}: {}", request.method, request.path, e.what());
+    } catch (...) {
+        spdlog::error("unknown failure in {} {}", request.method, request.path);
+    }
+    return error_envelope(500, "Internal server error");
+}
+
+Router::Router(app::Services& services, std::vector<app::Route> routes, const WebAssets* web)
+    : services_(services), web_(web), cors_(services.config.cors_origins) {
+    for (auto& r : routes) {
+        Compiled c;
+        for (auto s : split(r.pattern)) c.segments.emplace_back(s);
+        bool has_capture = std::any_of(c.segments.begin(), c.segments.end(),
+                                       [](const std::string& s) { return !s.empty() && s.front() == ':'; });
+        for (const auto& existing : routes_)
+            if (existing.route.method == r.method && existing.segments == c.segments)
+                throw std::logic_error("route declared twice: " + r.method + " " + r.pattern);
+        std::size_t index = routes_.size();
+        if (has_capture) {
+            patterned_.push_back(index);
+        } else {
+            std::string key = "/";
+            for (std::size_t i = 0; i < c.segments.size(); ++i) key += (i ? "/" : "") + c.segments[i];
+            literal_[key].push_back(index);
+        }
+        c.route = std::move(r);
+        routes_.push_back(std::move(c));
+    }
+}
+
+Router::Match Router::match(const Request& request, bool capture, std::map<std::string, std::string>* params) const {
+    Match m;
+    const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
+    std::string_view path = route_path(request.path);
+    auto consider = [&](const Compiled& c) {
+        if (c.route.method == method) {
+            m.route = &c;
+            return true;
+        }
+        if (std::find(m.allowed.begin(), m.allowed.end(), c.route.method) == m.allowed.end())
+            m.allowed.push_back(c.route.method);
+        return false;
+    };
+    if (auto it = literal_.find(std::string(path)); it != literal_.end())
+        for (std::size_t i : it->second)
+            if (consider(routes_[i])) return m;
+
+    auto segments = split(path);
+    for (std::size_t i : patterned_) {
+        const Compiled& c = routes_[i];
+        if (c.segments.size() != segments.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < segments.size() && same; ++k)
+            same = c.segments[k].front() == ':' || c.segments[k] == segments[k];
+        if (!same) continue;
+        if (consider(c)) {
+            if (capture && params)
+                for (std::size_t k = 0; k < segments.size(); ++k)
+                    if (c.segments[k].front() == ':') (*params)[c.segments[k].substr(1)] = std::string(segments[k]);
+            return m;
+        }
+    }
+    return m;
+}
+
+std::size_t Router::body_limit(const Request& head) const {
+    Match m = match(head, false, nullptr);
+    if (m.route && m.route->route.upload) return services_.config.upload_limit + kMultipartOverhead;
+    return services_.config.body_limit;
+}
+
+Response Router::refuse(const Request& head, int status, const std::string& message) const {
+    Response r = error_envelope(status, message);
+    cors_.decorate(head, r);
+    r.headers.emplace_back("Connection", "close");
+    return r;
+}
+
+Response Router::route(Request& request) {
+    if (request.method == "OPTIONS") return cors_.preflight(request);
+
+    Match m = match(request, true, &request.params);
+    if (!m.route) {
+        if (!m.allowed.empty()) {
+            Response r = error_envelope(405, "Method not allowed");
+            std::string allow;
+            for (const auto& a : m.allowed) allow += (allow.empty() ? "" : ", ") + a;
+            r.headers.emplace_back("Allow", allow);
+            return r;
+        }
+        if (!is_api(request.path) && web_ && (request.method == "GET" || request.method == "HEAD"))
+            return web_->serve(request);
+        return error_envelope(404, "Not found");
+    }
+
+    const app::Route& route = m.route->route;
+    if (route.access.kind != app::Access::Public) {
+        request.auth = data::authenticate(services_.db, request);
+        app::check_access(route.access, *request.auth);
+    }
+    if (takes_json(request)) request.json();  // bad JSON answers 400 before any handler runs
+    return route.handler(request, services_);
+}
+
+Response Router::dispatch(Request& request) {
+    Response response;
+    try {
+        response = route(request);
+    } catch (...) {
+        response = error_from_current_exception(request);
+    }
+    if (response.content_type == "application/json")
+        response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    if (request.method != "OPTIONS") cors_.decorate(request, response);
+    return response;
+}
+
+}  // namespace talvora::http

@@ -1,0 +1,374 @@
+// The Boost.Beast server behind Server: an acceptor on a control strand and
+// one Session per connection on its own strand, all on one io_context run by
+// a pool of threads. A session only reads, writes and closes; the Dispatcher
+// decides every answer. Handlers run on the session's thread and may block
+// (database calls), which is why the pool has several threads.
+//
+// Limits: a header limit (431), a body limit decided from the request head
+// (413 before the body is read when Content-Length is too large, or as soon
+// as a chunked body passes it), and timeouts for the idle wait, the header,
+// the body and the answer. A refused body is drained briefly after the
+// answer so that the client sees the answer rather than a reset.
+//
+// Stop: the first SIGTERM/SIGINT closes the acceptor, closes idle
+// connections, and lets busy ones finish their request and close; run()
+// returns when none are left (or after shutdown_grace). A second signal
+// stops at once.
+#include "core/http/server.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <spdlog/spdlog.h>
+
+#include "core/app/logging.hpp"
+#include "core/http/target.hpp"
+
+namespace talvora::http {
+
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kDrainLimit = 64 * 1024 * 1024;
+constexpr std::chrono::seconds kDrainTime{5};
+
+class Session;
+
+// A malformed message (as opposed to the peer going away or a timeout).
+bool is_parse_error(const beast::error_code& ec) {
+    static const auto& category = beast::error_code(bhttp::error::bad_method).category();
+    return ec.category() == category && ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+}
+
+}  // namespace
+
+struct Server::Impl {
+    Impl(ServerOptions o, Dispatcher& d)
+        : options(std::move(o)), dispatcher(d), ioc(static_cast<int>(options.threads)), control(net::make_strand(ioc)),
+          acceptor(control), signals(control, SIGINT, SIGTERM), grace(control), accept_retry(control) {}
+
+    void listen();
+    void do_accept();
+    void begin_stop();
+    void finish();
+    void remember(Session* s, std::weak_ptr<Session> w);
+    void forget(Session* s);
+
+    ServerOptions options;
+    Dispatcher& dispatcher;
+    net::io_context ioc;
+    net::strand<net::io_context::executor_type> control;
+    tcp::acceptor acceptor;
+    net::signal_set signals;
+    net::steady_timer grace;
+    net::steady_timer accept_retry;
+    std::atomic<bool> stopping{false};
+    int port = 0;
+
+    std::mutex mutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, Server::Impl& server) : stream_(std::move(socket)), server_(server) {
+        beast::error_code ec;
+        auto endpoint = stream_.socket().remote_endpoint(ec);
+        if (!ec) remote_ = endpoint.address().to_string();
+        stream_.socket().set_option(tcp::no_delay(true), ec);
+    }
+    ~Session() { server_.forget(this); }
+
+    void start() {
+        server_.remember(this, weak_from_this());
+        net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::read_header, shared_from_this()));
+    }
+
+    // Called on stop: an idle connection closes now, a busy one after its answer.
+    void stop_if_idle() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (!self->busy_) self->close();
+        });
+    }
+
+private:
+    void read_header() {
+        busy_ = false;
+        if (server_.stopping) return close();
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
+        stream_.expires_after(server_.options.header_timeout);
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 beast::bind_front_handler(&Session::on_header, shared_from_this()));
+    }
+
+    void on_header(beast::error_code ec, std::size_t) {
+        if (ec) {
+            if (ec == bhttp::error::header_limit) return refuse(431, "Request headers too large");
+            if (is_parse_error(ec)) return refuse(400, "Malformed request");
+            return close();
+        }
+        busy_ = true;
+        started_ = Clock::now();
+        const auto& head = parser_->get();
+        request_ = Request{};
+        request_.method = std::string(head.method_string());
+        request_.target = std::string(head.target());
+        parse_target(request_.target, request_.path, request_.query);
+        for (const auto& field : head) {
+            auto [it, inserted] = request_.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+            if (!inserted) it->second.append(", ").append(field.value().data(), field.value().size());
+        }
+        request_.remote_address = remote_;
+        keep_alive_ = head.keep_alive();
+
+        std::size_t limit = server_.dispatcher.body_limit(request_);
+        if (auto length = parser_->content_length(); length && *length > limit)
+            return refuse(413, "Request body too large");
+        parser_->body_limit(limit);
+
+        if (beast::iequals(head[bhttp::field::expect], "100-continue")) {
+            continue_ = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, head.version());
+            stream_.expires_after(server_.options.write_timeout);
+            return bhttp::async_write(stream_, *continue_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+                if (e) return self->close();
+                self->read_body();
+            });
+        }
+        read_body();
+    }
+
+    void read_body() {
+        stream_.expires_after(server_.options.body_timeout);
+        bhttp::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::on_body, shared_from_this()));
+    }
+
+    void on_body(beast::error_code ec, std::size_t) {
+        if (ec == bhttp::error::body_limit) return refuse(413, "Request body too large");
+        if (ec) {
+            if (is_parse_error(ec)) return refuse(400, "Malformed request");
+            return close();
+        }
+        request_.body = std::move(parser_->get().body());
+        Response response;
+        try {
+            response = server_.dispatcher.dispatch(request_);
+        } catch (const std::exception& e) {
+            spdlog::error("unhandled failure in {} {}: {}", request_.method, request_.path, e.what());
+            response = Response::json({{"message", "Internal server error"}}, 500);
+        }
+        send(std::move(response), keep_alive_ && !server_.stopping, false);
+    }
+
+    // Answers without reading (the rest of) the body, then closes.
+    void refuse(int status, const std::string& message) {
+        if (!busy_) {
+            // The head never completed: nothing to hand the dispatcher but the remote address.
+            request_ = Request{};
+            request_.remote_address = remote_;
+            started_ = Clock::now();
+            busy_ = true;
+        }
+        send(server_.dispatcher.refuse(request_, status, message), false, true);
+    }
+
+    void send(Response response, bool keep_alive, bool drain) {
+        bool head_only = request_.method == "HEAD";
+        auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
+        res->version(11);
+        res->result(static_cast<unsigned>(response.status));
+        if (!response.content_type.empty()) res->set(bhttp::field::content_type, response.content_type);
+        for (auto& [name, value] : response.headers) res->insert(name, value);
+        res->keep_alive(keep_alive);
+        if (head_only) {
+            res->content_length(response.body.size());
+        } else {
+            res->body() = std::move(response.body);
+            res->prepare_payload();
+        }
+        app::log_request(request_.method.empty() ? "-" : request_.method, request_.target.empty() ? "-" : request_.target,
+                         response.status,
+                         std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+        response_ = res;
+        stream_.expires_after(server_.options.write_timeout);
+        bhttp::async_write(stream_, *res, [self = shared_from_this(), keep_alive, drain](beast::error_code ec, std::size_t) {
+            self->response_.reset();
+            if (ec) return self->close();
+            if (drain) return self->drain();
+            if (!keep_alive) return self->close();
+            self->read_header();
+        });
+    }
+
+    // Reads and drops what the client still sends, for a short while, so
+    // that closing does not reset the connection under the answer.
+    void drain() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return close();
+        stream_.expires_after(kDrainTime);
+        scratch_.resize(64 * 1024);
+        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code e, std::size_t n) {
+            self->on_drain(e, n);
+        });
+    }
+
+    void on_drain(beast::error_code ec, std::size_t n) {
+        drained_ += n;
+        if (ec || drained_ > kDrainLimit) return close();
+        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code e, std::size_t m) {
+            self->on_drain(e, m);
+        });
+    }
+
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+        stream_.socket().close(ec);
+    }
+
+    beast::tcp_stream stream_;
+    Server::Impl& server_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::shared_ptr<bhttp::response<bhttp::empty_body>> continue_;
+    std::shared_ptr<bhttp::response<bhttp::string_body>> response_;
+    Request request_;
+    std::string remote_;
+    std::string scratch_;
+    std::size_t drained_ = 0;
+    Clock::time_point started_;
+    bool busy_ = false;
+    bool keep_alive_ = false;
+};
+
+}  // namespace
+
+void Server::Impl::listen() {
+    beast::error_code ec;
+    auto address = net::ip::make_address(options.address, ec);
+    if (ec) throw std::runtime_error("invalid listen address " + options.address);
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) throw std::runtime_error("cannot listen on " + options.address + ":" + std::to_string(options.port) + ": " + ec.message());
+    port = acceptor.local_endpoint().port();
+}
+
+void Server::Impl::do_accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+        if (ec) {
+            // Out of descriptors and the like: try again shortly instead of spinning.
+            spdlog::warn("accept failed: {}", ec.message());
+            accept_retry.expires_after(std::chrono::milliseconds(100));
+            accept_retry.async_wait([this](beast::error_code e) {
+                if (!e && !stopping) do_accept();
+            });
+            return;
+        }
+        if (stopping) {
+            socket.close(ec);
+            return;
+        }
+        std::make_shared<Session>(std::move(socket), *this)->start();
+        do_accept();
+    });
+}
+
+void Server::Impl::remember(Session* s, std::weak_ptr<Session> w) {
+    std::lock_guard lock(mutex);
+    sessions.emplace(s, std::move(w));
+}
+
+void Server::Impl::forget(Session* s) {
+    bool last;
+    {
+        std::lock_guard lock(mutex);
+        sessions.erase(s);
+        last = sessions.empty();
+    }
+    if (last && stopping) net::post(control, [this] { finish(); });
+}
+
+// On the control strand.
+void Server::Impl::begin_stop() {
+    spdlog::info("stop signal: finishing in-flight requests");
+    stopping = true;
+    beast::error_code ec;
+    acceptor.close(ec);
+    accept_retry.cancel();
+    grace.expires_after(options.shutdown_grace);
+    grace.async_wait([this](beast::error_code e) {
+        if (e) return;
+        spdlog::warn("requests still running after {}s; stopping anyway", options.shutdown_grace.count());
+        ioc.stop();
+    });
+    signals.async_wait([this](beast::error_code e, int) {
+        if (!e) ioc.stop();  // a second signal
+    });
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [ptr, weak] : sessions)
+            if (auto s = weak.lock()) live.push_back(std::move(s));
+    }
+    for (auto& s : live) s->stop_if_idle();
+    live.clear();  // a session released here ends in forget(), which posts finish()
+    std::lock_guard lock(mutex);
+    if (sessions.empty()) net::post(control, [this] { finish(); });
+}
+
+// On the control strand: nothing is left, let run() return.
+void Server::Impl::finish() {
+    grace.cancel();
+    beast::error_code ec;
+    signals.cancel(ec);
+}
+
+Server::Server(ServerOptions options, Dispatcher& dispatcher) {
+    if (options.threads < 1) options.threads = 1;
+    impl_ = std::make_unique<Impl>(std::move(options), dispatcher);
+    impl_->listen();
+}
+
+Server::~Server() = default;
+
+int Server::port() const noexcept { return impl_->port; }
+
+void Server::run() {
+    Impl& impl = *impl_;
+    impl.signals.async_wait([&impl](beast::error_code ec, int) {
+        if (!ec) impl.begin_stop();
+    });
+    net::post(impl.control, [&impl] { impl.do_accept(); });
+    std::vector<std::thread> pool;
+    pool.reserve(impl.options.threads - 1);
+    for (std::size_t i = 1; i < impl.options.threads; ++i) pool.emplace_back([&impl] { impl.ioc.run(); });
+    impl.ioc.run();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace talvora::http

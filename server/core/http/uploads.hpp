@@ -1,0 +1,35 @@
+// File uploads: POST /api/v1/upload takes one multipart part "file" of an
+// allowed type (decided by its leading bytes and its extension together),
+// stores it under a generated key in <data_dir>/uploads and records it;
+// GET /uploads/<key> serves it back with its stored type.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/route.hpp"
+
+namespace talvora::http {
+
+struct FileKind {
+    std::string extension;     // stored with the key: "png", "jpg", "pdf", ...
+    std::string content_type;  // served back: "image/png", ...
+};
+
+// The kind of an uploaded file when its signature and the extension of
+// `filename` agree on an allowed type (PNG, JPEG, GIF, WebP, PDF, XLSX, and
+// UTF-8 text as CSV or TXT); none otherwise.
+std::optional<FileKind> classify_upload(std::string_view filename, std::string_view bytes);
+
+// True for a client file name that is a plain name: not empty, at most 255
+// bytes, no path separators, no "..", no control characters.
+bool is_plain_file_name(std::string_view filename);
+
+// True for a storage key as generated: [A-Za-z0-9._-], not starting with ".".
+bool is_storage_key(std::string_view key);
+
+std::vector<app::Route> upload_routes();
+
+}  // namespace talvora::http

@@ -1,0 +1,42 @@
+// Web mode: any path outside the API is answered from the embedded asset
+// table, so a browser gets the same interface as the desktop window.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "core/api/api.hpp"
+#include "talvora/assets/table.hpp"
+
+namespace talvora::http {
+
+class WebAssets {
+public:
+    explicit WebAssets(const assets::AssetTable& table);
+
+    // The asset for a GET or HEAD of `request` (the start page for interface
+    // routes). Scripts and styles under /assets/ are cached for good (their
+    // names carry a content hash), everything else is revalidated. A client
+    // that accepts brotli gets the stored bytes as they are.
+    Response serve(const Request& request) const;
+
+private:
+    struct Entry {
+        std::string key;
+        std::string mime;
+        std::string plain;
+    };
+    std::shared_ptr<const Entry> resolve(const std::string& raw_path) const;
+
+    const assets::AssetTable& table_;
+    mutable std::mutex mutex_;
+    mutable std::unordered_map<std::string, std::shared_ptr<const Entry>> by_key_;
+    mutable std::unordered_map<std::string, std::shared_ptr<const Entry>> by_path_;  // bounded
+};
+
+// True when an Accept-Encoding value accepts brotli.
+bool accepts_brotli(std::string_view accept_encoding);
+
+}  // namespace talvora::http

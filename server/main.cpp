@@ -1,0 +1,87 @@
+// talvora-server: reads the settings, opens and migrates the database,
+// collects the routes of every domain and serves them (and the interface in
+// web mode) until SIGTERM or SIGINT.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <sodium.h>
+#include <spdlog/spdlog.h>
+
+#include "core/app/config.hpp"
+#include "core/app/logging.hpp"
+#include "core/app/route.hpp"
+#include "core/app/services.hpp"
+#include "core/data/database.hpp"
+#include "core/data/mail.hpp"
+#include "core/data/migrate.hpp"
+#include "core/http/core_routes.hpp"
+#include "core/http/router.hpp"
+#include "core/http/server.hpp"
+#include "core/http/web.hpp"
+#include "talvora/assets/table.hpp"
+
+namespace {
+
+using talvora::app::Route;
+
+// Every domain's route table, in the order the router tries them.
+std::vector<Route> all_routes() {
+    std::vector<Route> routes;
+    auto add = [&routes](std::vector<Route> more) {
+        for (auto& r : more) routes.push_back(std::move(r));
+    };
+    add(talvora::http::core_routes());
+    return routes;
+}
+
+std::string host_for_url(const std::string& address) {
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    using namespace talvora;
+
+    app::Config config;
+    if (auto code = app::parse_config(argc, argv, config)) return *code;
+    app::init_logging(config.log_level);
+
+    try {
+        if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
+        const fs::path uploads_dir = fs::path(config.data_dir) / "uploads";
+        fs::create_directories(config.data_dir);
+        fs::create_directories(uploads_dir);
+        fs::create_directories(config.mail.outbox_dir);
+
+        auto db = data::Database::open(config.database, config.threads + 1);
+        data::migrate(*db);
+        data::Outbox mail(config.mail);
+
+        app::Services services{*db, mail, config, uploads_dir, config.public_base_url};
+        http::WebAssets web(assets::embedded_table());
+        http::Router router(services, all_routes(), &web);
+
+        http::ServerOptions options;
+        options.address = config.address;
+        options.port = config.port;
+        options.threads = config.threads;
+        http::Server server(options, router);
+
+        const std::string base = "http://" + host_for_url(config.address) + ":" + std::to_string(server.port());
+        if (services.public_base_url.empty()) services.public_base_url = base;
+        spdlog::info("database {}, {} threads, data in {}",
+                     db->dialect() == data::Dialect::sqlite ? "SQLite" : "PostgreSQL", config.threads, config.data_dir);
+        std::cout << "talvora-server listening on " << base << std::endl;
+
+        server.run();
+        spdlog::info("stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        spdlog::critical("cannot start: {}", e.what());
+        return 1;
+    }
+}
