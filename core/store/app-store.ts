@@ -5,6 +5,7 @@
 
 import { combineReducers, configureStore, type Reducer } from '@reduxjs/toolkit';
 import { authReducer } from '../session/auth-store';
+import { profileReducer } from '../session/profile-store';
 import { branchReducer } from '../branch/branch-store';
 import { listState } from './list-store';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -18,6 +19,7 @@ const BuiltStores = {
   top: {
     auth: authReducer,
     branch: branchReducer,
+    profile: profileReducer,
   },
   admin: {},
   superAdmin: {},

@@ -33,6 +33,10 @@ function(talvora_embed_assets target dir)
     COMMENT "Embedding ${dir} as ${target}"
     VERBATIM)
   add_library(${target} STATIC "${source}")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # Debug information would hold a second copy of every array.
+    set_source_files_properties("${source}" PROPERTIES COMPILE_OPTIONS "-g0")
+  endif()
   target_link_libraries(${target} PUBLIC talvora_assetlookup)
   set_target_properties(${target} PROPERTIES TALVORA_CSP_DIGESTS "${digests}")
 endfunction()

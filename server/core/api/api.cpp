@@ -82,16 +82,15 @@ HeaderValue parse_header_value(std::string_view value, const char* field) {
             if (i < value.size() && value[i] == '"') {
                 ++i;
                 bool closed = false;
+                // No backslash escapes: browsers send a file name's backslashes
+                // as they are and percent-encode its quotes.
                 while (i < value.size()) {
                     char c = value[i++];
-                    if (c == '\\' && i < value.size()) {
-                        param += value[i++];
-                    } else if (c == '"') {
+                    if (c == '"') {
                         closed = true;
                         break;
-                    } else {
-                        param += c;
                     }
+                    param += c;
                 }
                 if (!closed) throw BadRequest(field, "Malformed multipart body");
                 skip_blanks();

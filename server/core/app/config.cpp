@@ -55,7 +55,7 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
 
     if (config.database.empty()) config.database = (std::filesystem::path(config.data_dir) / "talvora.db").string();
     if (config.mail.outbox_dir.empty()) config.mail.outbox_dir = (std::filesystem::path(config.data_dir) / "outbox").string();
-    if (config.mail.from.empty()) config.mail.from = "Talvora POS <no-reply@localhost>";
+    if (config.mail.from.empty()) config.mail.from = "Talvora POS <no-reply@talvora.localhost>";
     if (config.threads == 0) config.threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
     while (!config.public_base_url.empty() && config.public_base_url.back() == '/') config.public_base_url.pop_back();
     return std::nullopt;

@@ -3,6 +3,7 @@
 #   cmake -DMIGRATIONS_DIR=<dir> -DOUTPUT=<file.cpp> -P embed_migrations.cmake
 # Files must be named NNNN_name.sql with distinct numbers; they are applied in
 # the order of their names.
+cmake_minimum_required(VERSION 3.25)
 file(GLOB files RELATIVE "${MIGRATIONS_DIR}" "${MIGRATIONS_DIR}/*.sql")
 list(SORT files)
 set(arrays "")

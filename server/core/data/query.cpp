@@ -53,53 +53,51 @@ Query Query::select(std::string table, std::vector<std::string> columns) {
     return q;
 }
 
+Query& Query::add(std::string sql, std::vector<Value> params) {
+    conditions_.push_back({std::move(sql), std::move(params), {}});
+    return *this;
+}
+
 Query& Query::scope(const AuthContext& ctx) { return where_eq("business_id", ctx.business_id); }
 
 Query& Query::scope_branch(const AuthContext& ctx) { return where_eq("branch_id", ctx.branch_id); }
 
 Query& Query::where_eq(std::string column, Value value) {
     if (std::holds_alternative<std::nullptr_t>(value)) return where_null(std::move(column), true);
-    conditions_.push_back({identifier(column) + " = ?", {std::move(value)}});
-    return *this;
+    return add(identifier(column) + " = ?", {std::move(value)});
 }
 
 Query& Query::where_cmp(std::string column, std::string_view op, Value value) {
     static constexpr std::string_view ops[] = {"=", "<>", "<", "<=", ">", ">="};
     if (std::find(std::begin(ops), std::end(ops), op) == std::end(ops))
         throw std::logic_error("unknown comparison \"" + std::string(op) + "\"");
-    conditions_.push_back({identifier(column) + " " + std::string(op) + " ?", {std::move(value)}});
-    return *this;
+    return add(identifier(column) + " " + std::string(op) + " ?", {std::move(value)});
 }
 
 Query& Query::where_in(std::string column, std::vector<Value> values) {
     identifier(column);
     if (values.empty()) {
-        conditions_.push_back({"1 = 0", {}});
-        return *this;
+        return add("1 = 0", {});
     }
     std::string sql = column + " IN (";
     for (std::size_t i = 0; i < values.size(); ++i) sql += i ? ", ?" : "?";
     sql += ")";
-    conditions_.push_back({std::move(sql), std::move(values)});
-    return *this;
+    return add(std::move(sql), std::move(values));
 }
 
 Query& Query::where_between(std::string column, Value low, Value high) {
-    conditions_.push_back({identifier(column) + " BETWEEN ? AND ?", {std::move(low), std::move(high)}});
-    return *this;
+    return add(identifier(column) + " BETWEEN ? AND ?", {std::move(low), std::move(high)});
 }
 
 Query& Query::where_null(std::string column, bool is_null) {
-    conditions_.push_back({identifier(column) + (is_null ? " IS NULL" : " IS NOT NULL"), {}});
-    return *this;
+    return add(identifier(column) + (is_null ? " IS NULL" : " IS NOT NULL"), {});
 }
 
 Query& Query::where(std::string condition, std::vector<Value> params) {
     std::size_t count = 0;
     detail::rewrite_placeholders(condition, &count);
     if (count != params.size()) throw std::logic_error("condition \"" + condition + "\" and its parameters disagree");
-    conditions_.push_back({std::move(condition), std::move(params)});
-    return *this;
+    return add(std::move(condition), std::move(params));
 }
 
 Query& Query::search(std::vector<std::string> columns, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/api/api.hpp"
@@ -61,6 +62,7 @@ public:
 
 private:
     Query() = default;
+    Query& add(std::string sql, std::vector<Value> params);
 
     struct Condition {
         std::string sql;

@@ -34,6 +34,11 @@ Response Cors::preflight(const Request& request) const {
 void Cors::decorate(const Request& request, Response& response) const {
     auto origin = request.header("Origin");
     if (origin && allowed(*origin)) response.headers.emplace_back("Access-Control-Allow-Origin", *origin);
+    for (auto& [name, value] : response.headers)
+        if (name == "Vary") {
+            value += ", Origin";
+            return;
+        }
     response.headers.emplace_back("Vary", "Origin");
 }
 

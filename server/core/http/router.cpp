@@ -9,6 +9,7 @@
 #include "core/api/errors.hpp"
 #include "core/data/auth.hpp"
 #include "core/data/database.hpp"
+#include "core/http/target.hpp"
 
 namespace talvora::http {
 
@@ -33,13 +34,20 @@ std::vector<std::string_view> split(std::string_view path) {
     return out;
 }
 
-// "/api/v1/x/" and "/api/v1/x" name the same route.
-std::string_view route_path(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    return path;
+// The segments of the request's path, each decoded on its own, so that an
+// encoded "/" stays inside its segment.
+std::vector<std::string> request_segments(const Request& request) {
+    std::string_view raw = request.target.empty() ? std::string_view(request.path) : std::string_view(request.target);
+    raw = raw.substr(0, raw.find_first_of("?#"));
+    std::vector<std::string> out;
+    for (auto s : split(raw)) out.push_back(percent_decode(s));
+    return out;
 }
 
-bool is_api(std::string_view path) { return path == "/api" || path.rfind("/api/", 0) == 0; }
+// Paths the interface never owns: unknown ones answer 404 JSON, not the start page.
+bool is_reserved(std::string_view path) {
+    return path == "/api" || path.rfind("/api/", 0) == 0 || path == "/uploads" || path.rfind("/uploads/", 0) == 0;
+}
 
 bool takes_json(const Request& request) {
     if (request.body.empty()) return false;
@@ -101,8 +109,7 @@ Router::Router(app::Services& services, std::vector<app::Route> routes, const We
 
 Router::Match Router::match(const Request& request, bool capture, std::map<std::string, std::string>* params) const {
     Match m;
-    const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
-    std::string_view path = route_path(request.path);
+    const std::string method = request.method == "HEAD" ? "GET" : request.method;
     auto consider = [&](const Compiled& c) {
         if (c.route.method == method) {
             m.route = &c;
@@ -112,11 +119,14 @@ Router::Match Router::match(const Request& request, bool capture, std::map<std::
             m.allowed.push_back(c.route.method);
         return false;
     };
-    if (auto it = literal_.find(std::string(path)); it != literal_.end())
+    // "/api/v1/x/" and "/api/v1/x" name the same route.
+    const std::vector<std::string> segments = request_segments(request);
+    std::string key = "/";
+    for (std::size_t k = 0; k < segments.size(); ++k) key += (k ? "/" : "") + segments[k];
+    if (auto it = literal_.find(key); it != literal_.end())
         for (std::size_t i : it->second)
             if (consider(routes_[i])) return m;
 
-    auto segments = split(path);
     for (std::size_t i : patterned_) {
         const Compiled& c = routes_[i];
         if (c.segments.size() != segments.size()) continue;
@@ -127,7 +137,7 @@ Router::Match Router::match(const Request& request, bool capture, std::map<std::
         if (consider(c)) {
             if (capture && params)
                 for (std::size_t k = 0; k < segments.size(); ++k)
-                    if (c.segments[k].front() == ':') (*params)[c.segments[k].substr(1)] = std::string(segments[k]);
+                    if (c.segments[k].front() == ':') (*params)[c.segments[k].substr(1)] = segments[k];
             return m;
         }
     }
@@ -159,7 +169,7 @@ Response Router::route(Request& request) {
             r.headers.emplace_back("Allow", allow);
             return r;
         }
-        if (!is_api(request.path) && web_ && (request.method == "GET" || request.method == "HEAD"))
+        if (!is_reserved(request.path) && web_ && (request.method == "GET" || request.method == "HEAD"))
             return web_->serve(request);
         return error_envelope(404, "Not found");
     }

@@ -156,7 +156,6 @@ std::optional<FileKind> classify_upload(std::string_view filename, std::string_v
 
 bool is_plain_file_name(std::string_view filename) {
     if (filename.empty() || filename.size() > 255 || filename == "." || filename == "..") return false;
-    if (filename.find("..") != std::string_view::npos) return false;
     return std::none_of(filename.begin(), filename.end(), [](char c) {
         auto u = static_cast<unsigned char>(c);
         return c == '/' || c == '\\' || u < 0x20 || u == 0x7F;

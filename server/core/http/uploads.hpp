@@ -24,7 +24,7 @@ struct FileKind {
 std::optional<FileKind> classify_upload(std::string_view filename, std::string_view bytes);
 
 // True for a client file name that is a plain name: not empty, at most 255
-// bytes, no path separators, no "..", no control characters.
+// bytes, not "." or "..", no path separators, no control characters.
 bool is_plain_file_name(std::string_view filename);
 
 // True for a storage key as generated: [A-Za-z0-9._-], not starting with ".".

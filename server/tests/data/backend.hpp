@@ -9,9 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "core/data/database.hpp"
+
+namespace talvora::data {
+inline void PrintTo(Dialect d, std::ostream* os) { *os << (d == Dialect::sqlite ? "sqlite" : "postgres"); }
+}  // namespace talvora::data
 
 namespace talvora::data::testing {
 

@@ -88,7 +88,9 @@ TEST_P(Auth, OnlyTheDigestIsStored) {
     EXPECT_EQ(row->get<std::string>("token_hash"), token_digest(t.token));
     EXPECT_EQ(row->get<std::string>("token_hash").size(), 64u);
     for (std::size_t i = 0; i < row->size(); ++i)
-        if (!row->is_null(i)) EXPECT_EQ(row->get<std::string>(i).find(t.token), std::string::npos);
+        if (!row->is_null(i)) {
+            EXPECT_EQ(row->get<std::string>(i).find(t.token), std::string::npos);
+        }
 }
 
 TEST_P(Auth, BadCredentialsAreUnauthorized) {
@@ -237,7 +239,7 @@ TEST(Passwords, HashAndVerify) {
     const std::pair<std::string, bool> attempts[] = {
         {"Correct Horse 9", true}, {"correct horse 9", false}, {"Correct Horse 9 ", false}, {"", false}};
     for (const auto& [password, ok] : attempts) EXPECT_EQ(verify_password(hash, password), ok) << password;
-    for (const std::string bad : {std::string(), std::string("$argon2id$garbage"), hash.substr(0, hash.size() - 4),
+    for (const std::string& bad : {std::string(), std::string("$argon2id$garbage"), hash.substr(0, hash.size() - 4),
                                   std::string(200, 'x')})
         EXPECT_FALSE(verify_password(bad, "Correct Horse 9")) << bad;
 }

@@ -114,7 +114,9 @@ TEST_P(Queries, PagingClampsAndCountsAllMatches) {
         EXPECT_EQ(paged.rows.size(), c.rows) << c.page << "/" << c.limit;
         EXPECT_EQ(paged.total, 25) << c.page << "/" << c.limit;
         EXPECT_EQ(paged.limit, c.used_limit);
-        if (c.rows) EXPECT_EQ(paged.rows[0].get<std::string>("name"), c.first);
+        if (c.rows) {
+            EXPECT_EQ(paged.rows[0].get<std::string>("name"), c.first);
+        }
     }
     const BuiltQuery count = products().scope(caller(1)).search({"name"}, "item 11").page(2, 3).count().build(db().dialect());
     EXPECT_EQ(db().query(count.sql, count.params).front().get<std::int64_t>("total"), 10);

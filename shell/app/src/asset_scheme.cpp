@@ -62,9 +62,9 @@ void serve(WebKitURISchemeRequest* request, gpointer table_ptr) {
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, asset.mime.c_str());
-    // Assets change only with the executable; the web view must not keep stale copies across versions.
+    // The type as a header too, so that fetch() from the page sees it.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Cache-Control", "no-cache");
+    soup_message_headers_replace(headers, "Content-Type", asset.mime.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);

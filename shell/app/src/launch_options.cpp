@@ -40,6 +40,12 @@ LaunchOptions parse_launch_options(std::span<const char* const> args) {
             if (!valid_start_path(options.start_path))
                 throw OptionsError("--start-path must be an absolute path such as /login, not \"" +
                                    options.start_path + "\"");
+        } else if (arg == "--url") {
+            const std::string uri = value();
+            const std::string prefix = std::string(kOrigin) + "/";
+            if (!uri.starts_with(prefix) || !valid_start_path(uri.substr(kOrigin.size())))
+                throw OptionsError("--url must be an address on " + prefix + ", not \"" + uri + "\"");
+            options.start_path = uri.substr(kOrigin.size());
         } else if (arg == "--data-dir") {
             options.data_dir = value();
             if (options.data_dir.empty()) throw OptionsError("--data-dir needs a folder");
@@ -65,6 +71,7 @@ LaunchOptions parse_launch_options(std::span<const char* const> args) {
 std::string usage_text() {
     return "Usage: talvora-pos [--start-path /route] [--data-dir DIR]\n"
            "  --start-path PATH     open this path of the interface first (default /)\n"
+           "  --url URI             the same as a full address, talvora://app/PATH\n"
            "  --data-dir DIR        keep the web view's data in DIR\n"
            "                        (default $XDG_DATA_HOME/talvora-pos)\n"
            "  --version             print the version and exit\n"

@@ -1,7 +1,15 @@
 // The GTK application behind talvora-pos: one main window whose web view
 // loads the interface from the asset scheme, with local storage kept in a
-// fixed data folder, the print replacement in every view, and new windows for
-// the documents the page opens with window.open().
+// fixed data folder, and new windows for the documents the page opens with
+// window.open().
+//
+// Printing needs no page script here: window.print() makes the web view run
+// the system print dialog for the view (and frame) that called it, parented
+// to that view's window, and returns once the document is printed or the
+// dialog cancelled, so a document may call print() and then close().
+// A replacement posting to a script message handler would be worse: views
+// opened by window.open() share their opener's content manager, so the
+// handler could not tell which view asked to print.
 #include "shell_app.hpp"
 
 #include <unistd.h>
@@ -13,7 +21,6 @@
 #include <webkit2/webkit2.h>
 
 #include "asset_scheme.hpp"
-#include "print_bridge.hpp"
 #include "test_report.hpp"
 
 namespace talvora::shell {
@@ -31,29 +38,13 @@ struct Shell {
     GtkWindow* main_window = nullptr;
 };
 
-// A web view with its own content manager, so that a print request names the
-// view that sent it. With `opener`, the view shares the opener's web process,
-// which windows written through window.open() need.
-WebKitWebView* new_web_view(Shell& shell, WebKitWebView* opener) {
-    WebKitUserContentManager* manager = new_print_content_manager();
-    GObject* object = opener != nullptr
-        ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings", shell.settings,
-                                             "user-content-manager", manager, nullptr))
-        : static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "settings",
-                                             shell.settings, "user-content-manager", manager, nullptr));
-    g_object_unref(manager);
-    auto* view = WEBKIT_WEB_VIEW(object);
-    connect_print_bridge(view);
-    return view;
-}
-
 void sync_title(WebKitWebView* view, GParamSpec*, gpointer window) {
     const char* title = webkit_web_view_get_title(view);
     gtk_window_set_title(GTK_WINDOW(window), title != nullptr && title[0] != '\0' ? title : kIdentity.product_name.data());
 }
 
-void on_popup_close(WebKitWebView* view, gpointer window) {
-    destroy_after_printing(view, GTK_WIDGET(window));
+void on_popup_close(WebKitWebView*, gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction*, gpointer data);
@@ -79,7 +70,9 @@ void on_popup_ready(WebKitWebView* view, gpointer data) {
 
 GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction*, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    WebKitWebView* view = new_web_view(*shell, opener);
+    // Related: the new view shares the opener's web process, settings and
+    // content, which a window the opener writes into needs.
+    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     g_signal_connect(view, "ready-to-show", G_CALLBACK(on_popup_ready), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     return GTK_WIDGET(view);
@@ -137,7 +130,8 @@ void on_activate(GtkApplication* app, gpointer data) {
     limits.min_height = settings.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
 
-    WebKitWebView* view = new_web_view(*shell, nullptr);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->web_context, "settings",
+                                              shell->settings, nullptr));
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     arm_test_report(G_APPLICATION(app), GTK_WINDOW(window), view, shell->options);

@@ -26,6 +26,7 @@ struct ReportState {
     LaunchOptions options;
     nlohmann::json report = nlohmann::json::object();
     bool started = false;
+    bool error_page_follows = false;  // a failed load is followed by the error page's own load
 };
 
 void write_report(ReportState* state) {
@@ -82,16 +83,21 @@ void on_painted(GObject* source, GAsyncResult* result, gpointer data) {
                                                    nullptr, nullptr, on_eval_done, state);
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     auto* state = static_cast<ReportState*>(data);
     if (!state->report.contains("load_error"))
-        state->report["load_error"] = std::string(uri != nullptr ? uri : "") + ": " + error->message;
+        state->report["load_error"] = error->message;
+    state->error_page_follows = !g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
     return FALSE;
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* state = static_cast<ReportState*>(data);
     if (event != WEBKIT_LOAD_FINISHED || state->started) return;
+    if (state->error_page_follows) {
+        state->error_page_follows = false;
+        return;
+    }
     state->started = true;
     webkit_web_view_call_async_javascript_function(view, kPaintedScript, -1, nullptr, nullptr, nullptr, nullptr,
                                                    on_painted, state);

@@ -30,6 +30,7 @@ TEST(LaunchOptions, AcceptsEachOptionSpelledEitherWay) {
     const Case cases[] = {
         {{"--start-path", "/admin/settings"}, "talvora://app/admin/settings", "", "", "", false},
         {{"--start-path=/login?next=%2Fpos"}, "talvora://app/login?next=%2Fpos", "", "", "", false},
+        {{"--url", "talvora://app/admin/pos"}, "talvora://app/admin/pos", "", "", "", false},
         {{"--data-dir", "/tmp/d"}, "talvora://app/", "/tmp/d", "", "", false},
         {{"--test-report", "r.json", "--test-eval", "return 1", "--exit-after-report"},
          "talvora://app/", "", "r.json", "return 1", true},
@@ -53,6 +54,9 @@ TEST(LaunchOptions, RejectsBadArgumentsNamingThem) {
     };
     const Case cases[] = {
         {{"--url"}, "--url"},
+        {{"--url", "https://evil.example/"}, "https://evil.example/"},
+        {{"--url", "talvora://app.evil/"}, "talvora://app.evil/"},
+        {{"--url", "talvora://app"}, "talvora://app"},
         {{"--start-path"}, "--start-path"},
         {{"--start-path", "login"}, "login"},
         {{"--start-path", "//evil.example/x"}, "//evil.example/x"},

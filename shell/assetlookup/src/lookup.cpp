@@ -1,12 +1,18 @@
 // Asset lookup: the request path is stripped of one trailing "/", percent-
 // decoded as UTF-8 (invalid sequences become U+FFFD), and tried as itself,
 // with ".html", with "/index.html", and finally as the start page. The entry
-// found is brotli-decoded straight into a string of its plain size.
+// found is brotli-decoded straight into a string of its plain size; the
+// decoder's own memory (its window and tables) comes from a per-thread arena
+// kept between lookups, so a lookup allocates only the key and the result.
 #include "talvora/assets/lookup.hpp"
 
 #include <brotli/decode.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace talvora::assets {
 namespace {
@@ -97,6 +103,94 @@ void repair_utf8(std::string& s, std::size_t from) {
     s.swap(out);
 }
 
+// Blocks handed to the brotli decoder, kept when it frees them and handed out
+// again (smallest fitting block first) to the next decoder on this thread.
+class DecoderArena {
+public:
+    DecoderArena() { blocks_.reserve(kMaxBlocks); }
+    DecoderArena(const DecoderArena&) = delete;
+    DecoderArena& operator=(const DecoderArena&) = delete;
+    ~DecoderArena() {
+        for (const Block& b : blocks_) std::free(b.memory);
+    }
+
+    static void* allocate(void* opaque, std::size_t size) noexcept {
+        return static_cast<DecoderArena*>(opaque)->take(size);
+    }
+    static void release(void* opaque, void* memory) noexcept {
+        if (memory != nullptr) static_cast<DecoderArena*>(opaque)->give_back(memory);
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocks = 32;
+
+    struct Block {
+        void* memory;
+        std::size_t capacity;
+        bool in_use;
+    };
+
+    void* take(std::size_t size) noexcept {
+        Block* best = nullptr;
+        Block* spare = nullptr;  // a free block too small for `size`
+        for (Block& b : blocks_) {
+            if (b.in_use) continue;
+            if (b.capacity >= size) {
+                if (best == nullptr || b.capacity < best->capacity) best = &b;
+            } else {
+                spare = &b;
+            }
+        }
+        if (best == nullptr && spare != nullptr) {
+            // Grow a free block rather than keep more of them.
+            void* memory = std::malloc(size);
+            if (memory == nullptr) return nullptr;
+            std::free(spare->memory);
+            *spare = Block{memory, size, false};
+            best = spare;
+        }
+        if (best == nullptr) {
+            void* memory = std::malloc(size);
+            if (memory == nullptr || blocks_.size() == kMaxBlocks) return memory;  // not kept
+            best = &blocks_.emplace_back(Block{memory, size, false});
+        }
+        best->in_use = true;
+        return best->memory;
+    }
+
+    void give_back(void* memory) noexcept {
+        for (Block& b : blocks_) {
+            if (b.memory == memory) {
+                b.in_use = false;
+                return;
+            }
+        }
+        std::free(memory);
+    }
+
+    std::vector<Block> blocks_;
+};
+
+struct DecoderDeleter {
+    void operator()(BrotliDecoderState* s) const noexcept { BrotliDecoderDestroyInstance(s); }
+};
+
+// Decodes `entry` into `out`, which has exactly entry.plain_size bytes. False
+// when the stream is invalid, ends early, holds more than that, or has bytes
+// after its end.
+bool decode(const AssetEntry& entry, std::string& out) {
+    thread_local DecoderArena arena;
+    const std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(
+        BrotliDecoderCreateInstance(&DecoderArena::allocate, &DecoderArena::release, &arena));
+    if (!state) throw std::bad_alloc();
+    std::size_t in_left = entry.size;
+    const std::uint8_t* in = entry.data;
+    std::size_t out_left = out.size();
+    auto* next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    const auto result = BrotliDecoderDecompressStream(state.get(), &in_left, &in, &out_left, &next_out, nullptr);
+    return result == BROTLI_DECODER_RESULT_SUCCESS && in_left == 0 && out_left == 0;
+}
+
 }  // namespace
 
 AssetNotFound::AssetNotFound(const std::string& path)
@@ -137,10 +231,7 @@ Asset lookup(const AssetTable& table, std::string_view request_path) {
     key.assign(entry->path);
     asset.key = std::move(key);
     asset.bytes.resize(entry->plain_size);
-    std::size_t decoded = entry->plain_size;
-    const auto result = BrotliDecoderDecompress(entry->size, entry->data, &decoded,
-                                                reinterpret_cast<std::uint8_t*>(asset.bytes.data()));
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry->plain_size)
+    if (!decode(*entry, asset.bytes))
         throw AssetCorrupt("corrupt brotli stream for asset \"" + asset.key + "\"");
     asset.mime = mime_type_view(asset.key, asset.bytes);
     return asset;

@@ -14,7 +14,7 @@
 namespace talvora::assets {
 namespace {
 
-constexpr std::uint32_t kMaxDisplacement = 1u << 20;
+constexpr std::uint32_t kMaxDisplacement = 1u << 20;  // below kDirectSlot
 constexpr int kMaxSeeds = 1000;
 
 bool try_seed(std::span<const std::string_view> keys, std::uint64_t seed, PerfectHash& out) {
@@ -24,7 +24,7 @@ bool try_seed(std::span<const std::string_view> keys, std::uint64_t seed, Perfec
     std::vector<std::vector<std::size_t>> members(buckets);
     for (std::size_t i = 0; i < n; ++i) {
         hashes[i] = path_hash(keys[i], seed);
-        members[hashes[i] % buckets].push_back(i);
+        members[bucket_of(hashes[i], buckets)].push_back(i);
     }
 
     std::vector<std::size_t> order(buckets);
@@ -52,7 +52,7 @@ bool try_seed(std::span<const std::string_view> keys, std::uint64_t seed, Perfec
         for (std::uint32_t d = 0; d < kMaxDisplacement && !placed; ++d) {
             trial.clear();
             for (std::size_t i : m) {
-                const std::size_t s = slot_hash(hashes[i], d) % n;
+                const std::size_t s = slot_of(hashes[i], d, n);
                 if (taken[s] || std::find(trial.begin(), trial.end(), s) != trial.end()) break;
                 trial.push_back(s);
             }

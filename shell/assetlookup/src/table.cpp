@@ -8,8 +8,7 @@ namespace talvora::assets {
 const AssetEntry* AssetTable::find(std::string_view path) const noexcept {
     if (count == 0 || buckets == 0) return nullptr;
     const std::uint64_t h = path_hash(path, seed);
-    const std::uint32_t d = displacements[h % buckets];
-    const std::size_t slot = (d & kDirectSlot) ? std::size_t(d & ~kDirectSlot) : std::size_t(slot_hash(h, d) % count);
+    const std::size_t slot = slot_of(h, displacements[bucket_of(h, buckets)], count);
     if (slot >= count) return nullptr;
     const AssetEntry& e = entries[slot];
     return e.path == path ? &e : nullptr;

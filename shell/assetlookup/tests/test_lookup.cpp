@@ -37,6 +37,8 @@ std::ostream& operator<<(std::ostream& os, const Resolution& r) { return os << "
 
 class Resolves : public ::testing::TestWithParam<Resolution> {};
 
+auto name_of = [](const auto& param_info) { return std::string(param_info.param.name); };
+
 TEST_P(Resolves, ToKeyAndTypeWithFileBytes) {
     const Resolution& c = GetParam();
     const Asset asset = lookup(embedded_table(), c.request);
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Lookup, Resolves, ::testing::Values(
     Resolution{"FolderIndexWithSlash", "/dir/", "/dir/index.html", "text/html"},
     Resolution{"OnlyOneTrailingSlashRemoved", "/about//", "/index.html", "text/html"},
     Resolution{"NoLeadingSlash", "about", "/about.html", "text/html"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_of);
 
 // Types of the fixture's files.
 INSTANTIATE_TEST_SUITE_P(Types, Resolves, ::testing::Values(
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Types, Resolves, ::testing::Values(
     Resolution{"Text", "/robots.txt", "/robots.txt", "text/plain"},
     Resolution{"NoExtension", "/VERSION", "/VERSION", "text/html"},
     Resolution{"HtmlAfterWhitespace", "/dir/index.html", "/dir/index.html", "text/html"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_of);
 
 // Percent-encoded spellings, including ones that are not UTF-8.
 INSTANTIATE_TEST_SUITE_P(Encoded, Resolves, ::testing::Values(
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Encoded, Resolves, ::testing::Values(
     Resolution{"LonePercent", "/about%", "/index.html", "text/html"},
     Resolution{"PercentWithoutHex", "/%zzabout", "/index.html", "text/html"},
     Resolution{"EncodedNul", "/about%00", "/index.html", "text/html"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_of);
 
 // Keys outside ASCII, in a table built for them.
 TEST(Lookup, DecodesUtf8AndReplacesInvalidSequences) {
@@ -188,7 +190,9 @@ TEST(Table, ScriptsCarryTheirCspDigest) {
               "'sha256-4wOZqrG2SRmD1hGQXbAJ8IBdjxFZgyIB/CYtdKtLbiA='");
     for (std::size_t i = 0; i < embedded_table().count; ++i) {
         const AssetEntry& e = embedded_table().entries[i];
-        if (!e.path.ends_with(".js")) EXPECT_TRUE(e.csp_digest.empty()) << e.path;
+        if (!e.path.ends_with(".js")) {
+            EXPECT_TRUE(e.csp_digest.empty()) << e.path;
+        }
     }
 }
 

@@ -27,7 +27,7 @@ TEST_P(MimeType, Is) {
     EXPECT_EQ(mime_type_view(c.path, c.bytes), c.mime);
 }
 
-auto name_of = [](const auto& info) { return std::string(info.param.name); };
+auto name_of = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 // What the content says wins over the extension, except for SVG.
 INSTANTIATE_TEST_SUITE_P(Sniffed, MimeType, ::testing::Values(

@@ -26,33 +26,51 @@ inline constexpr std::uint64_t mix64(std::uint64_t x) noexcept {
     return x;
 }
 
-// Hash of `path` under `seed`, eight bytes per step read little-endian so a
-// table hashes the same on every machine.
+inline std::uint64_t load64le(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// Hash of `path` under `seed`: eight bytes per step, read little-endian so a
+// table hashes the same on every machine; the last step of a path of eight
+// bytes or more reads its final eight bytes (overlapping the step before).
 inline std::uint64_t path_hash(std::string_view path, std::uint64_t seed) noexcept {
     constexpr std::uint64_t k = 0x9fb2'1c65'1e98'df25ull;
     std::uint64_t h = seed ^ (path.size() * 0x9e37'79b9'7f4a'7c15ull);
     const char* p = path.data();
-    std::size_t n = path.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    const std::size_t n = path.size();
+    auto step = [&](std::uint64_t w) {
         h = (h ^ w) * k;
         h ^= h >> 29;
-    }
-    if (n != 0) {
+    };
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 < n; i += 8) step(load64le(p + i));
+        step(load64le(p + n - 8));
+    } else if (n != 0) {
         std::uint64_t w = 0;
         for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t(std::uint8_t(p[i])) << (8 * i);
-        h = (h ^ w) * k;
-        h ^= h >> 29;
+        step(w);
     }
     return mix64(h);
 }
 
-// The slot hash of a key with hash `h` in a bucket displaced by `d`.
-inline constexpr std::uint64_t slot_hash(std::uint64_t h, std::uint32_t d) noexcept {
+// x mapped onto [0, n) by its top 32 bits (n < 2^32): a multiply and a
+// shift instead of a division.
+inline constexpr std::size_t reduce(std::uint64_t x, std::size_t n) noexcept {
+    return std::size_t(((x >> 32) * std::uint64_t(n)) >> 32);
+}
+
+// The bucket of a key with hash `h`.
+inline constexpr std::size_t bucket_of(std::uint64_t h, std::size_t buckets) noexcept { return reduce(h, buckets); }
+
+// The slot of a key with hash `h` in a bucket displaced by `d`.
+inline constexpr std::size_t slot_of(std::uint64_t h, std::uint32_t d, std::size_t count) noexcept {
+    if (d & kDirectSlot) return std::size_t(d & ~kDirectSlot);
     std::uint64_t x = (h ^ (std::uint64_t(d) * 0x9e37'79b9'7f4a'7c15ull)) * 0xbf58'476d'1ce4'e5b9ull;
-    return x ^ (x >> 31);
+    return reduce(x ^ (x >> 31), count);
 }
 
 struct PerfectHash {

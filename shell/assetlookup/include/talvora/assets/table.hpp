@@ -27,9 +27,10 @@ struct AssetTable {
     // The entry whose path equals `path` exactly, or nullptr.
     //
     // The path hash h (path_hash() in perfect_hash.hpp) picks the bucket
-    // h % buckets; the bucket's displacement d then gives the slot: either
-    // d without its top bit when that bit is set (a bucket holding one key),
-    // or slot_hash(h, d) % count. Only the entry in that slot is compared.
+    // bucket_of(h, buckets); the bucket's displacement d then gives the slot
+    // slot_of(h, d, count): d without its top bit when that bit is set (a
+    // bucket holding one key), else a mix of h and d mapped onto the slots.
+    // Only the entry in that slot is compared.
     const AssetEntry* find(std::string_view path) const noexcept;
 };
 

@@ -1,0 +1,146 @@
+// The sign-up wizard in the mounted interface: each step's checks before it
+// moves on, the chosen business types, and the body it registers with.
+import { screen, waitFor } from '@testing-library/react';
+import userEventBase from '@testing-library/user-event';
+import { describe, expect, it } from 'vitest';
+import { openApp } from './testing/open-app';
+import { stubService } from './testing/service-stub';
+
+// No pause between keystrokes: the wizard's forms are long.
+const userEvent = userEventBase.setup({ delay: null });
+
+const TYPES = [
+  { id: 1, name: 'Retail' },
+  { id: 2, name: 'Restaurant' },
+  { id: 3, name: 'Pharmacy' },
+];
+
+function service(register: Parameters<typeof stubService>[0] extends infer T ? T[keyof T] : never = { status: 201, body: { data: { email: 'ayesha@shop.com' } } }) {
+  return stubService({ 'GET /user/business-types': { body: { data: TYPES } }, 'POST /user/register': register });
+}
+
+const next = () => userEvent.click(screen.getByRole('button', { name: 'Next' }));
+const typeButton = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
+/** Puts text into the labelled field as a paste. */
+async function fill(label: string, text: string) {
+  await userEvent.click(screen.getByLabelText(label));
+  await userEvent.paste(text);
+}
+const errorsShown = (...texts: string[]) => texts.forEach((text) => expect(screen.getByText(text)).toBeTruthy());
+
+/** Waits for the view's script and the business types. */
+const opened = () => screen.findByRole('button', { name: 'Retail' }, { timeout: 5000 });
+
+async function businessStep(choices: string[]) {
+  await opened();
+  await fill('Business Name', 'Corner Shop');
+  for (const name of choices) await userEvent.click(typeButton(name));
+  await next();
+}
+
+async function remainingSteps() {
+  await screen.findByLabelText('Owner Full Name');
+  await fill('Owner Full Name', 'Ayesha Khan');
+  await fill('Email Address', 'ayesha@shop.com');
+  await fill('Phone Number', '03001234567');
+  await userEvent.selectOptions(screen.getByLabelText('Country / Region'), 'Pakistan');
+  await next();
+  await screen.findByLabelText('Password');
+  await fill('Password', 'Secret123');
+  await fill('Confirm Password', 'Secret123');
+  await next();
+  await userEvent.click(await screen.findByLabelText('I agree to the'));
+  await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
+}
+
+describe('SignUpWizard', () => {
+  it('checks each step in order before moving on, then registers and asks for the code', async () => {
+    const stub = service();
+    const app = openApp('/signup?ref=friend7');
+    await opened();
+
+    await next();
+    errorsShown('Business name is required', 'Please select a business type');
+    await fill('Business Name', ' Corner Shop ');
+    expect(screen.queryByText('Business name is required')).toBeNull();
+    await userEvent.click(typeButton('Restaurant'));
+    expect(typeButton('Restaurant').textContent).toBe('RestaurantPrimary');
+    await next();
+
+    expect(await screen.findByRole('heading', { name: 'Your Profile' })).toBeTruthy();
+    await next();
+    errorsShown('Owner name is required', 'Email is required', 'Phone number is required', 'Country is required');
+    await fill('Email Address', 'ayesha@shop');
+    await next();
+    errorsShown('Invalid email format');
+    await userEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(screen.getByLabelText('Business Name')).toHaveProperty('value', ' Corner Shop ');
+    await next();
+    expect(screen.queryByText('Owner name is required')).toBeNull();
+    await fill('Owner Full Name', 'Ayesha Khan');
+    await userEvent.clear(screen.getByLabelText('Email Address'));
+    await fill('Email Address', 'ayesha@shop.com');
+    await fill('Phone Number', '0300123');
+    await userEvent.selectOptions(screen.getByLabelText('Country / Region'), 'Pakistan');
+    await next();
+    errorsShown('Invalid phone number');
+    await fill('Phone Number', '4567');
+    await next();
+
+    expect(await screen.findByRole('heading', { name: 'Secure Your Account' })).toBeTruthy();
+    await fill('Password', 'abcdefgh');
+    await next();
+    errorsShown('Must contain 1 uppercase letter', 'Passwords do not match');
+    await userEvent.clear(screen.getByLabelText('Password'));
+    await fill('Password', 'Secret123');
+    await fill('Confirm Password', 'Secret123');
+    await next();
+
+    expect(await screen.findByRole('heading', { name: 'Almost There!' })).toBeTruthy();
+    const referral = screen.getByLabelText('Referral Code') as HTMLInputElement;
+    expect(referral.value).toBe('friend7');
+    await userEvent.clear(referral);
+    await userEvent.type(referral, ' ayesha10 ');
+    expect(referral.value).toBe(' AYESHA10 ');
+    await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
+    errorsShown('You must accept the terms');
+    await userEvent.click(screen.getByLabelText('I agree to the'));
+    await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
+
+    await waitFor(() => expect(app.where()).toBe('/otp-verification?email=ayesha%40shop.com&flow=signup'));
+    expect(stub.sent('POST /user/register')[0].body).toEqual({
+      businessName: 'Corner Shop',
+      ownerName: 'Ayesha Khan',
+      email: 'ayesha@shop.com',
+      phone: '+923001234567',
+      password: 'Secret123',
+      businessType: 'Restaurant',
+      additionalBusinessTypeIds: [],
+      country: 'Pakistan',
+      refCode: 'AYESHA10',
+    });
+  });
+
+  it.each([
+    { choices: ['Retail', 'Restaurant', 'Retail'], primary: 'Restaurant', additional: [] },
+    { choices: ['Pharmacy', 'Retail', 'Restaurant'], primary: 'Pharmacy', additional: [1, 2] },
+    { choices: ['Retail', 'Restaurant', 'Pharmacy', 'Restaurant'], primary: 'Retail', additional: [3] },
+  ])('choosing $choices registers $primary with $additional', async ({ choices, primary, additional }) => {
+    const stub = service();
+    openApp('/signup');
+    await businessStep(choices);
+    await remainingSteps();
+    await waitFor(() => expect(stub.sent('POST /user/register')).toHaveLength(1));
+    const body = stub.sent('POST /user/register')[0].body as Record<string, unknown>;
+    expect([body.businessType, body.additionalBusinessTypeIds, 'refCode' in body]).toEqual([primary, additional, false]);
+  });
+
+  it('shows a refused sign-up under the form and stays', async () => {
+    service({ status: 409, body: { message: 'Email already registered' } });
+    const app = openApp('/signup');
+    await businessStep(['Retail']);
+    await remainingSteps();
+    expect((await screen.findByRole('alert')).textContent).toBe('Email already registered');
+    expect(app.where()).toBe('/signup');
+  });
+});

@@ -1,0 +1,164 @@
+// Sign-up: the business types offered, and registration of a business with
+// its main branch and its owner, who stays inactive until the mailed sign-up
+// code is confirmed.
+#include <algorithm>
+#include <map>
+
+#include <spdlog/spdlog.h>
+
+#include "core/api/errors.hpp"
+#include "core/app/envelope.hpp"
+#include "core/app/validate.hpp"
+#include "core/data/audit.hpp"
+#include "core/data/auth.hpp"
+#include "core/data/timestamp.hpp"
+#include "core/session/codes.hpp"
+#include "core/session/handlers.hpp"
+
+namespace talvora::session {
+
+namespace {
+
+constexpr std::string_view kTypes =
+    "SELECT t.id, t.name, t.primary_dashboard, c.name AS category FROM business_types t "
+    "LEFT JOIN business_categories c ON c.id = t.category_id WHERE t.is_active = 1 ORDER BY t.sort_order, t.id";
+constexpr std::string_view kTypeByName =
+    "SELECT t.id, t.name, t.primary_dashboard, c.name AS category FROM business_types t "
+    "LEFT JOIN business_categories c ON c.id = t.category_id WHERE t.name = ? AND t.is_active = 1";
+constexpr std::string_view kTypeById = "SELECT id FROM business_types WHERE id = ? AND is_active = 1";
+constexpr std::string_view kUserByEmail = "SELECT id FROM users WHERE email = ?";
+constexpr std::string_view kReferrer = "SELECT id FROM businesses WHERE referral_code = ?";
+constexpr std::string_view kInsertBusiness =
+    "INSERT INTO businesses (name, email, phone, country, currency, business_type, business_category, "
+    "primary_dashboard, referred_by_business_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kInsertBranch =
+    "INSERT INTO branches (business_id, name, phone, email, country, is_main, created_at, updated_at) "
+    "VALUES (?, 'Main Branch', ?, ?, ?, 1, ?, ?)";
+constexpr std::string_view kInsertTypeLink =
+    "INSERT INTO business_type_links (business_id, business_type_id, position) VALUES (?, ?, ?)";
+constexpr std::string_view kInsertOwner =
+    "INSERT INTO users (business_id, branch_id, name, email, phone, password_hash, role, is_active, is_verified, "
+    "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 'admin', 0, 0, ?, ?)";
+
+constexpr const char* kEmailTaken = "An account with this email already exists";
+
+// The currency a new business starts with, by the country chosen at sign-up.
+std::string currency_of(const std::string& country) {
+    static const std::map<std::string, std::string> currencies = {
+        {"United States", "USD"}, {"United Kingdom", "GBP"}, {"Canada", "CAD"},
+        {"Australia", "AUD"},     {"India", "INR"},          {"Pakistan", "PKR"},
+        {"UAE", "AED"},           {"Saudi Arabia", "SAR"},   {"Singapore", "SGD"}};
+    auto it = currencies.find(country);
+    return it == currencies.end() ? "USD" : it->second;
+}
+
+// The listed ids, as numbers or numeric texts; absent or null is an empty list.
+std::vector<std::int64_t> id_list(const Json& body, std::string_view field) {
+    const std::string name(field);
+    std::vector<std::int64_t> ids;
+    auto it = body.find(field);
+    if (it == body.end() || it->is_null()) return ids;
+    if (!it->is_array()) throw BadRequest(name, name + " must be a list of ids");
+    if (it->size() > 20) throw BadRequest(name, name + " must have at most 20 entries");
+    for (const auto& item : *it) {
+        std::int64_t id = 0;
+        if (item.is_number_integer()) {
+            id = item.get<std::int64_t>();
+        } else if (item.is_string()) {
+            const auto& text = item.get_ref<const std::string&>();
+            if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+                throw BadRequest(name, name + " must be a list of ids");
+            id = std::stoll(text);
+        } else {
+            throw BadRequest(name, name + " must be a list of ids");
+        }
+        if (id <= 0) throw BadRequest(name, name + " must be a list of ids");
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+Response business_types(Request&, Services& services) {
+    Json list = Json::array();
+    for (const auto& row : services.db.query(kTypes))
+        list.push_back({{"id", std::to_string(row.get<std::int64_t>("id"))},
+                        {"name", row.get<std::string>("name")},
+                        {"primaryDashboard", row.get<std::string>("primary_dashboard")},
+                        {"category", row.get_opt<std::string>("category").value_or("")}});
+    return app::ok(list);
+}
+
+Response register_business(Request& request, Services& services) {
+    const Json& body = app::object_body(request);
+    const std::string business_name = app::require_text(body, "businessName", {1, 150});
+    const std::string owner_name = app::require_text(body, "ownerName", {1, 150});
+    const std::string email = app::require_email(body, "email");
+    const std::string phone = app::require_text(body, "phone", {1, 32});
+    if (!is_phone(phone)) throw BadRequest("phone", "Invalid phone number");
+    const std::string password = require_password(body, "password");
+    const std::string type_name = app::require_text(body, "businessType", {1, 100});
+    std::vector<std::int64_t> extra_types = id_list(body, "additionalBusinessTypeIds");
+    const std::string country = app::require_text(body, "country", {1, 100});
+    const auto ref_code = app::optional_text(body, "refCode", {0, 32});
+
+    auto& db = services.db;
+    const auto type = db.query_row(kTypeByName, {type_name});
+    if (!type) throw BadRequest("businessType", "Unknown business type");
+    const std::int64_t type_id = type->get<std::int64_t>("id");
+    std::erase(extra_types, type_id);
+    for (std::int64_t id : extra_types)
+        if (!db.query_row(kTypeById, {id}))
+            throw BadRequest("additionalBusinessTypeIds", "Unknown business type id " + std::to_string(id));
+    if (db.query_row(kUserByEmail, {email})) throw Conflict(kEmailTaken);
+
+    const std::string password_hash = data::hash_password(password);
+    const Key& code_key = service_keys(services.config.data_dir).codes;
+    std::string code;
+    try {
+        code = db.transaction([&](data::Session& s) {
+            data::Value referrer = nullptr;
+            if (ref_code && !ref_code->empty())
+                if (auto row = s.query_row(kReferrer, {upper_case(*ref_code)})) referrer = row->get<std::int64_t>("id");
+
+            const std::string now = data::now_timestamp();
+            const std::int64_t business_id = s.insert(
+                kInsertBusiness,
+                {business_name, email, phone, country, currency_of(country), type->get<std::string>("name"),
+                 type->get_opt<std::string>("category") ? data::Value(type->get<std::string>("category"))
+                                                        : data::Value(nullptr),
+                 type->get<std::string>("primary_dashboard"), referrer, now, now});
+            const std::int64_t branch_id = s.insert(kInsertBranch, {business_id, phone, email, country, now, now});
+            for (std::size_t i = 0; i < extra_types.size(); ++i)
+                s.execute(kInsertTypeLink, {business_id, extra_types[i], static_cast<std::int64_t>(i + 1)});
+            const std::int64_t user_id =
+                s.insert(kInsertOwner, {business_id, branch_id, owner_name, email, phone, password_hash, now, now});
+
+            AuthContext owner;
+            owner.user_id = user_id;
+            owner.business_id = business_id;
+            owner.branch_id = branch_id;
+            owner.role = "admin";
+            owner.remote_address = request.remote_address;
+            data::record_audit(s, &owner, "create", "business", business_id, Json::object(),
+                               {{"name", business_name}, {"email", email}, {"businessType", type_name}},
+                               "Business registered");
+            return replace_code(s, code_key, user_id, "signup");
+        });
+    } catch (const data::UniqueViolation& e) {
+        if (e.involves("email")) throw Conflict(kEmailTaken);
+        throw;
+    }
+
+    // The account stands even when the mail fails: the code can be sent again.
+    try {
+        mail_code(services, email, "signup", code);
+    } catch (const std::exception& e) {
+        spdlog::warn("sign-up code for a new business could not be mailed: {}", e.what());
+    }
+    return app::ok({{"email", email}}, "Registration successful. Please check your email for the verification code.",
+                   201);
+}
+
+}  // namespace talvora::session
