@@ -20,6 +20,15 @@ export const branchStore = createSlice({
   name: 'branch',
   initialState: (): BranchState => ({ activeBranch: restoredBranch(), branches: [] }),
   reducers: {},
+  extraReducers: (builder) => {
+    // Ending an impersonation leaves the business whose branch was active.
+    builder.addMatcher(
+      (action) => action.type === 'auth/stopImpersonating/pending',
+      (state) => {
+        state.activeBranch = null;
+      },
+    );
+  },
 });
 
 export const branchReducer = branchStore.reducer;

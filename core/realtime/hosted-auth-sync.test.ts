@@ -20,12 +20,17 @@ function setUp() {
 }
 
 describe('HostedAuthSync', () => {
-  it('signs in anonymously at start only when there is no identity', async () => {
+  it("signs in anonymously at start, renewing a visitor's token but leaving a user's identity", async () => {
     const { service, identity, sync } = setUp();
     await sync.start();
     await sync.start();
     expect(identity.current?.uid).toBe('v1');
-    expect(service.sent(ANONYMOUS)).toHaveLength(1);
+    expect(service.sent(ANONYMOUS).map((call) => call.body)).toEqual([{}, { token: 'a1' }]);
+
+    await identity.signInWithCustomToken('custom-u1');
+    await sync.start();
+    expect(identity.current?.uid).toBe('u1');
+    expect(service.sent(ANONYMOUS)).toHaveLength(2);
   });
 
   it("replaces another identity with the app user's, using the issued custom token", async () => {

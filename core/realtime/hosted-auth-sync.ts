@@ -1,5 +1,6 @@
 // HostedAuthSync: keeps the hosted identity in step with the app user. At
-// start a client without an identity signs in anonymously; while an app user
+// start a client without an identity, or with an anonymous one, signs in
+// anonymously; while an app user
 // is signed in, every identity change is checked, and an identity other than
 // the user's id is replaced by signing in with the custom token that GET
 // "/user/firebase-token" issues. All errors are ignored.
@@ -27,11 +28,15 @@ export class HostedAuthSync {
     private readonly customToken: () => Promise<string | null> = fetchCustomToken,
   ) {}
 
-  /** Restores the identity and signs in anonymously when there is none. */
+  /**
+   * Restores the identity and signs in anonymously when there is none; a
+   * restored anonymous identity is renewed, since its token may have expired.
+   */
   async start(): Promise<void> {
     await this.identity.start();
     await this.identity.whenIdle();
-    if (this.identity.current === null) await this.identity.signInAnonymously();
+    const current = this.identity.current;
+    if (current === null || current.isAnonymous) await this.identity.signInAnonymously();
   }
 
   /**

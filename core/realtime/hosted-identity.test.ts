@@ -2,7 +2,7 @@
 // anonymous id across restarts, listeners hear every change, and failures
 // change nothing (not even the app session).
 import { describe, expect, it, vi } from 'vitest';
-import { stubService, type StubAnswer } from '../session/testing/service-stub';
+import { stubService, type SentRequest, type StubAnswer } from '../session/testing/service-stub';
 import { HostedIdentity, memoryVault, type Identity } from './hosted-identity';
 
 const ANONYMOUS = 'POST /realtime/identity/anonymous';
@@ -10,25 +10,39 @@ const SESSION = 'POST /realtime/identity/session';
 
 const uids = (listener: ReturnType<typeof vi.fn>) => listener.mock.calls.map(([identity]) => (identity as Identity | null)?.uid ?? null);
 
+/** The anonymous endpoint: a token it issued renews the same visitor, anything else makes a new one. */
+function anonymousEndpoint() {
+  let visitors = 0;
+  let issued = 0;
+  return ({ body }: SentRequest): StubAnswer => {
+    const previous = (body as { token?: string }).token?.split(':');
+    const uid = previous?.[0] === 'anon' ? previous[1] : `v${++visitors}`;
+    return { body: { data: { uid, token: `anon:${uid}:${++issued}` } } };
+  };
+}
+
 describe('HostedIdentity', () => {
   it('keeps the anonymous visitor across restarts, whatever local storage loses', async () => {
-    const service = stubService({ [ANONYMOUS]: [{ body: { data: { uid: 'v1', token: 'a1' } } }, { body: { data: { uid: 'v2', token: 'a2' } } }] });
+    const service = stubService({ [ANONYMOUS]: anonymousEndpoint() });
     const first = new HostedIdentity();
     await first.start();
     expect(first.current).toBeNull();
-    expect(await first.signInAnonymously()).toEqual({ uid: 'v1', token: 'a1', isAnonymous: true });
+    expect(await first.signInAnonymously()).toEqual({ uid: 'v1', token: 'anon:v1:1', isAnonymous: true });
 
     localStorage.clear();
     const restarted = new HostedIdentity();
     await restarted.start();
-    expect(restarted.current).toEqual({ uid: 'v1', token: 'a1', isAnonymous: true });
-    await restarted.signInWithCustomToken('');
-    expect((await restarted.signInAnonymously())?.uid).toBe('v1');
-    expect(service.sent(ANONYMOUS)).toHaveLength(1);
+    expect(restarted.current).toEqual({ uid: 'v1', token: 'anon:v1:1', isAnonymous: true });
+    expect(await restarted.signInAnonymously()).toEqual({ uid: 'v1', token: 'anon:v1:2', isAnonymous: true });
+    expect(service.sent(ANONYMOUS).map((call) => call.body)).toEqual([{}, { token: 'anon:v1:1' }]);
+
+    service.answer(ANONYMOUS, { status: 503, body: 'down' });
+    const offline = new HostedIdentity();
+    expect(await offline.signInAnonymously()).toEqual({ uid: 'v1', token: 'anon:v1:2', isAnonymous: true });
   });
 
   it('creates one anonymous identity for sign-ins made at the same time', async () => {
-    const service = stubService({ [ANONYMOUS]: [{ body: { data: { uid: 'v1', token: 'a1' } } }, { body: { data: { uid: 'v2', token: 'a2' } } }] });
+    const service = stubService({ [ANONYMOUS]: anonymousEndpoint() });
     const identity = new HostedIdentity(memoryVault());
     await Promise.all([identity.signInAnonymously(), identity.signInAnonymously()]);
     expect(identity.current?.uid).toBe('v1');

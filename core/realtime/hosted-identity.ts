@@ -1,8 +1,9 @@
 // HostedIdentity: the client's one identity with the hosted realtime service.
 // A visitor gets an anonymous identity whose credential is kept in IndexedDB,
-// which clearing local storage (sign-out, any 401) leaves alone, so the same
-// visitor id comes back after a restart; a signed-in app user gets an identity
-// from a custom token the REST service issues. Listeners hear the identity
+// which clearing local storage (sign-out, any 401) leaves alone; presenting
+// the kept token renews it for the same visitor id, so that id survives
+// restarts. A signed-in app user gets an identity from a custom token the
+// REST service issues. Listeners hear the identity
 // once it is known at start and after every sign-in. Every failure of this
 // layer resolves to null and leaves the current identity as it was.
 
@@ -128,8 +129,8 @@ export class HostedIdentity {
   private known = false;
   /** Raised by every sign-in; an answer to an older one is dropped. */
   private attempt = 0;
-  private inFlight = new Set<Promise<unknown>>();
-  private creatingAnonymous: Promise<KeptCredential | null> | undefined;
+  private readonly inFlight = new Set<Promise<unknown>>();
+  private renewing: Promise<KeptCredential | null> | undefined;
 
   constructor(private readonly vault: IdentityVault = defaultVault()) {}
 
@@ -169,37 +170,43 @@ export class HostedIdentity {
     while (this.inFlight.size > 0) await Promise.allSettled([...this.inFlight]);
   }
 
-  /** Signs in as the kept anonymous visitor, or as a new one when none is kept. */
+  /**
+   * Signs in as the kept anonymous visitor with a renewed token, or as a new
+   * visitor when none is kept. When the renewal fails the kept credential is
+   * used as it is.
+   */
   signInAnonymously(): Promise<Identity | null> {
     const attempt = ++this.attempt;
     return this.track(async () => {
       await this.start();
-      const credential = (await this.vault.load()) ?? (await this.createAnonymous());
+      const credential = await this.renewAnonymous();
       return credential ? this.adopt(attempt, { ...credential, isAnonymous: true }) : null;
     });
   }
 
   /** Signs in with a custom token issued by the REST service. */
   signInWithCustomToken(customToken: string): Promise<Identity | null> {
+    if (!customToken) return Promise.resolve(null);
     const attempt = ++this.attempt;
     return this.track(async () => {
       await this.start();
-      if (!customToken) return null;
       const credential = await postIdentity('/realtime/identity/session', { customToken });
       return credential ? this.adopt(attempt, { ...credential, isAnonymous: false }) : null;
     });
   }
 
-  private createAnonymous(): Promise<KeptCredential | null> {
-    this.creatingAnonymous ??= postIdentity('/realtime/identity/anonymous', {})
-      .then(async (credential) => {
-        if (credential) await this.vault.save(credential);
-        return credential;
-      })
-      .finally(() => {
-        this.creatingAnonymous = undefined;
-      });
-    return this.creatingAnonymous;
+  /** One renewal at a time, so sign-ins made together cannot create two visitors. */
+  private renewAnonymous(): Promise<KeptCredential | null> {
+    this.renewing ??= (async () => {
+      const kept = await this.vault.load();
+      const fresh = await postIdentity('/realtime/identity/anonymous', kept ? { token: kept.token } : {});
+      if (!fresh) return kept;
+      await this.vault.save(fresh);
+      return fresh;
+    })().finally(() => {
+      this.renewing = undefined;
+    });
+    return this.renewing;
   }
 
   private adopt(attempt: number, identity: Identity): Identity | null {

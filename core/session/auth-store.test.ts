@@ -39,7 +39,7 @@ const storedUser = () => JSON.parse(localStorage.getItem('pos_user') ?? 'null') 
 describe('auth/login', () => {
   it.each<{ what: string; data: Record<string, unknown>; needsOtp: boolean; token: string | null; hosted: unknown[]; email: string }>([
     {
-      what: 'a session with access_token and a firebase token',
+      what: 'a session with access_token and a hosted token',
       data: { loggedIn: true, user: owner, access_token: 't1', accessToken: 'ignored', firebaseToken: 'fb1' },
       needsOtp: false,
       token: 't1',

@@ -95,6 +95,17 @@ describe('public pages and the signed-in frame', () => {
     expect(app.where()).toBe('/login');
   });
 
+  it('draws the public pages light in the dark theme and gives the theme back after sign-in', async () => {
+    stubService({ 'POST /user/login': { body: { data: { loggedIn: true, user: sessionUser({ role: 'admin' }), accessToken: 'tok-1' } } } });
+    localStorage.setItem('app-theme', 'dark');
+    const app = openApp('/login');
+    await screen.findByRole('heading', { name: 'Sign in' });
+    expect(document.documentElement.classList.contains('dark')).toBe(false);
+    await signInThroughForm();
+    await waitFor(() => expect(app.where()).toBe('/admin'));
+    expect(document.documentElement.classList.contains('dark')).toBe(true);
+  });
+
   it('signs out from the landing stand-in, leaving local storage empty', async () => {
     stubService();
     localStorage.setItem('app-theme', 'dark');

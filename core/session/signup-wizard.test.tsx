@@ -4,7 +4,7 @@ import { screen, waitFor } from '@testing-library/react';
 import userEventBase from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { openApp } from './testing/open-app';
-import { stubService } from './testing/service-stub';
+import { stubService, type StubAnswer } from './testing/service-stub';
 
 // No pause between keystrokes: the wizard's forms are long.
 const userEvent = userEventBase.setup({ delay: null });
@@ -15,7 +15,7 @@ const TYPES = [
   { id: 3, name: 'Pharmacy' },
 ];
 
-function service(register: Parameters<typeof stubService>[0] extends infer T ? T[keyof T] : never = { status: 201, body: { data: { email: 'ayesha@shop.com' } } }) {
+function service(register: StubAnswer = { status: 201, body: { data: { email: 'ayesha@shop.com' } } }) {
   return stubService({ 'GET /user/business-types': { body: { data: TYPES } }, 'POST /user/register': register });
 }
 
@@ -53,7 +53,8 @@ async function remainingSteps() {
   await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
 }
 
-describe('SignUpWizard', () => {
+// The first test also loads the view's script and the phone metadata.
+describe('SignUpWizard', { timeout: 15_000 }, () => {
   it('checks each step in order before moving on, then registers and asks for the code', async () => {
     const stub = service();
     const app = openApp('/signup?ref=friend7');

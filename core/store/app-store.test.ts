@@ -58,6 +58,13 @@ describe('AppStore', () => {
     expect(state.branch).toEqual({ activeBranch: branch, branches: [] });
   });
 
+  it('forgets the active branch when an impersonation ends', () => {
+    localStorage.setItem('pos_active_branch', '{"id":"b2","name":"North","isMain":false}');
+    const store = createAppStore();
+    store.dispatch({ type: 'auth/stopImpersonating/pending' });
+    expect(store.getState().branch.activeBranch).toBeNull();
+  });
+
   it('reads local storage when the store is created, not when the module loads', () => {
     expect(createAppStore().getState().auth.user).toBeNull();
     localStorage.setItem('pos_user', '{"id":"u2"}');

@@ -5,6 +5,8 @@ import { vi } from 'vitest';
 import { ApiBaseUrl } from '../../api/base-url';
 
 export type StubAnswer = { status?: number; statusText?: string; body?: unknown } | Error;
+/** A fixed answer, or one made from the request. */
+export type StubReply = StubAnswer | ((request: SentRequest) => StubAnswer);
 
 export interface SentRequest {
   method: string;
@@ -26,7 +28,7 @@ function respond(answer: StubAnswer): Promise<Response> {
  * Stubs fetch. An answer list is used in order, its last entry repeating; a
  * request without an answer gets 404.
  */
-export function stubService(answers: Record<string, StubAnswer | StubAnswer[]> = {}) {
+export function stubService(answers: Record<string, StubReply | StubReply[]> = {}) {
   const table = new Map(Object.entries(answers).map(([key, value]) => [key, Array.isArray(value) ? [...value] : [value]]));
   const calls: SentRequest[] = [];
   const fetchStub = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
@@ -35,10 +37,12 @@ export function stubService(answers: Record<string, StubAnswer | StubAnswer[]> =
     const method = (init.method ?? 'GET').toUpperCase();
     const raw = init.body;
     const body = typeof raw === 'string' ? (JSON.parse(raw) as unknown) : (raw ?? undefined);
-    calls.push({ method, path, query: address.searchParams, headers: new Headers(init.headers), body });
+    const request: SentRequest = { method, path, query: address.searchParams, headers: new Headers(init.headers), body };
+    calls.push(request);
     const queue = table.get(`${method} ${path}`);
     if (!queue) return respond({ status: 404, body: { message: `No answer for ${method} ${path}` } });
-    return respond(queue.length > 1 ? queue.shift()! : queue[0]);
+    const reply = queue.length > 1 ? queue.shift()! : queue[0];
+    return respond(typeof reply === 'function' ? reply(request) : reply);
   });
   vi.stubGlobal('fetch', fetchStub);
   return {
@@ -46,6 +50,6 @@ export function stubService(answers: Record<string, StubAnswer | StubAnswer[]> =
     /** The requests sent to "METHOD /path". */
     sent: (key: string) => calls.filter((call) => `${call.method} ${call.path}` === key),
     /** Sets or replaces the answers of "METHOD /path". */
-    answer: (key: string, value: StubAnswer | StubAnswer[]) => table.set(key, Array.isArray(value) ? [...value] : [value]),
+    answer: (key: string, value: StubReply | StubReply[]) => table.set(key, Array.isArray(value) ? [...value] : [value]),
   };
 }

@@ -2,12 +2,16 @@
 // dark-blue panel with the logo, the platform's pitch and its tags; beside it
 // the form, always in light colours whatever the theme.
 
-import { useLayoutEffect, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, type ReactNode } from 'react';
 import { useTheme } from '../../theme/theme-context';
 
 const TAGS = ['POS & Sales', 'HRMS', 'Real Estate', 'Medical', 'Multi-branch'];
 
-/** Keeps the document light while mounted and gives the theme its class back afterwards. */
+/**
+ * Keeps the document light while mounted and gives the theme its class back
+ * afterwards. The class goes before the first paint, and again after the
+ * theme provider's own effect, which runs after this component's effects.
+ */
 function useLightDocument(): void {
   const { theme } = useTheme();
   useLayoutEffect(() => {
@@ -15,6 +19,15 @@ function useLightDocument(): void {
     root.classList.remove('dark');
     return () => {
       root.classList.toggle('dark', theme === 'dark');
+    };
+  }, [theme]);
+  useEffect(() => {
+    let mounted = true;
+    queueMicrotask(() => {
+      if (mounted) document.documentElement.classList.remove('dark');
+    });
+    return () => {
+      mounted = false;
     };
   }, [theme]);
 }

@@ -3,8 +3,6 @@
 // list, body checks and limits, CORS, web mode and unknown paths.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include <brotli/decode.h>
 
 #include "core/data/audit.hpp"
@@ -287,9 +285,10 @@ TEST_F(HttpTest, WebModeServesTheInterface) {
     }
 
     // A hashed script named by the start page: cached for good, and sent as stored when brotli is accepted.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(start.body, m, std::regex(R"re(src="(/assets/[^"]+\.js)")re")));
-    const std::string script = m[1];
+    const std::size_t src = start.body.find("src=\"/assets/");
+    ASSERT_NE(src, std::string::npos) << "the start page names no script under /assets/";
+    const std::string script = start.body.substr(src + 5, start.body.find('"', src + 5) - (src + 5));
+    ASSERT_TRUE(script.ends_with(".js")) << script;
     auto plain = request("GET", url(script));
     EXPECT_EQ(plain.status, 200);
     EXPECT_EQ(plain.header("Content-Type").value_or(""), "text/javascript");

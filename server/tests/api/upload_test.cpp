@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "harness.hpp"
 
@@ -62,7 +61,9 @@ TEST_F(UploadTest, StoresAndServesBackAnAllowedFile) {
     Json body = r.json();
     EXPECT_EQ(body["message"], "File uploaded successfully");
     const std::string key = body["data"]["key"];
-    EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{32}\\.png"))) << key;
+    EXPECT_EQ(key.size(), 36u) << key;
+    EXPECT_TRUE(key.ends_with(".png")) << key;
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), 32u) << key;
     EXPECT_EQ(body["data"]["url"], server->url("/uploads/" + key));
 
     auto back = request("GET", body["data"]["url"]);

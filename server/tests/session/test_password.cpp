@@ -88,7 +88,9 @@ TEST_F(Passwords, ChangeKeepsThisSessionAndEndsTheOthers) {
         auto r = call("PATCH", "/user/change-password", c.body, owner.token);
         EXPECT_EQ(r.status, 400) << c.body.dump();
         EXPECT_EQ(r.json()["field"], c.field) << c.body.dump();
-        if (c.message) EXPECT_EQ(r.json()["message"], c.message);
+        if (c.message) {
+            EXPECT_EQ(r.json()["message"], c.message);
+        }
     }
     EXPECT_EQ(call("GET", "/user/profile", nullptr, other_token).status, 200);
 

@@ -163,8 +163,9 @@ TEST_F(SignIn, ResendIsThrottledAndTheNewCodeReplacesTheOld) {
     ASSERT_EQ(mails_to(email), 2);
     const std::string second = latest_code(email);
 
-    if (first != second)
+    if (first != second) {
         EXPECT_EQ(call("POST", "/user/verify-otp", {{"email", email}, {"otp", first}, {"flow", "signup"}}).status, 400);
+    }
     EXPECT_EQ(call("POST", "/user/verify-otp", {{"email", email}, {"otp", second}, {"flow", "signup"}}).status, 200);
 
     // An unknown address gets the same answer and no mail.

@@ -14,7 +14,8 @@ TEST_F(SignUp, BusinessTypesCarryTheirPrimaryDashboard) {
     auto r = call("GET", "/user/business-types");
     ASSERT_EQ(r.status, 200) << r.body;
     std::map<std::string, std::string> dashboards;
-    for (const auto& t : r.json()["data"]) {
+    const Json types = r.json()["data"];
+    for (const auto& t : types) {
         EXPECT_TRUE(t["id"].is_string());
         dashboards[t["name"]] = t["primaryDashboard"];
     }

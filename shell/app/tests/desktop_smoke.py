@@ -171,6 +171,7 @@ def main():
         check(report["eval"] == {"root": True, "secure": True}, f"start page has #root in a secure context ({report['eval']})")
         main_window = shell.window("^Talvora POS$")
         check(size(main_window) == (1280, 800), f"window opens at 1280x800 (got {size(main_window)})")
+        check("Icon (32 x 32)" in run("xprop", "-id", main_window, "_NET_WM_ICON"), "window carries the 32x32 default icon")
         colours = settled(lambda: distinct_colours(main_window, folder), lambda n: n > 8)
         check(colours > 8, f"window shows a painted page, not a blank area ({colours} colours)")
         subprocess.run(["xdotool", "windowsize", main_window, "800", "600"], check=True)

@@ -1,0 +1,298 @@
+// Service benchmark: talvora-server on SQLite (and on PostgreSQL when a URL is
+// given) with 100,000 activity-log rows of one business plus rows of another,
+// loaded by wrk over 64 keep-alive connections. It measures the bare health
+// answer and the signed-in, tenant-scoped list (first page and page 500 of
+// 20 rows) and prints requests per second, median and p99 latency, and the
+// list's figures as ratios to the bare answer; the last line holds the ratios.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "core/data/audit.hpp"
+#include "core/data/auth.hpp"
+#include "core/data/database.hpp"
+#include "core/data/migrate.hpp"
+
+namespace fs = std::filesystem;
+using talvora::AuthContext;
+using talvora::Json;
+namespace data = talvora::data;
+
+namespace {
+
+struct Options {
+    std::string server;
+    std::string pg_url;
+    std::string wrk = "wrk";
+    int rows = 100'000;
+    int other_rows = 20'000;
+    int connections = 64;
+    int threads = 4;
+    int seconds = 10;
+};
+
+struct Figures {
+    double rps = 0;
+    double p50_ms = 0;
+    double p99_ms = 0;
+    long errors = 0;
+};
+
+std::string random_suffix() {
+    std::random_device rd;
+    std::ostringstream out;
+    out << std::hex << rd() << rd();
+    return out.str();
+}
+
+// "1.23ms" / "850.00us" / "1.02s" in milliseconds.
+double to_ms(const std::string& text) {
+    std::size_t used = 0;
+    double value = std::stod(text, &used);
+    std::string unit = text.substr(used);
+    if (unit == "us") return value / 1000;
+    if (unit == "s") return value * 1000;
+    if (unit == "m") return value * 60'000;
+    return value;
+}
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command + "\n" + out);
+    return out;
+}
+
+Figures wrk(const Options& o, const std::string& url, const std::string& token, int seconds) {
+    std::string command = o.wrk + " --latency -t" + std::to_string(o.threads) + " -c" + std::to_string(o.connections) +
+                          " -d" + std::to_string(seconds) + "s";
+    if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
+    command += " '" + url + "' 2>&1";
+    std::istringstream out(run_command(command));
+    Figures f;
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "50%") f.p50_ms = to_ms(second);
+        else if (first == "99%") f.p99_ms = to_ms(second);
+        else if (first == "Requests/sec:") f.rps = std::stod(second);
+        else if (first == "Non-2xx") f.errors += std::stol(line.substr(line.rfind(' ') + 1));
+        else if (first == "Socket" && line.find("errors") != std::string::npos) f.errors += 1;
+    }
+    return f;
+}
+
+class ServerProcess {
+public:
+    ServerProcess(const Options& o, const fs::path& dir, const std::string& database) {
+        std::vector<std::string> args = {o.server, "--port", "0", "--data-dir", dir.string(), "--database", database,
+                                         "--log-level", "warn"};
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+        std::string line;
+        char c;
+        while (line.find('\n') == std::string::npos && read(fd_, &c, 1) == 1) line += c;
+        auto colon = line.rfind(':');
+        if (line.rfind("talvora-server listening on ", 0) != 0 || colon == std::string::npos)
+            throw std::runtime_error("talvora-server did not start: " + line);
+        base_ = line.substr(std::string("talvora-server listening on ").size());
+        while (!base_.empty() && (base_.back() == '\n' || base_.back() == '\r')) base_.pop_back();
+    }
+    ~ServerProcess() { stop(); }
+    const std::string& base() const { return base_; }
+    int stop() {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        close(fd_);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string base_;
+};
+
+struct Seeded {
+    std::string token;
+};
+
+// One business with `rows` log entries and another with `other_rows`, all
+// written through the audit hook in one transaction.
+Seeded seed(data::Database& db, const Options& o) {
+    return db.transaction([&](data::Session& s) {
+        auto business = [&](const std::string& name) {
+            std::int64_t id = s.insert("INSERT INTO businesses (name) VALUES (?)", {name});
+            std::int64_t branch = s.insert("INSERT INTO branches (business_id, name, is_main) VALUES (?, ?, 1)", {id, name});
+            std::int64_t user = s.insert(
+                "INSERT INTO users (business_id, branch_id, name, email, role, is_active, is_verified) "
+                "VALUES (?, ?, ?, ?, 'admin', 1, 1)",
+                {id, branch, name + " Owner", "owner-" + random_suffix() + "@example.com"});
+            AuthContext ctx;
+            ctx.business_id = id;
+            ctx.branch_id = branch;
+            ctx.user_id = user;
+            ctx.role = "admin";
+            return ctx;
+        };
+        AuthContext shop = business("Bench Shop");
+        AuthContext other = business("Other Shop");
+        auto write = [&](const AuthContext& actor, int count) {
+            for (int i = 1; i <= count; ++i) {
+                Json after{{"name", "Product " + std::to_string(i)}, {"price", i % 977}};
+                if (i % 3 == 0)
+                    data::record_audit(s, &actor, "update", "product", i, {{"name", after["name"]}, {"price", 1}}, after);
+                else
+                    data::record_audit(s, &actor, "create", "product", i, nullptr, after);
+            }
+        };
+        // Interleaved, so the other business's rows sit among this one's.
+        for (int done = 0; done < o.rows; done += 1000) {
+            write(shop, std::min(1000, o.rows - done));
+            write(other, o.other_rows * std::min(1000, o.rows - done) / o.rows);
+        }
+        return Seeded{data::issue_token(s, shop.user_id).token};
+    });
+}
+
+struct Scenario {
+    std::string label;
+    std::string path;
+    bool signed_in;
+};
+
+void run_backend(const Options& o, const std::string& name, std::vector<std::pair<std::string, double>>& ratios,
+                 std::vector<std::string>& table) {
+    const fs::path dir = fs::temp_directory_path() / ("talvora-bench-" + random_suffix());
+    fs::create_directories(dir);
+    std::string location, schema;
+    if (name == "postgres") {
+        schema = "bench_" + random_suffix();
+        data::Database::open(o.pg_url, 1)->execute("CREATE SCHEMA " + schema);
+        location = o.pg_url + (o.pg_url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+    } else {
+        location = (dir / "talvora.db").string();
+    }
+
+    try {
+        Seeded seeded;
+        {
+            auto db = data::Database::open(location, 1);
+            data::migrate(*db);
+            auto start = std::chrono::steady_clock::now();
+            seeded = seed(*db, o);
+            db->execute(name == "postgres" ? "VACUUM ANALYZE activity_log" : "ANALYZE");
+            std::cerr << name << ": seeded " << o.rows << " + " << o.other_rows << " rows in "
+                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+        }
+
+        ServerProcess server(o, dir, location);
+        const Scenario scenarios[] = {
+            {"health (bare JSON answer)", "/api/v1/health", false},
+            {"activity-log page 1 of 20", "/api/v1/activity-log?page=1&limit=20", true},
+            {"activity-log page 500 of 20", "/api/v1/activity-log?page=500&limit=20", true},
+        };
+        // A short warm-up of every scenario, then the measured runs.
+        for (const auto& s : scenarios) wrk(o, server.base() + s.path, s.signed_in ? seeded.token : "", 1);
+        std::vector<Figures> figures;
+        for (const auto& s : scenarios) {
+            Figures f = wrk(o, server.base() + s.path, s.signed_in ? seeded.token : "", o.seconds);
+            if (f.errors) throw std::runtime_error(s.path + ": " + std::to_string(f.errors) + " failed answers");
+            figures.push_back(f);
+        }
+        if (int code = server.stop(); code != 0) throw std::runtime_error("talvora-server exited with " + std::to_string(code));
+
+        const Figures& bare = figures[0];
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const Figures& f = figures[i];
+            char line[256];
+            std::snprintf(line, sizeof line, "%-9s %-30s %10.0f %9.3f %9.3f %8.3f %8.2f", name.c_str(),
+                          scenarios[i].label.c_str(), f.rps, f.p50_ms, f.p99_ms, f.rps / bare.rps, f.p99_ms / bare.p99_ms);
+            table.push_back(line);
+        }
+        ratios.emplace_back(name + " page1 rps", figures[1].rps / bare.rps);
+        ratios.emplace_back(name + " page500 rps", figures[2].rps / bare.rps);
+        ratios.emplace_back(name + " page500 p50", figures[2].p50_ms / bare.p50_ms);
+    } catch (...) {
+        if (!schema.empty()) data::Database::open(o.pg_url, 1)->execute("DROP SCHEMA " + schema + " CASCADE");
+        fs::remove_all(dir);
+        throw;
+    }
+    if (!schema.empty()) data::Database::open(o.pg_url, 1)->execute("DROP SCHEMA " + schema + " CASCADE");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App cli{"Load benchmark of talvora-server: list endpoint against the bare health answer"};
+    cli.add_option("--server", o.server, "talvora-server binary")->required()->check(CLI::ExistingFile);
+    cli.add_option("--pg-url", o.pg_url, "PostgreSQL URL (also run on PostgreSQL)")->envname("TALVORA_TEST_PG_URL");
+    cli.add_option("--wrk", o.wrk, "wrk binary");
+    cli.add_option("--rows", o.rows, "activity-log rows of the measured business")->check(CLI::PositiveNumber);
+    cli.add_option("--other-rows", o.other_rows, "rows of the other business");
+    cli.add_option("--connections", o.connections, "keep-alive connections");
+    cli.add_option("--seconds", o.seconds, "seconds per measurement");
+    CLI11_PARSE(cli, argc, argv);
+
+    std::vector<std::string> backends = {"sqlite"};
+    if (!o.pg_url.empty()) backends.push_back("postgres");
+    std::vector<std::pair<std::string, double>> ratios;
+    std::vector<std::string> table;
+    try {
+        for (const auto& b : backends) run_backend(o, b, ratios, table);
+    } catch (const std::exception& e) {
+        std::cerr << "bench-service: " << e.what() << "\n";
+        return 1;
+    }
+
+    std::printf("%d connections, %d s per run, %d rows of the measured business + %d of another\n", o.connections,
+                o.seconds, o.rows, o.other_rows);
+    std::printf("%-9s %-30s %10s %9s %9s %8s %8s\n", "backend", "request", "req/s", "p50 ms", "p99 ms", "x rps",
+                "x p99");
+    for (const auto& line : table) std::printf("%s\n", line.c_str());
+    std::string last = "ratios to the bare answer:";
+    for (const auto& [label, value] : ratios) {
+        char item[96];
+        std::snprintf(item, sizeof item, " %s %.3f;", label.c_str(), value);
+        last += item;
+    }
+    last.pop_back();
+    std::printf("%s\n", last.c_str());
+    return 0;
+}
