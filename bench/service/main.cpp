@@ -151,8 +151,8 @@ struct Seeded {
     std::string token;
 };
 
-// One business with `rows` log entries and another with `other_rows`, all
-// written through the audit hook in one transaction.
+// One business with `rows` log entries and another with `other_rows`, in one
+// transaction.
 Seeded seed(data::Database& db, const Options& o) {
     return db.transaction([&](data::Session& s) {
         auto business = [&](const std::string& name) {
@@ -180,10 +180,29 @@ Seeded seed(data::Database& db, const Options& o) {
                     data::record_audit(s, &actor, "create", "product", i, nullptr, after);
             }
         };
-        // Interleaved, so the other business's rows sit among this one's.
-        for (int done = 0; done < o.rows; done += 1000) {
-            write(shop, std::min(1000, o.rows - done));
-            write(other, o.other_rows * std::min(1000, o.rows - done) / o.rows);
+        // The first rows go through the audit hook; the rest are copies of
+        // them made by the database (a round trip per row would dominate the
+        // run on PostgreSQL). Both businesses grow in turns, so the other
+        // one's rows sit among the measured one's.
+        const int seed_rows = std::min(o.rows, 2000);
+        write(shop, seed_rows);
+        write(other, std::max(1, o.other_rows * seed_rows / o.rows));
+        auto count = [&](const AuthContext& c) {
+            return s.query_row("SELECT COUNT(*) AS n FROM activity_log WHERE business_id = ?", {c.business_id})
+                ->get<std::int64_t>("n");
+        };
+        auto grow = [&](const AuthContext& c, std::int64_t target) {
+            for (std::int64_t have = count(c); have < target; have = count(c))
+                s.execute(
+                    "INSERT INTO activity_log (business_id, branch_id, user_id, impersonator_id, action, entity_type, "
+                    "entity_id, changes, description, ip, created_at) "
+                    "SELECT business_id, branch_id, user_id, impersonator_id, action, entity_type, entity_id, changes, "
+                    "description, ip, created_at FROM activity_log WHERE business_id = ? ORDER BY id LIMIT ?",
+                    {c.business_id, std::min<std::int64_t>(have, std::min<std::int64_t>(target - have, 5000))});
+        };
+        while (count(shop) < o.rows || count(other) < o.other_rows) {
+            grow(shop, std::min<std::int64_t>(o.rows, count(shop) + 5000));
+            grow(other, std::min<std::int64_t>(o.other_rows, count(other) + 1000));
         }
         return Seeded{data::issue_token(s, shop.user_id).token};
     });

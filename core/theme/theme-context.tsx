@@ -36,8 +36,12 @@ export function initialTheme(): Theme {
   return systemPrefersDark() ? 'dark' : 'light';
 }
 
-function applyTheme(theme: Theme): void {
+function applyClass(theme: Theme): void {
   document.documentElement.classList.toggle('dark', theme === 'dark');
+}
+
+function applyTheme(theme: Theme): void {
+  applyClass(theme);
   try {
     localStorage.setItem(StorageKeys.theme, theme);
   } catch {
@@ -51,9 +55,11 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
   const current = useRef(theme);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
+  // The starting theme is only drawn, not stored: storage holds a choice the
+  // user made, so a page opened after a sign-out or a 401 leaves it empty.
   useEffect(() => {
     current.current = theme;
-    applyTheme(theme);
+    applyClass(theme);
   }, [theme]);
 
   useEffect(() => () => clearTimeout(timer.current), []);

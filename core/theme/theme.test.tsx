@@ -49,7 +49,8 @@ describe('ThemeProvider', () => {
     prefersDark(systemDark);
     expect(renderTheme().textContent).toBe(`theme ${theme}`);
     expect(rootIsDark()).toBe(theme === 'dark');
-    expect(localStorage.getItem('app-theme')).toBe(theme);
+    // Only a toggle stores a choice; starting leaves storage as it was.
+    expect(localStorage.getItem('app-theme')).toBe(stored);
   });
 
   it('starts light where the system preference cannot be read', () => {

@@ -64,6 +64,10 @@ struct Server::Impl {
     Impl(ServerOptions o, Dispatcher& d)
         : options(std::move(o)), dispatcher(d), ioc(static_cast<int>(options.threads)), control(net::make_strand(ioc)),
           acceptor(control), signals(control, SIGINT, SIGTERM), grace(control), accept_retry(control) {}
+    ~Impl() {
+        std::lock_guard lock(mutex);
+        tearing_down = true;
+    }
 
     void listen();
     void do_accept();
@@ -74,6 +78,11 @@ struct Server::Impl {
 
     ServerOptions options;
     Dispatcher& dispatcher;
+    // Declared before the io_context: handlers it destroys on the way out
+    // still release their sessions, which unregister here.
+    std::mutex mutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    bool tearing_down = false;
     net::io_context ioc;
     net::strand<net::io_context::executor_type> control;
     tcp::acceptor acceptor;
@@ -82,9 +91,6 @@ struct Server::Impl {
     net::steady_timer accept_retry;
     std::atomic<bool> stopping{false};
     int port = 0;
-
-    std::mutex mutex;
-    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
 };
 
 namespace {
@@ -175,6 +181,9 @@ private:
             response = server_.dispatcher.dispatch(request_);
         } catch (const std::exception& e) {
             spdlog::error("unhandled failure in {} {}: {}", request_.method, request_.path, e.what());
+            response = Response::json({{"message", "Internal server error"}}, 500);
+        } catch (...) {
+            spdlog::error("unhandled failure in {} {}", request_.method, request_.path);
             response = Response::json({{"message", "Internal server error"}}, 500);
         }
         send(std::move(response), keep_alive_ && !server_.stopping, false);
@@ -308,7 +317,7 @@ void Server::Impl::forget(Session* s) {
     {
         std::lock_guard lock(mutex);
         sessions.erase(s);
-        last = sessions.empty();
+        last = sessions.empty() && !tearing_down;
     }
     if (last && stopping) net::post(control, [this] { finish(); });
 }

@@ -117,7 +117,9 @@ TEST_F(HttpTest, PermissionCodesAndBranchHeader) {
         if (!c.branch.empty()) headers.push_back("X-Branch-Id: " + c.branch);
         auto r = request("GET", url("/api/v1/activity-log"), "", headers);
         EXPECT_EQ(r.status, c.status) << r.body;
-        if (c.status == 403) EXPECT_TRUE(r.json()["message"].is_string());
+        if (c.status == 403) {
+            EXPECT_TRUE(r.json()["message"].is_string());
+        }
     }
 }
 

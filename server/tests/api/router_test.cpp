@@ -111,7 +111,9 @@ TEST_F(RouterTest, MatchesMethodAndPattern) {
         Response r = call(c.method, c.path);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.content_type, "application/json");
-        if (*c.check) EXPECT_EQ(Json::parse(r.body).at(Json::json_pointer(c.check)), Json::parse(c.value));
+        if (*c.check) {
+            EXPECT_EQ(Json::parse(r.body).at(Json::json_pointer(c.check)), Json::parse(c.value));
+        }
     }
     Response r = call("POST", "/api/v1/t/items/3");
     ASSERT_EQ(r.status, 405);

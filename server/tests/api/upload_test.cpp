@@ -114,7 +114,9 @@ TEST_F(UploadTest, RefusedUploadsStoreNothing) {
         EXPECT_EQ(r.status, c.status) << r.body;
         Json body = r.json();
         EXPECT_TRUE(body["message"].is_string());
-        if (*c.field) EXPECT_EQ(body.value("field", ""), c.field);
+        if (*c.field) {
+            EXPECT_EQ(body.value("field", ""), c.field);
+        }
     }
     auto malformed = request("POST", server->url("/api/v1/upload"), "--x\r\nnonsense",
                              {bearer(owner), "Content-Type: multipart/form-data; boundary=x"});

@@ -8,6 +8,17 @@ export async function storage(page: Page): Promise<Record<string, string>> {
   return page.evaluate(() => ({ ...localStorage }));
 }
 
+/**
+ * The page is signed out: no session keys, and (soft, so the journey goes on
+ * and still fails) no local storage key at all.
+ */
+export async function expectStorageCleared(page: Page): Promise<void> {
+  const stored = await storage(page);
+  expect(stored.pos_access_token, 'pos_access_token').toBeUndefined();
+  expect(stored.pos_user, 'pos_user').toBeUndefined();
+  expect.soft(stored, 'every local storage key removed').toEqual({});
+}
+
 export async function fillSignIn(page: Page, email: string, password: string): Promise<void> {
   await page.goto('/login');
   await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
@@ -43,7 +54,7 @@ export async function completeSignUpWizard(page: Page, owner: Owner): Promise<vo
   await expect(page.getByRole('heading', { name: 'Your Profile' })).toBeVisible();
   await page.getByLabel('Owner Full Name').fill(owner.ownerName);
   await page.getByLabel('Email Address').fill(owner.email);
-  await page.getByLabel('Phone Number').pressSequentially('3001234567');
+  await page.getByRole('textbox', { name: 'Phone Number' }).pressSequentially('3001234567');
   await page.getByLabel('Country / Region').selectOption('Pakistan');
   await page.getByRole('button', { name: 'Next' }).click();
 

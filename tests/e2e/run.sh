@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs the end-to-end journeys in headless Chromium against a fresh
+# talvora-server: once on SQLite and, when TALVORA_TEST_PG_URL is set, once on
+# a fresh PostgreSQL database. Builds nothing: it expects scripts/build to have
+# produced build/server/talvora-server. Screenshots of failures go to
+# test-results/e2e-<database>/. Extra arguments go to Playwright.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+
+server_bin=${TALVORA_SERVER:-$root/build/server/talvora-server}
+playwright=$root/node_modules/.bin/playwright
+[ -x "$server_bin" ] || { echo "e2e: $server_bin not found (run scripts/build)" >&2; exit 1; }
+[ -x "$playwright" ] || { echo "e2e: Playwright is not installed (run npm ci)" >&2; exit 1; }
+if [ -z "${TALVORA_CHROMIUM:-}" ]; then
+  TALVORA_CHROMIUM=$(command -v chromium || true)
+  [ -n "$TALVORA_CHROMIUM" ] || { echo "e2e: chromium not found (apt-get install chromium, or set TALVORA_CHROMIUM)" >&2; exit 1; }
+fi
+export TALVORA_CHROMIUM
+
+server_pid=
+data_dir=
+pg_name=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=
+  fi
+  if [ -n "$pg_name" ]; then
+    dropdb --maintenance-db="$TALVORA_TEST_PG_URL" --if-exists --force "$pg_name" >/dev/null 2>&1 || true
+    pg_name=
+  fi
+  if [ -n "$data_dir" ]; then
+    rm -rf "$data_dir"
+    data_dir=
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts the service on a free loopback port; sets server_pid and base_url.
+start_server() {
+  local database=$1
+  "$server_bin" --address 127.0.0.1 --port 0 --data-dir "$data_dir" --database "$database" \
+    --threads 4 --log-level warn >"$data_dir/server.out" 2>"$data_dir/server.err" &
+  server_pid=$!
+  base_url=
+  for _ in $(seq 1 600); do
+    base_url=$(sed -n '1s/^talvora-server listening on //p' "$data_dir/server.out")
+    [ -n "$base_url" ] && return 0
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "e2e: talvora-server did not start" >&2
+  cat "$data_dir/server.err" >&2
+  return 1
+}
+
+# One run of the suite: run_suite <label> <database or empty for SQLite> [playwright args...]
+run_suite() {
+  local label=$1 database=$2
+  shift 2
+  data_dir=$(mktemp -d /tmp/talvora-e2e.XXXXXX)
+  [ -n "$database" ] || database=$data_dir/talvora.db
+  start_server "$database" || { cleanup; return 1; }
+  echo "== end-to-end journeys on $label ($base_url)"
+  local status=0
+  TALVORA_E2E_BASE_URL=$base_url TALVORA_E2E_DATA_DIR=$data_dir TALVORA_E2E_DATABASE=$database \
+    TALVORA_E2E_SERVER=$server_bin TALVORA_E2E_OUTPUT=$root/test-results/e2e-$label \
+    "$playwright" test -c "$root/tests/e2e/playwright.config.ts" "$@" || status=$?
+  if [ "$status" -ne 0 ] && [ -s "$data_dir/server.err" ]; then
+    echo "-- talvora-server log ($label)" >&2
+    tail -n 50 "$data_dir/server.err" >&2
+  fi
+  cleanup
+  return "$status"
+}
+
+failed=0
+run_suite sqlite "" "$@" || failed=1
+
+if [ -n "${TALVORA_TEST_PG_URL:-}" ]; then
+  pg_name="talvora_e2e_$$_$RANDOM"
+  createdb --maintenance-db="$TALVORA_TEST_PG_URL" "$pg_name"
+  # The same server address with the fresh database's name in place of the path.
+  pg_path=${TALVORA_TEST_PG_URL%%\?*}
+  pg_query=${TALVORA_TEST_PG_URL#"$pg_path"}
+  pg_url="${pg_path%/*}/$pg_name$pg_query"
+  run_suite postgres "$pg_url" "$@" || failed=1
+fi
+
+exit "$failed"
