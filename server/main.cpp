@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include <sodium.h>
@@ -49,18 +48,8 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     using namespace talvora;
 
-    // "--create-operator" runs that command instead of serving; the other flags still apply.
-    std::vector<char*> args;
-    bool create_operator = false;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--create-operator") create_operator = true;
-        else args.push_back(argv[i]);
-    }
-    const int arg_count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
     app::Config config;
-    if (auto code = app::parse_config(arg_count, args.data(), config)) return *code;
+    if (auto code = app::parse_config(argc, argv, config)) return *code;
     app::init_logging(config.log_level);
 
     try {
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
         data::Outbox mail(config.mail);
 
         app::Services services{*db, mail, config, uploads_dir, config.public_base_url};
-        if (create_operator) return session::create_operator_command(services);
+        if (config.create_operator) return session::create_operator_command(services);
         http::WebAssets web(assets::embedded_table());
         http::Router router(services, all_routes(), &web);
 

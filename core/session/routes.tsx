@@ -1,22 +1,8 @@
-// The session's route entries: the public pages inside the public frame, and
-// inside the signed-in frame the profile view of each portal and a signed-in
-// stand-in for every landing route that no portal provides yet.
+// The session's route entries: the public pages inside the public frame. The
+// profile view is mounted under each portal by the portal route table.
 
 import type { RouteEntry } from '../app/route-table';
-import { LandingRoutes } from './landing';
-import { PublicFrame, SignedInFrame } from './route-guards';
-
-const profileView = () => import('./views/ProfileView');
-const landingStandIn = () => import('./views/SignedInPlaceholderView');
-
-export const ProfileRoutes = [
-  '/admin/profile',
-  '/staff/profile',
-  '/super-admin/profile',
-  '/support-staff/profile',
-  '/client/profile',
-  '/doctor/profile',
-] as const;
+import { PublicFrame } from './route-guards';
 
 export const sessionRoutes: RouteEntry[] = [
   {
@@ -29,13 +15,6 @@ export const sessionRoutes: RouteEntry[] = [
       { path: '/otp-verification', load: () => import('./views/OtpVerificationView') },
       { path: '/reset-password', load: () => import('./views/ResetPasswordView') },
       { path: '/impersonate', load: () => import('./views/ImpersonationEntryView') },
-    ],
-  },
-  {
-    element: <SignedInFrame />,
-    children: [
-      ...ProfileRoutes.map((path): RouteEntry => ({ path, load: profileView })),
-      ...LandingRoutes.map((path): RouteEntry => ({ path, load: landingStandIn })),
     ],
   },
 ];

@@ -47,6 +47,10 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
         ->envname("TALVORA_LOG_LEVEL")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
 
+    cli.add_flag("--create-operator", config.create_operator,
+                 "Create or update the platform operator named by TALVORA_OPERATOR_EMAIL and "
+                 "TALVORA_OPERATOR_PASSWORD (optional TALVORA_OPERATOR_NAME), then exit");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -23,6 +23,9 @@ struct Config {
     data::MailConfig mail;  // outbox_dir default: <data_dir>/outbox
     std::string public_base_url;  // default: http://<address>:<bound port>
     std::string log_level = "info";
+
+    // Runs instead of serving: the first platform operator, from TALVORA_OPERATOR_*.
+    bool create_operator = false;
 };
 
 // Reads the settings from argv and the environment and fills the derived

@@ -136,6 +136,21 @@ TEST_F(RouterTest, AccessByCodesFeaturesRolesAndOperators) {
     const std::string operator_ = test::token_for(db, test::create_user(db, 0, "super-admin"));
     const std::string business_admin_named_operator =
         test::token_for(db, test::create_user(db, shop.business_id, "super-admin"));
+    // An empty list is "every code" only for owners and operators.
+    auto no_codes = [&](const char* role, std::int64_t business) {
+        return test::token_for(db, test::create_user(db, business, role));
+    };
+    const std::string staff_no_codes = no_codes("staff", shop.business_id);
+    const std::string cashier_no_codes = no_codes("cashier", shop.business_id);
+    const std::string technician_no_codes = no_codes("technician", shop.business_id);
+    const std::string manager_no_codes = no_codes("manager", shop.business_id);
+    const std::string doctor_no_codes = no_codes("doctor", shop.business_id);
+    const std::string client_no_codes = no_codes("project-client", shop.business_id);
+    const std::string affiliate_no_codes = no_codes("affiliate", shop.business_id);
+    const std::string support_no_codes = no_codes("support-staff", 0);
+    const std::string stored_operator = no_codes("super_admin", 0);
+    const std::string owner_with_codes =
+        test::token_for(db, test::create_user(db, shop.business_id, "admin", R"(["pos_sales"])"));
 
     struct Case {
         const char* path;
@@ -150,6 +165,20 @@ TEST_F(RouterTest, AccessByCodesFeaturesRolesAndOperators) {
         {"/api/v1/t/products", viewer, 200},          // holds one of the listed codes
         {"/api/v1/t/products", cashier, 403},
         {"/api/v1/t/products", "", 401},              // 401 before 403
+        {"/api/v1/t/products", staff_no_codes, 403},  // empty list of an employee: no code
+        {"/api/v1/t/products", cashier_no_codes, 403},
+        {"/api/v1/t/products", technician_no_codes, 403},
+        {"/api/v1/t/products", manager_no_codes, 403},
+        {"/api/v1/t/products", doctor_no_codes, 403},
+        {"/api/v1/t/products", client_no_codes, 403},
+        {"/api/v1/t/products", affiliate_no_codes, 403},
+        {"/api/v1/t/products", operator_, 200},
+        {"/api/v1/t/products", support_no_codes, 200},
+        {"/api/v1/t/products", stored_operator, 200},  // "super_admin" as stored
+        {"/api/v1/t/products", owner_with_codes, 403},  // a list, even an owner's, is what it says
+        {"/api/v1/t/signed-in", staff_no_codes, 200},
+        {"/api/v1/t/inventory", staff_no_codes, 200},  // a feature alone asks no code of the user
+        {"/api/v1/t/admins", owner_with_codes, 200},
         {"/api/v1/t/inventory", owner, 200},          // business without a list: every feature
         {"/api/v1/t/inventory", limited_owner, 403},
         {"/api/v1/t/inventory", stocked_owner, 200},
