@@ -18,13 +18,13 @@ function open(path: string) {
 describe('route table', () => {
   it('sends "/" to the sign-in page when nobody is signed in', async () => {
     const router = open('/');
-    expect(await screen.findByRole('heading', { name: 'Sign in' }, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeTruthy();
     expect(router.state.location.pathname).toBe('/login');
   });
 
   it('shows the not-found page for an unknown address', async () => {
     open('/no/such/page');
-    expect(await screen.findByRole('heading', { name: 'Page Not Found' }, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'Page Not Found' })).toBeTruthy();
     expect(screen.getByRole('link', { name: 'Go to Dashboard' }).getAttribute('href')).toBe('/');
   });
 
@@ -33,7 +33,7 @@ describe('route table', () => {
       initialEntries: ['/later'],
     });
     render(<AppRoot store={createAppStore()} router={router} />);
-    expect(await screen.findByRole('heading', { name: 'Later view' }, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'Later view' })).toBeTruthy();
   });
 });
 
