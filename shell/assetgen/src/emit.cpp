@@ -31,7 +31,9 @@ void append_literal_body(std::string& out, std::string_view bytes, bool wrap) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         const std::size_t before = out.size();
-        if (b >= 0x20 && b < 0x7f && b != '"' && b != '\\') {
+        // A '?' after a '?' is escaped so no trigraph sequence is ever written.
+        const bool trigraph_risk = b == '?' && i > 0 && bytes[i - 1] == '?';
+        if (b >= 0x20 && b < 0x7f && b != '"' && b != '\\' && !trigraph_risk) {
             out.push_back(char(b));
         } else {
             const bool next_is_digit =
