@@ -1,5 +1,6 @@
-// The branch context: the `branch` and `myBusinesses` stores, the switcher,
-// and the two location views (loaded lazily through their routes).
+// The branch context: the `branch` and `myBusinesses` stores and the
+// switcher. The two location views are default exports of their own modules,
+// loaded lazily through the portal routes.
 export {
   branchReducer,
   branchStore,
@@ -26,8 +27,3 @@ export { BranchSwitcher, isCurrentLocation } from './BranchSwitcher';
 export { useCloseOnOutsidePress } from './outside-press';
 export type { ActiveBranch, BranchStats, LocationList, LocationRecord } from './types';
 
-/** Route entries of the location views. */
-export const BranchViewRoutes = {
-  myBusinesses: { path: '/admin/my-businesses', load: () => import('./MyBusinessesView') },
-  multiBranch: { path: '/admin/multi-branch-view', load: () => import('./MultiBranchView') },
-} as const;

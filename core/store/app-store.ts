@@ -7,6 +7,8 @@ import { combineReducers, configureStore, type Reducer } from '@reduxjs/toolkit'
 import { authReducer } from '../session/auth-store';
 import { profileReducer } from '../session/profile-store';
 import { branchReducer } from '../branch/branch-store';
+import { myBusinessesReducer } from '../branch/my-businesses-store';
+import { notificationsReducer } from '../notifications/notifications-store';
 import { listState } from './list-store';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
 
@@ -20,8 +22,11 @@ const BuiltStores = {
     auth: authReducer,
     branch: branchReducer,
     profile: profileReducer,
+    notifications: notificationsReducer,
   },
-  admin: {},
+  admin: {
+    myBusinesses: myBusinessesReducer,
+  },
   superAdmin: {},
   employee: {},
 } satisfies {
