@@ -119,8 +119,8 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/ticket-statuses': 'Ticket Statuses',
   '/admin/customers': 'Customers',
   '/admin/reports': 'Reports',
-  '/admin/my-businesses': 'My Businesses',
-  '/admin/multi-branch-view': 'Multi-Branch View',
+  '/admin/my-businesses': () => import('../branch/MyBusinessesView'),
+  '/admin/multi-branch-view': () => import('../branch/MultiBranchView'),
   '/admin/advanced-analytics': 'Advanced Analytics',
   '/admin/ecommerce-integrations': 'Integrations',
 

@@ -17,6 +17,6 @@ export {
 } from './auth-store';
 export { changePassword, fetchProfile, fetchReferral, profileReducer, profileStore, updateProfile, uploadProfileImg, type ProfileState } from './profile-store';
 export { LandingRoutes, PrimaryDashboardRoute, PublicPageRedirect, SignInLanding, SignupLanding } from './landing';
-export { PublicFrame, SignedInFrame } from './route-guards';
+export { PublicFrame } from './route-guards';
 export { SessionRoot, useSessionSync } from './SessionRoot';
 export type { ProfileRecord, ReferralStats, SessionUser, SignupRecord, UserRole } from './types';

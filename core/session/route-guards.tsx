@@ -1,6 +1,5 @@
-// Route frames of the session: the public frame (AuthLayout; a signed-in user
-// who opens a public page is sent to their portal) and the signed-in frame (a
-// signed-out user goes to "/login").
+// The public frame of the session pages: AuthLayout, and a signed-in user who
+// opens a public page is sent to their portal.
 
 import { useRef } from 'react';
 import { Navigate, Outlet, useLocation } from 'react-router-dom';
@@ -23,10 +22,4 @@ export function PublicFrame() {
       <Outlet />
     </AuthLayout>
   );
-}
-
-export function SignedInFrame() {
-  const user = useAppSelector((state) => state.auth.user);
-  if (!user) return <Navigate to="/login" replace />;
-  return <Outlet />;
 }

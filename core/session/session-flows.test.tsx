@@ -80,7 +80,8 @@ describe('public pages and the signed-in frame', () => {
     { role: 'admin', path: '/', target: '/admin' },
     { role: 'admin', path: '/signup', target: '/admin' },
     { role: 'staff', path: `/impersonate?token=t&user=${linkUser(sessionUser({ role: 'admin' }))}`, target: '/staff' },
-    { role: 'project-client', path: '/forgot-password', target: '/staff' },
+    // "/staff" refuses a project client and its portal guard sends them on.
+    { role: 'project-client', path: '/forgot-password', target: '/client/dashboard' },
   ])('a signed-in $role opening $path goes to $target', async ({ role, path, target }) => {
     stubService();
     const app = openApp(path, { user: sessionUser({ role }) });
@@ -103,7 +104,7 @@ describe('public pages and the signed-in frame', () => {
     expect(document.documentElement.classList.contains('dark')).toBe(false);
     await signInThroughForm();
     await waitFor(() => expect(app.where()).toBe('/admin'));
-    expect(document.documentElement.classList.contains('dark')).toBe(true);
+    await waitFor(() => expect(document.documentElement.classList.contains('dark')).toBe(true));
   });
 
   it('signs out from the landing stand-in, leaving local storage empty', async () => {
