@@ -20,6 +20,9 @@
 #include "core/http/router.hpp"
 #include "core/http/server.hpp"
 #include "core/http/web.hpp"
+#include "core/branch/branch.hpp"
+#include "core/demo/demo.hpp"
+#include "core/notifications/notifications.hpp"
 #include "core/session/session.hpp"
 #include "talvora/assets/table.hpp"
 
@@ -35,6 +38,8 @@ std::vector<Route> all_routes() {
     };
     add(talvora::http::core_routes());
     add(talvora::session::routes());
+    add(talvora::branch::routes());
+    add(talvora::notifications::routes());
     return routes;
 }
 
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
 
         app::Services services{*db, mail, config, uploads_dir, config.public_base_url};
         if (config.create_operator) return session::create_operator_command(services);
+        if (config.seed_demo) return demo::seed_demo_command(services);
         http::WebAssets web(assets::embedded_table());
         http::Router router(services, all_routes(), &web);
 

@@ -51,6 +51,10 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
                  "Create or update the platform operator named by TALVORA_OPERATOR_EMAIL and "
                  "TALVORA_OPERATOR_PASSWORD (optional TALVORA_OPERATOR_NAME), then exit");
 
+    cli.add_flag("--seed-demo", config.seed_demo,
+                 "Create the demo businesses and accounts on an empty database, then exit "
+                 "(passwords: TALVORA_DEMO_PASSWORD, else random ones printed once)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

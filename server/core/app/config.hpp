@@ -24,8 +24,10 @@ struct Config {
     std::string public_base_url;  // default: http://<address>:<bound port>
     std::string log_level = "info";
 
-    // Runs instead of serving: the first platform operator, from TALVORA_OPERATOR_*.
+    // Run instead of serving: the first platform operator, from TALVORA_OPERATOR_*;
+    // the demo businesses on an empty database.
     bool create_operator = false;
+    bool seed_demo = false;
 };
 
 // Reads the settings from argv and the environment and fills the derived

@@ -20,8 +20,9 @@ inline const std::vector<std::string> kOperatorRoles = {"super-admin", "support-
 
 // Who may call a route. Public needs no token; every other kind needs a valid
 // token, and then:
-//  - codes: the user's permission codes are empty (owners, operators) or hold
-//    one of them;
+//  - codes: the user holds one of them; an empty list of the user's codes
+//    means every code only for owners and operators ("admin", "super-admin",
+//    "support-staff"), and no code for every other role;
 //  - feature_codes: the business's enabled codes are empty (every feature) or
 //    hold one of them;
 //  - allowed_roles: when not empty, the user's role is one of them;

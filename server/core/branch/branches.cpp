@@ -91,9 +91,12 @@ bool is_phone(std::string_view text) {
     std::size_t digits = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c == '+' && i == 0) continue;
-        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')') return false;
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '+' && i == 0)
+            continue;
+        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
+            return false;
     }
     return digits >= 7 && digits <= 15;
 }
@@ -120,7 +123,8 @@ Fields read_fields(const Json& body, bool creating) {
     f.phone = clearable(body, "phone", 32);
     if (f.phone && *f.phone && !is_phone(**f.phone)) throw BadRequest("phone", "Please enter a valid phone number");
     f.email = clearable(body, "email", 254);
-    if (f.email && *f.email && !app::is_email(**f.email)) throw BadRequest("email", "Please enter a valid email address");
+    if (f.email && *f.email && !app::is_email(**f.email))
+        throw BadRequest("email", "Please enter a valid email address");
     f.country = clearable(body, "country", 200);
     if (!creating) f.status = app::optional_choice(body, "status", {"Active", "Inactive"});
     return f;
@@ -129,7 +133,8 @@ Fields read_fields(const Json& body, bool creating) {
 data::Value value_of(const std::optional<std::string>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
 
 // Runs `write`, turning the unique index on (business, name) into 409.
-template <class F> auto unique_name(F&& write) {
+template <class F>
+auto unique_name(F&& write) {
     try {
         return write();
     } catch (const data::UniqueViolation&) {

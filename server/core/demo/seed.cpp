@@ -25,11 +25,11 @@ constexpr std::size_t kMinPasswordLength = 8;
 constexpr const char* kAlreadyPresent = "demo data already present";
 
 // The primary dashboard kinds, one demo business each.
-const std::vector<std::string> kKinds = {"pos",    "restaurant", "medical",     "hrms",  "finance", "snooker",
-                                         "arcade", "real_estate", "leads",      "vendor", "factory", "pharmacy"};
+const std::vector<std::string> kKinds = {"pos",    "restaurant",  "medical", "hrms",   "finance", "snooker",
+                                         "arcade", "real_estate", "leads",   "vendor", "factory", "pharmacy"};
 
 struct StaffRole {
-    const char* key;   // the e-mail's local part
+    const char* key;  // the e-mail's local part
     const char* name;
     const char* role;
     const char* codes;  // JSON list
@@ -41,7 +41,8 @@ const std::vector<StaffRole> kStaff = {
     {"cashier", "Casey Cashier", "cashier", R"(["pos_sales"])", false},
     {"technician", "Theo Technician", "technician", R"(["create_tickets","update_tickets"])", true},
     {"manager", "Morgan Manager", "manager",
-     R"(["view_orders","manage_products","manage_customers","manage_staff","view_reports","manage_attendance","access_multi_branch_view"])",
+     R"(["view_orders","manage_products","manage_customers","manage_staff","view_reports",)"
+     R"("manage_attendance","access_multi_branch_view"])",
      false},
     {"rider", "Riley Rider", "staff", R"(["rider_access","handle_deliveries"])", true},
 };
@@ -79,7 +80,9 @@ std::string random_password() {
         char text[sodium_base64_ENCODED_LEN(sizeof raw, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
         sodium_bin2base64(text, sizeof text, raw, sizeof raw, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
         const std::string p(text);
-        auto has = [&](int (*test)(int)) { return std::any_of(p.begin(), p.end(), [&](unsigned char c) { return test(c); }); };
+        auto has = [&](int (*test)(int)) {
+            return std::any_of(p.begin(), p.end(), [&](unsigned char c) { return test(c); });
+        };
         if (has(::isupper) && has(::islower) && has(::isdigit)) return p;
     }
 }
@@ -113,20 +116,21 @@ bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
     for (const std::string& kind : kKinds) {
         const auto type = s.query_row(kTypeOfKind, {kind});
         const std::string type_name = type ? type->get<std::string>("name") : kind;
-        const data::Value category =
-            type && type->get_opt<std::string>("category") ? data::Value(type->get<std::string>("category"))
-                                                            : data::Value(nullptr);
+        const data::Value category = type && type->get_opt<std::string>("category")
+                                         ? data::Value(type->get<std::string>("category"))
+                                         : data::Value(nullptr);
         const std::string domain = domain_of(kind);
         const std::string business_name = "Demo " + type_name;
         const std::string business_email = "owner@" + domain;
-        const std::int64_t business_id = s.insert(
-            kInsertBusiness, {business_name, business_email, phone(), "1 Market Street", type_name, category, kind, now, now});
-        const std::int64_t main_id = s.insert(kInsertBranch, {business_id, std::string("Main Branch"), phone(),
-                                                              business_email, std::string("1 Market Street"),
-                                                              std::int64_t{1}, now, now});
-        const std::int64_t second_id = s.insert(kInsertBranch, {business_id, std::string("Riverside Branch"), phone(),
-                                                                "riverside@" + domain, std::string("40 River Road"),
-                                                                std::int64_t{0}, now, now});
+        const std::int64_t business_id =
+            s.insert(kInsertBusiness,
+                     {business_name, business_email, phone(), "1 Market Street", type_name, category, kind, now, now});
+        const std::int64_t main_id =
+            s.insert(kInsertBranch, {business_id, std::string("Main Branch"), phone(), business_email,
+                                     std::string("1 Market Street"), std::int64_t{1}, now, now});
+        const std::int64_t second_id =
+            s.insert(kInsertBranch, {business_id, std::string("Riverside Branch"), phone(), "riverside@" + domain,
+                                     std::string("40 River Road"), std::int64_t{0}, now, now});
 
         AuthContext owner;
         for (const Account& a : accounts) {
@@ -148,8 +152,8 @@ bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
     }
     for (const Account& a : accounts)
         if (a.kind.empty())
-            s.insert(kInsertUser, {nullptr, nullptr, std::string("Platform Operator"), a.email, nullptr, a.hash,
-                                   a.role, std::string("[]"), now, now});
+            s.insert(kInsertUser, {nullptr, nullptr, std::string("Platform Operator"), a.email, nullptr, a.hash, a.role,
+                                   std::string("[]"), now, now});
     return true;
 }
 
@@ -161,7 +165,8 @@ void print_accounts(const std::vector<Account>& accounts, bool shared_password) 
     }
     std::cout << "demo data created: " << kKinds.size() << " businesses, " << accounts.size() << " accounts\n";
     std::cout << std::left << std::setw(static_cast<int>(email_width) + 2) << "E-mail"
-              << std::setw(static_cast<int>(role_width) + 2) << "Role" << "Password\n";
+              << std::setw(static_cast<int>(role_width) + 2) << "Role"
+              << "Password\n";
     for (const auto& a : accounts)
         std::cout << std::setw(static_cast<int>(email_width) + 2) << a.email
                   << std::setw(static_cast<int>(role_width) + 2) << a.role
@@ -191,8 +196,17 @@ int seed_demo_command(app::Services& services) {
             for (const StaffRole& staff : kStaff)
                 accounts.push_back({kind, &staff, std::string(staff.key) + "@" + domain_of(kind), staff.role, {}, {}});
         accounts.push_back({{}, nullptr, "operator@demo.talvora.test", "super-admin", {}, {}});
-        for (auto& a : accounts) a.password = shared ? std::string(setting) : random_password();
-        hash_all(accounts);
+        if (shared) {
+            // One password for all: one hash serves every account.
+            const std::string hash = data::hash_password(setting);
+            for (auto& a : accounts) {
+                a.password = setting;
+                a.hash = hash;
+            }
+        } else {
+            for (auto& a : accounts) a.password = random_password();
+            hash_all(accounts);
+        }
 
         if (!services.db.transaction([&](data::Session& s) { return insert_all(s, accounts); })) {
             std::cout << kAlreadyPresent << std::endl;

@@ -10,14 +10,23 @@
 // the body and the answer. A refused body is drained briefly after the
 // answer so that the client sees the answer rather than a reset.
 //
-// Stop: the first SIGTERM/SIGINT closes the acceptor, closes idle
-// connections, and lets busy ones finish their request and close; run()
-// returns when none are left (or after shutdown_grace). A second signal
-// stops at once.
+// WebSocket: an upgrade request for a registered path goes to its
+// WebSocketService before the upgrade (a refusal is an ordinary HTTP answer);
+// an accepted one becomes a WsSession on the same strand: one read loop, a
+// capped send queue written one frame at a time (a peer whose queue passes
+// the cap is dropped, never waited for), Beast's idle pings and a heartbeat
+// timer for the handler.
+//
+// Stop: the first SIGTERM/SIGINT (or stop()) closes the acceptor, closes
+// idle connections, sends open WebSockets a "going away" close, and lets
+// busy ones finish their request and close; run() returns when none are left
+// (or after shutdown_grace). A second signal stops at once.
 #include "core/http/server.hpp"
 
 #include <atomic>
 #include <csignal>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -32,8 +41,10 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/api/errors.hpp"
 #include "core/app/logging.hpp"
 #include "core/http/target.hpp"
 
@@ -41,6 +52,7 @@ namespace talvora::http {
 
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
+namespace websocket = boost::beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
@@ -50,7 +62,13 @@ namespace {
 constexpr std::size_t kDrainLimit = 64 * 1024 * 1024;
 constexpr std::chrono::seconds kDrainTime{5};
 
-class Session;
+// A connection the server must reach on stop.
+class Live {
+public:
+    virtual ~Live() = default;
+    // From any thread: close when idle (HTTP) or say "going away" (WebSocket).
+    virtual void on_stop() = 0;
+};
 
 // A malformed message (as opposed to the peer going away or a timeout).
 bool is_parse_error(const beast::error_code& ec) {
@@ -71,17 +89,22 @@ struct Server::Impl {
 
     void listen();
     void do_accept();
+    void on_signal(const beast::error_code& ec);
     void begin_stop();
     void finish();
-    void remember(Session* s, std::weak_ptr<Session> w);
-    void forget(Session* s);
+    void remember(Live* s, std::weak_ptr<Live> w);
+    void forget(Live* s);
+    WebSocketService* websocket_for(const std::string& path) const {
+        auto it = websockets.find(path);
+        return it == websockets.end() ? nullptr : it->second;
+    }
 
     ServerOptions options;
     Dispatcher& dispatcher;
     // Declared before the io_context: handlers it destroys on the way out
     // still release their sessions, which unregister here.
     std::mutex mutex;
-    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    std::unordered_map<Live*, std::weak_ptr<Live>> sessions;
     bool tearing_down = false;
     net::io_context ioc;
     net::strand<net::io_context::executor_type> control;
@@ -91,11 +114,14 @@ struct Server::Impl {
     net::steady_timer accept_retry;
     std::atomic<bool> stopping{false};
     int port = 0;
+    std::map<std::string, WebSocketService*> websockets;
 };
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+class WsSession;
+
+class Session : public Live, public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, Server::Impl& server) : stream_(std::move(socket)), server_(server) {
         beast::error_code ec;
@@ -111,7 +137,7 @@ public:
     }
 
     // Called on stop: an idle connection closes now, a busy one after its answer.
-    void stop_if_idle() {
+    void on_stop() override {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
             if (!self->busy_) self->close();
         });
@@ -147,6 +173,9 @@ private:
         }
         request_.remote_address = remote_;
         keep_alive_ = head.keep_alive();
+
+        if (websocket::is_upgrade(head))
+            if (WebSocketService* service = server_.websocket_for(request_.path)) return upgrade(*service);
 
         std::size_t limit = server_.dispatcher.body_limit(request_);
         if (auto length = parser_->content_length(); length && *length > limit)
@@ -188,6 +217,10 @@ private:
         }
         send(std::move(response), keep_alive_ && !server_.stopping, false);
     }
+
+    // Asks the service; an accepted upgrade moves the stream into a WsSession
+    // and this session ends.
+    void upgrade(WebSocketService& service);
 
     // Answers without reading (the rest of) the body, then closes.
     void refuse(int status, const std::string& message) {
@@ -271,6 +304,225 @@ private:
     bool keep_alive_ = false;
 };
 
+class WsSession : public Live, public std::enable_shared_from_this<WsSession> {
+public:
+    WsSession(beast::tcp_stream&& stream, Server::Impl& server, std::shared_ptr<WebSocketHandler> handler)
+        : ws_(std::move(stream)), server_(server), heartbeat_(ws_.get_executor()), handler_(std::move(handler)) {
+        beast::error_code ec;
+        auto endpoint = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+        if (!ec) remote_ = endpoint.address().to_string();
+    }
+    ~WsSession() { server_.forget(this); }
+
+    void start(bhttp::request<bhttp::string_body> upgrade) {
+        server_.remember(this, weak_from_this());
+        const WebSocketOptions& o = server_.options.websocket;
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = o.handshake_timeout;
+        timeouts.idle_timeout = o.heartbeat;
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& res) { res.set(bhttp::field::server, "talvora-server"); }));
+        ws_.read_message_max(o.message_limit);
+        upgrade_ = std::move(upgrade);
+        ws_.async_accept(upgrade_, beast::bind_front_handler(&WsSession::on_accept, shared_from_this()));
+    }
+
+    // From any thread.
+    bool enqueue(std::string text) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_ || closing_) return false;
+            if (queued_bytes_ + text.size() > server_.options.websocket.queue_limit) {
+                closed_ = true;
+                queue_.clear();
+                spdlog::warn("dropping a slow WebSocket client at {}", remote_);
+                net::post(ws_.get_executor(), [self = shared_from_this()] { self->drop(); });
+                return false;
+            }
+            queued_bytes_ += text.size();
+            queue_.push_back(std::move(text));
+        }
+        net::post(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
+        return true;
+    }
+
+    // From any thread: the queued frames go out first.
+    void request_close(int code, std::string reason) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_ || closing_) return;
+            closing_ = true;
+        }
+        net::post(ws_.get_executor(), [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
+            self->close_code_ = code;
+            self->close_reason_ = std::move(reason);
+            self->flush();
+        });
+    }
+
+    void on_stop() override { request_close(1001, "Server stopping"); }
+
+private:
+    class Peer : public WebSocketPeer {
+    public:
+        explicit Peer(std::weak_ptr<WsSession> session) : session_(std::move(session)) {}
+        bool send(std::string text) override {
+            auto s = session_.lock();
+            return s && s->enqueue(std::move(text));
+        }
+        void close(int code, std::string reason) override {
+            if (auto s = session_.lock()) s->request_close(code, std::move(reason));
+        }
+
+    private:
+        std::weak_ptr<WsSession> session_;
+    };
+
+    void on_accept(beast::error_code ec) {
+        if (ec) return finish();
+        opened_ = true;
+        guard([&] { handler_->on_open(std::make_shared<Peer>(weak_from_this())); });
+        arm_heartbeat();
+        read();
+        flush();  // a close requested during the handshake
+    }
+
+    void read() {
+        ws_.async_read(buffer_, beast::bind_front_handler(&WsSession::on_read, shared_from_this()));
+    }
+
+    void on_read(beast::error_code ec, std::size_t) {
+        if (ec) return finish();
+        if (!ws_.got_text()) {
+            buffer_.consume(buffer_.size());
+            request_close(static_cast<int>(websocket::close_code::bad_payload), "Text frames only");
+            return read();
+        }
+        std::string text = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        if (!finished_) guard([&] { handler_->on_text(std::move(text)); });
+        read();
+    }
+
+    void arm_heartbeat() {
+        heartbeat_.expires_after(server_.options.websocket.heartbeat);
+        heartbeat_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->finished_) return;
+            self->guard([&] { self->handler_->on_heartbeat(); });
+            self->arm_heartbeat();
+        });
+    }
+
+    // On the strand: writes the next frame, or starts a requested close once
+    // the queue is empty.
+    void flush() {
+        if (writing_ || finished_) return;
+        {
+            std::lock_guard lock(mutex_);
+            if (!queue_.empty()) {
+                current_ = std::move(queue_.front());
+                queue_.pop_front();
+                writing_ = true;
+            }
+        }
+        if (writing_) {
+            ws_.text(true);
+            ws_.async_write(net::buffer(current_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                self->writing_ = false;
+                {
+                    std::lock_guard lock(self->mutex_);
+                    self->queued_bytes_ -= self->current_.size();
+                }
+                self->current_.clear();
+                if (ec) return self->drop();
+                self->flush();
+            });
+            return;
+        }
+        if (close_code_ && !close_started_ && opened_) {
+            close_started_ = true;
+            websocket::close_reason reason(static_cast<websocket::close_code>(close_code_));
+            reason.reason = close_reason_;
+            // The read loop ends with the peer's answer (or the timeout).
+            ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {});
+        }
+    }
+
+    void drop() {
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws_).socket().close(ec);
+    }
+
+    // On the strand, once: the read loop has ended.
+    void finish() {
+        if (finished_) return;
+        finished_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            queue_.clear();
+        }
+        heartbeat_.cancel();
+        if (opened_) guard([&] { handler_->on_close(); });
+        handler_.reset();
+        drop();
+    }
+
+    template <class F> void guard(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            spdlog::error("WebSocket handler failed: {}", e.what());
+        } catch (...) {
+            spdlog::error("WebSocket handler failed");
+        }
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    Server::Impl& server_;
+    net::steady_timer heartbeat_;
+    std::shared_ptr<WebSocketHandler> handler_;
+    bhttp::request<bhttp::string_body> upgrade_;
+    beast::flat_buffer buffer_;
+    std::string remote_ = "-";
+
+    std::mutex mutex_;  // guards the queue and the two flags below
+    std::deque<std::string> queue_;
+    std::size_t queued_bytes_ = 0;
+    bool closed_ = false;
+    bool closing_ = false;
+
+    // Strand only.
+    std::string current_;
+    bool writing_ = false;
+    bool opened_ = false;
+    bool finished_ = false;
+    bool close_started_ = false;
+    int close_code_ = 0;
+    std::string close_reason_;
+};
+
+void Session::upgrade(WebSocketService& service) {
+    std::shared_ptr<WebSocketHandler> handler;
+    try {
+        handler = service.accept(request_);
+    } catch (const ApiError& e) {
+        return refuse(e.status(), e.what());
+    } catch (const std::exception& e) {
+        spdlog::error("WebSocket upgrade of {} failed: {}", request_.path, e.what());
+        return refuse(500, "Internal server error");
+    }
+    if (!handler) return refuse(404, "Not found");
+    app::log_request(request_.method, request_.target, 101,
+                     std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+    auto ws = std::make_shared<WsSession>(std::move(stream_), server_, std::move(handler));
+    ws->start(parser_->release());
+}
+
 }  // namespace
 
 void Server::Impl::listen() {
@@ -307,12 +559,12 @@ void Server::Impl::do_accept() {
     });
 }
 
-void Server::Impl::remember(Session* s, std::weak_ptr<Session> w) {
+void Server::Impl::remember(Live* s, std::weak_ptr<Live> w) {
     std::lock_guard lock(mutex);
     sessions.emplace(s, std::move(w));
 }
 
-void Server::Impl::forget(Session* s) {
+void Server::Impl::forget(Live* s) {
     bool last;
     {
         std::lock_guard lock(mutex);
@@ -322,8 +574,18 @@ void Server::Impl::forget(Session* s) {
     if (last && stopping) net::post(control, [this] { finish(); });
 }
 
+// On the control strand: the first signal begins the stop, a second one
+// ends it at once.
+void Server::Impl::on_signal(const beast::error_code& ec) {
+    if (ec) return;
+    if (stopping) return ioc.stop();
+    begin_stop();
+    signals.async_wait([this](beast::error_code e, int) { on_signal(e); });
+}
+
 // On the control strand.
 void Server::Impl::begin_stop() {
+    if (stopping) return;
     spdlog::info("stop signal: finishing in-flight requests");
     stopping = true;
     beast::error_code ec;
@@ -335,16 +597,13 @@ void Server::Impl::begin_stop() {
         spdlog::warn("requests still running after {}s; stopping anyway", options.shutdown_grace.count());
         ioc.stop();
     });
-    signals.async_wait([this](beast::error_code e, int) {
-        if (!e) ioc.stop();  // a second signal
-    });
-    std::vector<std::shared_ptr<Session>> live;
+    std::vector<std::shared_ptr<Live>> live;
     {
         std::lock_guard lock(mutex);
         for (auto& [ptr, weak] : sessions)
             if (auto s = weak.lock()) live.push_back(std::move(s));
     }
-    for (auto& s : live) s->stop_if_idle();
+    for (auto& s : live) s->on_stop();
     live.clear();  // a session released here ends in forget(), which posts finish()
     std::lock_guard lock(mutex);
     if (sessions.empty()) net::post(control, [this] { finish(); });
@@ -367,11 +626,18 @@ Server::~Server() = default;
 
 int Server::port() const noexcept { return impl_->port; }
 
+void Server::add_websocket(std::string path, WebSocketService& service) {
+    impl_->websockets[std::move(path)] = &service;
+}
+
+void Server::stop() {
+    Impl& impl = *impl_;
+    net::post(impl.control, [&impl] { impl.begin_stop(); });
+}
+
 void Server::run() {
     Impl& impl = *impl_;
-    impl.signals.async_wait([&impl](beast::error_code ec, int) {
-        if (!ec) impl.begin_stop();
-    });
+    impl.signals.async_wait([&impl](beast::error_code ec, int) { impl.on_signal(ec); });
     net::post(impl.control, [&impl] { impl.do_accept(); });
     std::vector<std::thread> pool;
     pool.reserve(impl.options.threads - 1);

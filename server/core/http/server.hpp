@@ -1,6 +1,7 @@
 // The HTTP/1.1 server: one listening socket, keep-alive connections served
-// by a pool of threads, size limits and read timeouts, and a graceful stop on
-// SIGTERM/SIGINT. Boost stays inside server.cpp; callers see a Dispatcher.
+// by a pool of threads, size limits and read timeouts, WebSocket upgrades
+// handed to a WebSocketService, and a graceful stop on SIGTERM/SIGINT. Boost
+// stays inside server.cpp; callers see a Dispatcher.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/api/api.hpp"
+#include "core/http/websocket.hpp"
 
 namespace talvora::http {
 
@@ -35,6 +37,7 @@ struct ServerOptions {
     std::chrono::seconds body_timeout{120};    // reading a body
     std::chrono::seconds write_timeout{60};
     std::chrono::seconds shutdown_grace{30};   // in-flight requests get this long after a stop signal
+    WebSocketOptions websocket;
 };
 
 class Server {
@@ -48,10 +51,18 @@ public:
 
     int port() const noexcept;
 
+    // Upgrade requests for exactly `path` go to `service` (which must outlive
+    // the server); other requests to it still reach the dispatcher. Call
+    // before run().
+    void add_websocket(std::string path, WebSocketService& service);
+
     // Serves until a stop signal, then stops accepting, lets in-flight
     // requests finish (within shutdown_grace), closes idle connections and
     // returns.
     void run();
+    // What the first stop signal does, from any thread (open WebSockets get
+    // a "going away" close).
+    void stop();
 
     struct Impl;
 

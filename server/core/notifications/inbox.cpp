@@ -31,12 +31,12 @@ std::int64_t unread_of(data::Session& s, std::int64_t user_id) {
 Response list_notifications(Request& request, Services& services) {
     const app::Paging paging = app::paging(request, 20);
     const std::int64_t user_id = request.auth->user_id;
-    auto query = data::Query::select("notifications",
-                                     {"id", "title", "message", "notification_type", "is_read", "created_at"})
-                     .where_eq("user_id", user_id)
-                     .order_by("created_at", true)
-                     .order_by("id", true)
-                     .page(paging.page, paging.limit);
+    auto query =
+        data::Query::select("notifications", {"id", "title", "message", "notification_type", "is_read", "created_at"})
+            .where_eq("user_id", user_id)
+            .order_by("created_at", true)
+            .order_by("id", true)
+            .page(paging.page, paging.limit);
     return services.db.with_session([&](data::Session& s) {
         const data::Paged page = data::run_paged(s, query);
         Json rows = Json::array();
@@ -46,8 +46,9 @@ Response list_notifications(Request& request, Services& services) {
 }
 
 Response unread_count(Request& request, Services& services) {
-    return services.db.with_session(
-        [&](data::Session& s) { return app::ok({{"count", unread_of(s, request.auth->user_id)}}); });
+    return services.db.with_session([&](data::Session& s) {
+        return app::ok({{"count", unread_of(s, request.auth->user_id)}});
+    });
 }
 
 Response mark_read(Request& request, Services& services) {

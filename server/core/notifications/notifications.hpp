@@ -16,9 +16,9 @@ namespace talvora::notifications {
 std::vector<app::Route> routes();
 
 struct Notice {
-    std::string title;               // required
-    std::string message;             // the body
-    std::string type = "general";    // notificationType; "permission_update" makes the client re-read the user
+    std::string title{};           // required
+    std::string message{};         // the body
+    std::string type = "general";  // notificationType; "permission_update" makes the client re-read the user
 };
 
 // Stores a notification for `user_id` in its own transaction and then

@@ -33,16 +33,16 @@ Json add_notification(data::Session& s, std::int64_t user_id, const Notice& noti
     const auto user = s.query_row(kUser, {user_id});
     if (!user) throw NotFound("User not found");
     const auto business = user->get_opt<std::int64_t>("business_id");
-    const std::int64_t id = s.insert(kInsert, {user_id, business ? data::Value(*business) : data::Value(nullptr),
-                                               notice.title, notice.message,
-                                               notice.type.empty() ? std::string("general") : notice.type,
-                                               data::now_timestamp()});
+    const std::int64_t id = s.insert(
+        kInsert, {user_id, business ? data::Value(*business) : data::Value(nullptr), notice.title, notice.message,
+                  notice.type.empty() ? std::string("general") : notice.type, data::now_timestamp()});
     return record_json(*s.query_row(std::string(kRecordColumns) + "WHERE id = ?", {id}));
 }
 
+// The message a window shows: title, body and data whose `type` names its kind.
 Json push_message(const Json& record) {
-    return Json{{"type", "notification"},
-                {"notification", {{"title", record["title"]}, {"body", record["message"]}}},
+    return Json{{"title", record["title"]},
+                {"body", record["message"]},
                 {"data", {{"type", record["notificationType"]}, {"notificationId", record["id"]}}},
                 {"record", record}};
 }

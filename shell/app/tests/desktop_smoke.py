@@ -182,7 +182,7 @@ def main():
         x.close_window(main_window)
         check(shell.finish() == 0, "closing the window ends the process with status 0")
 
-        # Restart on a route, with a document window open when the main window closes.
+        # Restart on a route (a public one, so the signed-out interface stays on it), with a document window open when the main window closes.
         shell = Shell(exe, folder, data_dir, "restart", """
             const receipt = window.open("", "_blank", "width=400,height=500");
             receipt.document.write("<title>Talvora receipt</title><p>Receipt 1</p>");
@@ -192,10 +192,10 @@ def main():
             return { stored: localStorage.getItem("talvora.smoke"), path: location.pathname,
                      root: !!document.querySelector("#root"),
                      types: [sheet && await type(sheet.href), await type("/admin/pos")] };""",
-                      "--start-path", "/admin/settings")
+                      "--start-path", "/forgot-password")
         report = shell.report()
         check(report["eval"]["stored"] == token, "local storage survives a restart")
-        check(report["uri"] == "talvora://app/admin/settings" and report["eval"]["path"] == "/admin/settings"
+        check(report["uri"] == "talvora://app/forgot-password" and report["eval"]["path"] == "/forgot-password"
               and report["eval"]["root"], f"a route is answered by the start page ({report['uri']}, {report['eval']})")
         check(report["eval"]["types"] == ["text/css", "text/html"],
               f"fetch() sees the asset's type: a style sheet, a route's start page ({report['eval']['types']})")

@@ -12,9 +12,10 @@ std::string id_of(std::int64_t id) { return std::to_string(id); }
 
 TEST_F(Branches, ListShowsTheBusinessAsMainThenItsBranches) {
     const Tenant shop = create_business(db(), "Shop");
-    db().execute("UPDATE businesses SET phone = '+1 555 010 2000', address = '5 Quay Street', business_type = 'Retail "
-                 "Shop' WHERE id = ?",
-                 {shop.business_id});
+    db().execute(
+        "UPDATE businesses SET phone = '+1 555 010 2000', address = '5 Quay Street', business_type = 'Retail "
+        "Shop' WHERE id = ?",
+        {shop.business_id});
     const std::string owner = user(shop.business_id, "admin");
 
     auto r = call("GET", "/admin/branches", owner);
@@ -38,7 +39,8 @@ TEST_F(Branches, AddChangeAndRemoveFollowTheRules) {
     const Tenant shop = create_business(db(), "Shop");
     const std::string owner = user(shop.business_id, "admin");
 
-    auto added = call("POST", "/admin/branches", owner, {{"name", " Downtown "}, {"phone", "03001234567"}, {"country", "Lahore"}});
+    auto added = call("POST", "/admin/branches", owner,
+                      {{"name", " Downtown "}, {"phone", "03001234567"}, {"country", "Lahore"}});
     ASSERT_EQ(added.status, 201) << added.body;
     const Json branch = added.json()["data"];
     EXPECT_EQ(branch["name"], "Downtown");
@@ -75,7 +77,9 @@ TEST_F(Branches, AddChangeAndRemoveFollowTheRules) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.dump());
         auto r = call(c.method, c.path, owner, c.body);
         EXPECT_EQ(r.status, c.status) << r.body;
-        if (c.status == 400) EXPECT_EQ(r.json()["field"], c.field);
+        if (c.status == 400) {
+            EXPECT_EQ(r.json()["field"], c.field);
+        }
     }
 
     auto changed = call("GET", downtown, owner);

@@ -41,8 +41,11 @@ TEST_F(BranchPermissions, RoleAndCodesDecideEachRoute) {
         EXPECT_EQ(call("GET", east, token).status, who.one);
         auto add = call("POST", "/admin/branches", token, {{"name", std::string("Branch of ") + who.label}});
         EXPECT_EQ(add.status, who.add) << add.body;
-        if (add.status == 201) ++added;
-        else EXPECT_TRUE(add.json()["message"].is_string());
+        if (add.status == 201) {
+            ++added;
+        } else {
+            EXPECT_TRUE(add.json()["message"].is_string());
+        }
         EXPECT_EQ(call("GET", "/admin/branches/consolidated", token).status, who.consolidated);
     }
     EXPECT_EQ(db().query("SELECT id FROM branches WHERE business_id = ?", {shop.business_id}).size(),
@@ -52,8 +55,9 @@ TEST_F(BranchPermissions, RoleAndCodesDecideEachRoute) {
     const std::string clerk = user(b, "staff", R"(["pos_sales"])");
     EXPECT_EQ(call("PATCH", east, clerk, {{"name", "Mine now"}}).status, 403);
     EXPECT_EQ(call("DELETE", east, clerk).status, 403);
-    EXPECT_EQ(db().query_row("SELECT name FROM branches WHERE id = ?", {shop.second_branch_id})->get<std::string>("name"),
-              "Shop East");
+    EXPECT_EQ(
+        db().query_row("SELECT name FROM branches WHERE id = ?", {shop.second_branch_id})->get<std::string>("name"),
+        "Shop East");
     EXPECT_EQ(call("GET", "/admin/branches", "").status, 401);
 }
 

@@ -1,0 +1,48 @@
+// The stored documents: table realtime_documents, one row per document
+// (collection path, id, JSON data, a version raised by every write, the
+// business it belongs to where that applies, and its times). Writes are
+// compare-and-set on the version, so a read-modify-write that lost a race
+// is detected and retried by the caller instead of overwriting the other
+// writer. On PostgreSQL each write also notifies the other instances in the
+// same transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/database.hpp"
+#include "core/realtime/document.hpp"
+
+namespace talvora::realtime {
+
+class Store {
+public:
+    explicit Store(data::Database& db) : db_(db) {}
+
+    // Every write then runs `SELECT pg_notify(channel, {"o": instance, "c":
+    // collection, "d": id})` in its transaction (PostgreSQL only).
+    void notify_on_write(std::string channel, std::string instance);
+
+    std::optional<Doc> get(const std::string& collection, const std::string& id);
+    // The collection's documents; with `business_id`, only that business's.
+    std::vector<Doc> list(const std::string& collection, std::optional<std::int64_t> business_id);
+
+    // False when a document with that id exists (now).
+    bool insert(const std::string& collection, const Doc& doc);
+    // False when the stored version is no longer `expected_version`.
+    bool replace(const std::string& collection, const Doc& doc, std::int64_t expected_version);
+    bool remove(const std::string& collection, const std::string& id, std::int64_t expected_version);
+
+    data::Database& db() { return db_; }
+
+private:
+    template <class F> bool write(const std::string& collection, const std::string& id, F&& statement);
+
+    data::Database& db_;
+    std::string channel_;
+    std::string instance_;
+};
+
+}  // namespace talvora::realtime
