@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the end-to-end journeys in headless Chromium against a fresh
 # talvora-server: once on SQLite and, when TALVORA_TEST_PG_URL is set, once on
-# a fresh PostgreSQL database. Builds nothing: it expects scripts/build to have
+# a fresh PostgreSQL database. Each database first gets the demo businesses
+# (--seed-demo), every demo account with the password TALVORA_E2E_DEMO_PASSWORD
+# (a test value by default). Builds nothing: it expects scripts/build to have
 # produced build/server/talvora-server. Screenshots of failures go to
 # test-results/e2e-<database>/. Extra arguments go to Playwright.
 set -euo pipefail
@@ -17,6 +19,7 @@ if [ -z "${TALVORA_CHROMIUM:-}" ]; then
   [ -n "$TALVORA_CHROMIUM" ] || { echo "e2e: chromium not found (apt-get install chromium, or set TALVORA_CHROMIUM)" >&2; exit 1; }
 fi
 export TALVORA_CHROMIUM
+export TALVORA_E2E_DEMO_PASSWORD=${TALVORA_E2E_DEMO_PASSWORD:-Journey7Harbour}
 
 server_pid=
 data_dir=
@@ -38,6 +41,17 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# Creates the demo businesses and accounts in a fresh database.
+seed_demo() {
+  local database=$1
+  TALVORA_DEMO_PASSWORD=$TALVORA_E2E_DEMO_PASSWORD "$server_bin" --seed-demo --data-dir "$data_dir" \
+    --database "$database" --log-level warn >"$data_dir/seed.out" 2>"$data_dir/seed.err" || {
+    echo "e2e: --seed-demo failed" >&2
+    cat "$data_dir/seed.err" >&2
+    return 1
+  }
+}
 
 # Starts the service on a free loopback port; sets server_pid and base_url.
 start_server() {
@@ -63,6 +77,7 @@ run_suite() {
   shift 2
   data_dir=$(mktemp -d /tmp/talvora-e2e.XXXXXX)
   [ -n "$database" ] || database=$data_dir/talvora.db
+  seed_demo "$database" || { cleanup; return 1; }
   start_server "$database" || { cleanup; return 1; }
   echo "== end-to-end journeys on $label ($base_url)"
   local status=0

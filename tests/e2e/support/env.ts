@@ -1,5 +1,6 @@
 // The running service the journeys drive, as tests/e2e/run.sh describes it
-// in the environment: its address, data folder, database and binary.
+// in the environment: its address, data folder, database, binary and the
+// password of its demo accounts.
 
 import path from 'node:path';
 
@@ -22,6 +23,9 @@ export const service = {
   },
   get binary(): string {
     return required('TALVORA_E2E_SERVER');
+  },
+  get demoPassword(): string {
+    return required('TALVORA_E2E_DEMO_PASSWORD');
   },
   get outboxDir(): string {
     return path.join(this.dataDir, 'outbox');
