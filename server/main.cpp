@@ -23,6 +23,8 @@
 #include "core/branch/branch.hpp"
 #include "core/demo/demo.hpp"
 #include "core/notifications/notifications.hpp"
+#include "core/notifications/push_hub.hpp"
+#include "core/realtime/realtime.hpp"
 #include "core/session/session.hpp"
 #include "talvora/assets/table.hpp"
 
@@ -73,12 +75,16 @@ int main(int argc, char** argv) {
         if (config.seed_demo) return demo::seed_demo_command(services);
         http::WebAssets web(assets::embedded_table());
         http::Router router(services, all_routes(), &web);
+        // Declared before the server, so it outlives every socket the server hands it.
+        realtime::Realtime realtime(services);
+        notifications::set_push_hub(&realtime);
 
         http::ServerOptions options;
         options.address = config.address;
         options.port = config.port;
         options.threads = config.threads;
         http::Server server(options, router);
+        server.add_websocket(std::string(realtime::kRealtimePath), realtime);
 
         const std::string base = "http://" + host_for_url(config.address) + ":" + std::to_string(server.port());
         if (services.public_base_url.empty()) services.public_base_url = base;
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
         std::cout << "talvora-server listening on " << base << std::endl;
 
         server.run();
+        notifications::set_push_hub(nullptr);
         spdlog::info("stopped");
         return 0;
     } catch (const std::exception& e) {

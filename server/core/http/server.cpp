@@ -508,15 +508,25 @@ private:
 
 void Session::upgrade(WebSocketService& service) {
     std::shared_ptr<WebSocketHandler> handler;
+    int refusal = 0;
+    std::string message;
     try {
         handler = service.accept(request_);
+        if (!handler) {
+            refusal = 404;
+            message = "Not found";
+        }
     } catch (const ApiError& e) {
-        return refuse(e.status(), e.what());
+        refusal = e.status();
+        message = e.what();
     } catch (const std::exception& e) {
         spdlog::error("WebSocket upgrade of {} failed: {}", request_.path, e.what());
-        return refuse(500, "Internal server error");
+        refusal = 500;
+        message = "Internal server error";
     }
-    if (!handler) return refuse(404, "Not found");
+    // Sockets carry their credentials in the query: the log gets the path only.
+    request_.target = request_.path;
+    if (refusal) return refuse(refusal, message);
     app::log_request(request_.method, request_.target, 101,
                      std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
     auto ws = std::make_shared<WsSession>(std::move(stream_), server_, std::move(handler));

@@ -13,14 +13,21 @@ constexpr std::size_t kMaxSubscriptions = 100;
 
 const char* error_code_for(int status) {
     switch (status) {
-        case 400: return "invalid-argument";
-        case 401: return "unauthenticated";
-        case 403: return "permission-denied";
-        case 404: return "not-found";
-        case 409: return "aborted";
+        case 400:
+            return "invalid-argument";
+        case 401:
+            return "unauthenticated";
+        case 403:
+            return "permission-denied";
+        case 404:
+            return "not-found";
+        case 409:
+            return "aborted";
         case 413:
-        case 429: return "resource-exhausted";
-        default: return "internal";
+        case 429:
+            return "resource-exhausted";
+        default:
+            return "internal";
     }
 }
 
@@ -109,7 +116,8 @@ Json Connection::handle(std::int64_t id, const Json& frame) {
     } else if (op == "query") {
         const Path path = path_of(frame);
         Json docs = Json::array();
-        for (const auto& d : engine_.query(who_, path, parse_query(frame))) docs.push_back(doc_json(path.collection(), d));
+        for (const auto& d : engine_.query(who_, path, parse_query(frame)))
+            docs.push_back(doc_json(path.collection(), d));
         answer["docs"] = std::move(docs);
     } else if (op == "create") {
         const Path path = path_of(frame);
@@ -130,13 +138,15 @@ Json Connection::handle(std::int64_t id, const Json& frame) {
             engine_.unsubscribe(this, old->second, id);
             subscriptions_.erase(old);
         }
-        if (subscriptions_.size() >= kMaxSubscriptions) throw TooManyRequests("Too many live queries on this connection");
+        if (subscriptions_.size() >= kMaxSubscriptions)
+            throw TooManyRequests("Too many live queries on this connection");
         engine_.subscribe(who_, shared_from_this(), id, path, query);
         subscriptions_.emplace(id, path);
         return nullptr;
     } else if (op == "unsubscribe") {
         const auto sub = frame.find("subscription");
-        if (sub == frame.end() || !sub->is_number_integer()) throw BadRequest("subscription", "A subscription id is required");
+        if (sub == frame.end() || !sub->is_number_integer())
+            throw BadRequest("subscription", "A subscription id is required");
         if (auto it = subscriptions_.find(sub->get<std::int64_t>()); it != subscriptions_.end()) {
             engine_.unsubscribe(this, it->second, it->first);
             subscriptions_.erase(it);

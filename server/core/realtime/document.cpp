@@ -74,7 +74,8 @@ std::string collection_shape(std::string_view collection) {
 std::string new_document_id() {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string id(20, ' ');
-    for (char& c : id) c = alphabet[randombytes_uniform(sizeof alphabet - 1)];
+    for (char& c : id)
+        c = alphabet[randombytes_uniform(sizeof alphabet - 1)];
     return id;
 }
 

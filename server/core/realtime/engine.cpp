@@ -1,6 +1,8 @@
 // Document operations with access checks (see engine.hpp).
 #include "core/realtime/engine.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "core/api/errors.hpp"
 #include "core/data/timestamp.hpp"
 
@@ -35,6 +37,15 @@ private:
 };
 
 [[noreturn]] void denied() { throw Forbidden("Missing or insufficient permissions"); }
+
+// A stored write stands even when telling the live queries fails.
+void tell(Hub& hub, const std::string& collection, const std::string& id) {
+    try {
+        hub.changed(collection, id);
+    } catch (const std::exception& e) {
+        spdlog::error("realtime fan-out of {}/{} failed: {}", collection, id, e.what());
+    }
+}
 
 }  // namespace
 
@@ -101,17 +112,19 @@ Doc Engine::write(const Principal& who, const Path& path, const Json& data, Writ
         doc.id = path.id();
         doc.data = apply_write(before ? &before->data : nullptr, data, mode, now);
         if (doc.data.dump().size() > kMaxDocumentBytes) throw PayloadTooLarge("Document too large");
-        const Check check{who, before ? Action::update : Action::create, doc.id, before ? &*before : nullptr, &doc.data,
-                          parent, *directory_};
+        const Check check{who,        before ? Action::update : Action::create,
+                          doc.id,     before ? &*before : nullptr,
+                          &doc.data,  parent,
+                          *directory_};
         if (!allowed(*t.rule, check)) denied();
         doc.version = before ? before->version + 1 : 1;
         doc.created_at = before ? before->created_at : now;
         doc.updated_at = now;
-        doc.business_id = before ? before->business_id
-                                 : (who.business_id ? std::optional(who.business_id) : std::nullopt);
+        doc.business_id =
+            before ? before->business_id : (who.business_id ? std::optional(who.business_id) : std::nullopt);
         const bool stored = before ? store_.replace(collection, doc, before->version) : store_.insert(collection, doc);
         if (stored) {
-            hub_.changed(collection, doc.id);
+            tell(hub_, collection, doc.id);
             return doc;
         }
     }
@@ -140,11 +153,11 @@ void Engine::remove(const Principal& who, const Path& path) {
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::optional<Doc> before = store_.get(collection, path.id());
         if (!before) return;
-        const Check check{who, Action::remove, before->id, &*before, nullptr, t.parent ? &*t.parent : nullptr,
+        const Check check{who,        Action::remove, before->id, &*before, nullptr, t.parent ? &*t.parent : nullptr,
                           *directory_};
         if (!allowed(*t.rule, check)) denied();
         if (store_.remove(collection, before->id, before->version)) {
-            hub_.changed(collection, before->id);
+            tell(hub_, collection, before->id);
             return;
         }
     }

@@ -50,7 +50,8 @@ private:
     std::function<bool(const Doc&)> reader(const Principal& who, const Target& t) const;
     // A listing of a sub-collection needs read access to it as a whole.
     void check_collection(const Principal& who, const Target& t, const Path& collection) const;
-    Doc write(const Principal& who, const Path& doc, const Json& data, WriteMode mode, bool must_exist, bool must_not_exist);
+    Doc write(const Principal& who, const Path& doc, const Json& data, WriteMode mode, bool must_exist,
+              bool must_not_exist);
 
     Store& store_;
     Hub& hub_;

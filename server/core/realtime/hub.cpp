@@ -47,7 +47,8 @@ void Hub::push(std::int64_t user_id, const std::string& frame) {
         for (const auto& [key, weak] : it->second)
             if (auto c = weak.lock()) targets.push_back(std::move(c));
     }
-    for (const auto& c : targets) c->deliver(frame);
+    for (const auto& c : targets)
+        c->deliver(frame);
 }
 
 std::shared_ptr<Hub::Channel> Hub::channel(const std::string& collection, bool create) {
@@ -76,10 +77,12 @@ void Hub::subscribe(const std::shared_ptr<Client>& client, Subscription sub) {
         if (ch->dead) continue;
         sub.current = first_result(sub);
         Json answer{{"id", sub.id}, {"ok", true}};
-        if (sub.doc_id) answer["doc"] = doc_or_null(sub.collection, sub.current);
+        if (sub.doc_id)
+            answer["doc"] = doc_or_null(sub.collection, sub.current);
         else {
             Json docs = Json::array();
-            for (const auto& d : sub.current) docs.push_back(doc_json(sub.collection, d));
+            for (const auto& d : sub.current)
+                docs.push_back(doc_json(sub.collection, d));
             answer["docs"] = std::move(docs);
         }
         client->deliver(answer.dump());
@@ -115,8 +118,9 @@ void Hub::replace_result(Entry& entry, std::vector<Doc> result) {
         const bool same = was == is && (!is || sub.current.front().version == result.front().version);
         sub.current = std::move(result);
         if (!same && client)
-            client->deliver(Json{{"type", "doc"}, {"subscription", sub.id}, {"doc", doc_or_null(sub.collection, sub.current)}}
-                                .dump());
+            client->deliver(
+                Json{{"type", "doc"}, {"subscription", sub.id}, {"doc", doc_or_null(sub.collection, sub.current)}}
+                    .dump());
         return;
     }
     const auto changes = diff_results(sub.current, result, sub.query);
@@ -131,8 +135,8 @@ void Hub::update(Entry& entry, const std::optional<Doc>& stored, const std::stri
         replace_result(entry, stored && sub.visible(*stored) ? std::vector<Doc>{*stored} : std::vector<Doc>{});
         return;
     }
-    const bool in_now = stored && (!sub.business_id || stored->business_id == sub.business_id) && sub.visible(*stored) &&
-                        sub.query.matches(stored->data);
+    const bool in_now = stored && (!sub.business_id || stored->business_id == sub.business_id) &&
+                        sub.visible(*stored) && sub.query.matches(stored->data);
     auto held = std::find_if(sub.current.begin(), sub.current.end(), [&](const Doc& d) { return d.id == id; });
     if (!in_now && held == sub.current.end()) return;
     if (in_now && held != sub.current.end() && held->version == stored->version) return;
@@ -161,19 +165,22 @@ void Hub::changed(const std::string& collection, const std::string& id) {
     std::lock_guard lock(ch->mutex);
     if (ch->dead || ch->entries.empty()) return;
     const std::optional<Doc> stored = store_.get(collection, id);
-    for (auto& entry : ch->entries) update(entry, stored, id);
+    for (auto& entry : ch->entries)
+        update(entry, stored, id);
 }
 
 void Hub::resync() {
     std::vector<std::shared_ptr<Channel>> all;
     {
         std::lock_guard lock(mutex_);
-        for (auto& [name, ch] : channels_) all.push_back(ch);
+        for (auto& [name, ch] : channels_)
+            all.push_back(ch);
     }
     for (auto& ch : all) {
         std::lock_guard lock(ch->mutex);
         if (ch->dead) continue;
-        for (auto& entry : ch->entries) replace_result(entry, first_result(entry.sub));
+        for (auto& entry : ch->entries)
+            replace_result(entry, first_result(entry.sub));
     }
 }
 

@@ -35,9 +35,9 @@ struct Subscription {
     std::string collection;
     std::optional<std::string> doc_id;  // a listen on one document
     Query query;
-    std::optional<std::int64_t> business_id;   // list only this business's documents
-    std::function<bool(const Doc&)> visible;   // the reader may see it
-    std::vector<Doc> current;                  // the result the client holds
+    std::optional<std::int64_t> business_id;  // list only this business's documents
+    std::function<bool(const Doc&)> visible;  // the reader may see it
+    std::vector<Doc> current;                 // the result the client holds
 };
 
 class Hub {

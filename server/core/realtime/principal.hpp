@@ -21,7 +21,7 @@ struct Principal {
     std::int64_t business_id = 0;  // 0: none (platform operators, visitors)
     std::string role;              // as stored
     std::vector<std::string> codes;
-    std::string bearer;            // the app token the connection was opened with, if any
+    std::string bearer;  // the app token the connection was opened with, if any
 
     bool is_user() const noexcept { return kind == Kind::user; }
     bool is_visitor() const noexcept { return kind == Kind::visitor; }

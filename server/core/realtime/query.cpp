@@ -15,13 +15,16 @@ constexpr std::size_t kMaxFilters = 10;
 constexpr std::size_t kMaxListValues = 30;
 
 std::optional<Op> op_named(const std::string& name) {
-    static const std::pair<const char*, Op> names[] = {
-        {"==", Op::eq},        {"!=", Op::ne},
-        {"<", Op::lt},         {"<=", Op::le},
-        {">", Op::gt},         {">=", Op::ge},
-        {"array-contains", Op::array_contains},
-        {"array-contains-any", Op::array_contains_any},
-        {"in", Op::in},        {"not-in", Op::not_in}};
+    static const std::pair<const char*, Op> names[] = {{"==", Op::eq},
+                                                       {"!=", Op::ne},
+                                                       {"<", Op::lt},
+                                                       {"<=", Op::le},
+                                                       {">", Op::gt},
+                                                       {">=", Op::ge},
+                                                       {"array-contains", Op::array_contains},
+                                                       {"array-contains-any", Op::array_contains_any},
+                                                       {"in", Op::in},
+                                                       {"not-in", Op::not_in}};
     for (const auto& [n, op] : names)
         if (name == n) return op;
     return std::nullopt;
@@ -48,18 +51,27 @@ bool holds(const Filter& f, const Json& data) {
     const Json* v = find_field(data, f.field);
     if (!v) return false;
     switch (f.op) {
-        case Op::eq: return values_equal(*v, f.value);
-        case Op::ne: return !values_equal(*v, f.value);
-        case Op::lt: return same_kind(*v, f.value) && compare_values(*v, f.value) < 0;
-        case Op::le: return same_kind(*v, f.value) && compare_values(*v, f.value) <= 0;
-        case Op::gt: return same_kind(*v, f.value) && compare_values(*v, f.value) > 0;
-        case Op::ge: return same_kind(*v, f.value) && compare_values(*v, f.value) >= 0;
-        case Op::array_contains: return v->is_array() && contains_value(*v, f.value);
+        case Op::eq:
+            return values_equal(*v, f.value);
+        case Op::ne:
+            return !values_equal(*v, f.value);
+        case Op::lt:
+            return same_kind(*v, f.value) && compare_values(*v, f.value) < 0;
+        case Op::le:
+            return same_kind(*v, f.value) && compare_values(*v, f.value) <= 0;
+        case Op::gt:
+            return same_kind(*v, f.value) && compare_values(*v, f.value) > 0;
+        case Op::ge:
+            return same_kind(*v, f.value) && compare_values(*v, f.value) >= 0;
+        case Op::array_contains:
+            return v->is_array() && contains_value(*v, f.value);
         case Op::array_contains_any:
-            return v->is_array() && std::any_of(f.value.begin(), f.value.end(),
-                                                [&](const Json& x) { return contains_value(*v, x); });
-        case Op::in: return contains_value(f.value, *v);
-        case Op::not_in: return !contains_value(f.value, *v);
+            return v->is_array() &&
+                   std::any_of(f.value.begin(), f.value.end(), [&](const Json& x) { return contains_value(*v, x); });
+        case Op::in:
+            return contains_value(f.value, *v);
+        case Op::not_in:
+            return !contains_value(f.value, *v);
     }
     return false;
 }
@@ -138,24 +150,31 @@ std::vector<Doc> run_query(std::vector<Doc> docs, const Query& query) {
 
 const char* change_name(Change::Type type) {
     switch (type) {
-        case Change::Type::added: return "added";
-        case Change::Type::modified: return "modified";
-        case Change::Type::removed: return "removed";
+        case Change::Type::added:
+            return "added";
+        case Change::Type::modified:
+            return "modified";
+        case Change::Type::removed:
+            return "removed";
     }
     return "";
 }
 
 std::vector<Change> diff_results(const std::vector<Doc>& before, const std::vector<Doc>& after, const Query& query) {
     std::unordered_map<std::string, const Doc*> old_by_id, new_by_id;
-    for (const auto& d : before) old_by_id.emplace(d.id, &d);
-    for (const auto& d : after) new_by_id.emplace(d.id, &d);
+    for (const auto& d : before)
+        old_by_id.emplace(d.id, &d);
+    for (const auto& d : after)
+        new_by_id.emplace(d.id, &d);
 
     // `tracker` is the client's list as the changes apply; it stays sorted by
     // the query's order (each entry by the data it has at that moment).
     std::vector<const Doc*> tracker;
-    for (const auto& d : before) tracker.push_back(&d);
+    for (const auto& d : before)
+        tracker.push_back(&d);
     auto index_of = [&](const std::string& id) {
-        return std::find_if(tracker.begin(), tracker.end(), [&](const Doc* d) { return d->id == id; }) - tracker.begin();
+        return std::find_if(tracker.begin(), tracker.end(), [&](const Doc* d) { return d->id == id; }) -
+               tracker.begin();
     };
     auto insert_sorted = [&](const Doc& d) {
         auto at = std::lower_bound(tracker.begin(), tracker.end(), &d,

@@ -34,8 +34,8 @@ struct Query {
     std::vector<Order> orders;
     std::optional<std::size_t> limit;
 
-    // The filters hold, and every ordered field is present (as in the
-    // hosted store, ordering on a field leaves out documents without it).
+    // The filters hold, and every ordered field is present: ordering on a
+    // field leaves out the documents without it, which the chat views expect.
     bool matches(const Json& data) const;
     // The result order: the ordered fields, then the id.
     bool before(const Doc& a, const Doc& b) const;

@@ -21,7 +21,8 @@ namespace talvora::realtime {
 namespace {
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -37,8 +38,12 @@ std::string new_instance_id() {
 
 struct Realtime::Impl {
     explicit Impl(app::Services& s)
-        : services(s), cors(s.config.cors_origins), key(session::service_keys(s.config.data_dir).tokens), store(s.db),
-          hub(store), engine(store, hub) {
+        : services(s),
+          cors(s.config.cors_origins),
+          key(session::service_keys(s.config.data_dir).tokens),
+          store(s.db),
+          hub(store),
+          engine(store, hub) {
         if (s.db.dialect() != data::Dialect::postgres) return;
         const std::string channel = Relay::channel_for(s.db);
         const std::string instance = new_instance_id();
@@ -88,9 +93,12 @@ std::shared_ptr<http::WebSocketHandler> Realtime::accept(const Request& request)
     const auto token = request.query_param("token");
     const auto identity = request.query_param("identity");
     Principal who;
-    if (token && !token->empty()) who = principal_from_bearer(impl_->services.db, *token);
-    else if (identity && !identity->empty()) who = principal_from_identity(impl_->services.db, impl_->key, *identity);
-    else throw Unauthorized("Unauthorized");
+    if (token && !token->empty())
+        who = principal_from_bearer(impl_->services.db, *token);
+    else if (identity && !identity->empty())
+        who = principal_from_identity(impl_->services.db, impl_->key, *identity);
+    else
+        throw Unauthorized("Unauthorized");
     return std::make_shared<Connection>(impl_->services.db, impl_->engine, impl_->hub, std::move(who));
 }
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <stdexcept>
 
 #include <libpq-fe.h>
 #include <spdlog/spdlog.h>
@@ -108,7 +111,13 @@ void Relay::run() {
             continue;
         }
         backoff = 250;
-        if (connected_before) events_.resync();
+        if (connected_before) {
+            try {
+                events_.resync();
+            } catch (const std::exception& e) {
+                spdlog::warn("realtime resync failed: {}", e.what());
+            }
+        }
         connected_before = true;
         attempted();
         while (!stopping_) {

@@ -50,9 +50,9 @@ struct Check {
     const Principal& who;
     Action action;
     const std::string& doc_id;
-    const Doc* before;    // the stored document (null on create)
-    const Json* after;    // the data to be stored (create, update)
-    const Doc* parent;    // the document a sub-collection belongs to (null: none or absent)
+    const Doc* before;  // the stored document (null on create)
+    const Json* after;  // the data to be stored (create, update)
+    const Doc* parent;  // the document a sub-collection belongs to (null: none or absent)
     Directory& directory;
 };
 

@@ -15,7 +15,8 @@ constexpr std::string_view kInsert =
 constexpr std::string_view kReplace =
     "UPDATE realtime_documents SET data = ?, version = version + 1, updated_at = ? "
     "WHERE collection = ? AND doc_id = ? AND version = ?";
-constexpr std::string_view kDelete = "DELETE FROM realtime_documents WHERE collection = ? AND doc_id = ? AND version = ?";
+constexpr std::string_view kDelete =
+    "DELETE FROM realtime_documents WHERE collection = ? AND doc_id = ? AND version = ?";
 constexpr std::string_view kExists = "SELECT 1 FROM realtime_documents WHERE collection = ? AND doc_id = ?";
 
 Doc doc_of(const data::Row& row) {
@@ -48,16 +49,18 @@ std::optional<Doc> Store::get(const std::string& collection, const std::string& 
 }
 
 std::vector<Doc> Store::list(const std::string& collection, std::optional<std::int64_t> business_id) {
-    const data::Rows rows =
-        business_id ? db_.query(std::string(kColumns) + "WHERE collection = ? AND business_id = ?", {collection, *business_id})
-                    : db_.query(std::string(kColumns) + "WHERE collection = ?", {collection});
+    const data::Rows rows = business_id ? db_.query(std::string(kColumns) + "WHERE collection = ? AND business_id = ?",
+                                                    {collection, *business_id})
+                                        : db_.query(std::string(kColumns) + "WHERE collection = ?", {collection});
     std::vector<Doc> out;
     out.reserve(rows.size());
-    for (const auto& row : rows) out.push_back(doc_of(row));
+    for (const auto& row : rows)
+        out.push_back(doc_of(row));
     return out;
 }
 
-template <class F> bool Store::write(const std::string& collection, const std::string& id, F&& statement) {
+template <class F>
+bool Store::write(const std::string& collection, const std::string& id, F&& statement) {
     return db_.transaction([&](data::Session& s) {
         if (!statement(s)) return false;
         if (!channel_.empty())

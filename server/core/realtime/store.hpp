@@ -38,7 +38,8 @@ public:
     data::Database& db() { return db_; }
 
 private:
-    template <class F> bool write(const std::string& collection, const std::string& id, F&& statement);
+    template <class F>
+    bool write(const std::string& collection, const std::string& id, F&& statement);
 
     data::Database& db_;
     std::string channel_;

@@ -16,15 +16,22 @@ enum Rank { null_rank, bool_rank, number_rank, timestamp_rank, string_rank, arra
 
 Rank rank(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return null_rank;
-        case Json::value_t::boolean: return bool_rank;
+        case Json::value_t::null:
+            return null_rank;
+        case Json::value_t::boolean:
+            return bool_rank;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return number_rank;
-        case Json::value_t::string: return string_rank;
-        case Json::value_t::array: return array_rank;
-        case Json::value_t::object: return is_timestamp(v) ? timestamp_rank : object_rank;
-        default: return null_rank;
+        case Json::value_t::number_float:
+            return number_rank;
+        case Json::value_t::string:
+            return string_rank;
+        case Json::value_t::array:
+            return array_rank;
+        case Json::value_t::object:
+            return is_timestamp(v) ? timestamp_rank : object_rank;
+        default:
+            return null_rank;
     }
 }
 
@@ -108,24 +115,32 @@ Json array_remove(const Json* existing, const Json& drop) {
     Json out = Json::array();
     if (existing && existing->is_array())
         for (const auto& e : *existing)
-            if (std::none_of(drop.begin(), drop.end(), [&](const Json& x) { return values_equal(x, e); })) out.push_back(e);
+            if (std::none_of(drop.begin(), drop.end(), [&](const Json& x) { return values_equal(x, e); }))
+                out.push_back(e);
     return out;
 }
 
 // Writes `input` at `target` (whose stored value is `existing`, maybe null).
 // `deep`: plain maps merge into the stored map instead of replacing it.
 // Returns false when the field is to be removed.
-bool resolve(Json& target, const Json* existing, const Json& input, bool deep, bool allow_delete, const std::string& now,
-             int depth) {
+bool resolve(Json& target, const Json* existing, const Json& input, bool deep, bool allow_delete,
+             const std::string& now, int depth) {
     if (depth > kMaxDepth) bad("Value nested too deeply");
     switch (sentinel_of(input)) {
-        case Sentinel::server_timestamp: target = timestamp_value(now); return true;
-        case Sentinel::array_union: target = array_union(existing, input.begin().value()); return true;
-        case Sentinel::array_remove: target = array_remove(existing, input.begin().value()); return true;
+        case Sentinel::server_timestamp:
+            target = timestamp_value(now);
+            return true;
+        case Sentinel::array_union:
+            target = array_union(existing, input.begin().value());
+            return true;
+        case Sentinel::array_remove:
+            target = array_remove(existing, input.begin().value());
+            return true;
         case Sentinel::remove_field:
             if (!allow_delete) bad("$delete is only allowed in merges and updates");
             return false;
-        case Sentinel::none: break;
+        case Sentinel::none:
+            break;
     }
     if (input.is_object() && !is_timestamp(input)) {
         const bool merge_into = deep && existing && existing->is_object() && !is_timestamp(*existing);
@@ -163,13 +178,17 @@ int compare_values(const Json& a, const Json& b) {
     const Rank ra = rank(a), rb = rank(b);
     if (ra != rb) return ra < rb ? -1 : 1;
     switch (ra) {
-        case null_rank: return 0;
-        case bool_rank: return a.get<bool>() == b.get<bool>() ? 0 : a.get<bool>() ? 1 : -1;
-        case number_rank: return compare_numbers(a, b);
+        case null_rank:
+            return 0;
+        case bool_rank:
+            return a.get<bool>() == b.get<bool>() ? 0 : a.get<bool>() ? 1 : -1;
+        case number_rank:
+            return compare_numbers(a, b);
         case timestamp_rank:
             return compare_text(a.begin().value().get_ref<const std::string&>(),
                                 b.begin().value().get_ref<const std::string&>());
-        case string_rank: return compare_text(a.get_ref<const std::string&>(), b.get_ref<const std::string&>());
+        case string_rank:
+            return compare_text(a.get_ref<const std::string&>(), b.get_ref<const std::string&>());
         case array_rank: {
             for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
                 if (const int c = compare_values(a[i], b[i])) return c;
@@ -220,8 +239,12 @@ Json apply_write(const Json* before, const Json& input, WriteMode mode, const st
         bad("A document is a map of fields");
     Json out;
     switch (mode) {
-        case WriteMode::set: resolve(out, nullptr, input, false, false, now, 0); break;
-        case WriteMode::merge: resolve(out, before, input, true, true, now, 0); break;
+        case WriteMode::set:
+            resolve(out, nullptr, input, false, false, now, 0);
+            break;
+        case WriteMode::merge:
+            resolve(out, before, input, true, true, now, 0);
+            break;
         case WriteMode::update: {
             out = before && before->is_object() ? *before : Json::object();
             for (auto it = input.begin(); it != input.end(); ++it) {

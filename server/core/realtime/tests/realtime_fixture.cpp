@@ -53,6 +53,7 @@ Instance::Instance(const std::string& location, const std::filesystem::path& dat
     p.config.database = location;
     p.config.threads = 4;
     p.config.mail.outbox_dir = (data_dir / "outbox").string();
+    p.config.mail.from = "Talvora POS <no-reply@talvora.localhost>";
     p.db = data::Database::open(location, p.config.threads + 1);
     p.mail = std::make_unique<data::Outbox>(p.config.mail);
     p.services = std::make_unique<app::Services>(app::Services{*p.db, *p.mail, p.config, data_dir / "uploads", ""});
@@ -85,7 +86,8 @@ void RealtimeTest::SetUp() {
         if (base_url_.empty()) GTEST_SKIP() << "TALVORA_TEST_PG_URL is not set";
         schema_ = "realtime_" + random_suffix();
         data::Database::open(base_url_, 1)->execute("CREATE SCHEMA " + schema_);
-        location_ = base_url_ + (base_url_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+        location_ =
+            base_url_ + (base_url_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
     } else {
         location_ = (dir_ / "talvora.db").string();
     }
@@ -142,7 +144,9 @@ std::unique_ptr<Socket> RealtimeTest::user_socket(std::int64_t user_id, Instance
                         std::string(kRealtimePath) + "?token=" + bearer_for(user_id));
 }
 
-std::unique_ptr<Socket> RealtimeTest::visitor_socket() { return identity_socket(identity_for("anon-" + random_suffix())); }
+std::unique_ptr<Socket> RealtimeTest::visitor_socket() {
+    return identity_socket(identity_for("anon-" + random_suffix()));
+}
 
 std::unique_ptr<Socket> RealtimeTest::identity_socket(const std::string& token) {
     return Socket::open(instance_->port(), std::string(kRealtimePath) + "?identity=" + token);

@@ -19,11 +19,14 @@ Json ok(const Json& answer) {
     return answer;
 }
 
-std::string code_of(const Json& answer) { return answer.value("ok", false) ? "ok" : answer["error"].value("code", "?"); }
+std::string code_of(const Json& answer) {
+    return answer.value("ok", false) ? "ok" : answer["error"].value("code", "?");
+}
 
 std::vector<std::string> ids_of(const Json& docs) {
     std::vector<std::string> ids;
-    for (const auto& d : docs) ids.push_back(d["id"]);
+    for (const auto& d : docs)
+        ids.push_back(d["id"]);
     return ids;
 }
 
@@ -40,9 +43,15 @@ void apply_changes(Json& docs, const Json& frame) {
     }
 }
 
+// {"orderBy": [[field, direction]]}, spelled so that it stays an array.
+Json order_by(const std::string& field, const std::string& direction) {
+    return Json::array({Json::array({field, direction})});
+}
+
 std::vector<std::string> change_types(const Json& frame) {
     std::vector<std::string> out;
-    for (const auto& c : frame["changes"]) out.push_back(c["type"]);
+    for (const auto& c : frame["changes"])
+        out.push_back(c["type"]);
     return out;
 }
 
@@ -58,10 +67,13 @@ protected:
 
     // A direct team conversation of `a` with `b`, created by a.
     static Json direct(std::int64_t a, std::int64_t b) {
-        return {{"type", "direct"},          {"name", nullptr},
+        return {{"type", "direct"},
+                {"name", nullptr},
                 {"participantIds", {std::to_string(a), std::to_string(b)}},
-                {"createdBy", std::to_string(a)},  {"lastMessage", ""},
-                {"lastMessageAt", kStamp},   {"readBy", {std::to_string(a)}},
+                {"createdBy", std::to_string(a)},
+                {"lastMessage", ""},
+                {"lastMessageAt", kStamp},
+                {"readBy", {std::to_string(a)}},
                 {"createdAt", kStamp}};
     }
 
@@ -84,15 +96,16 @@ TEST_F(RealtimeDocuments, WritesAndReadsOneDocument) {
     EXPECT_TRUE(created["doc"]["data"]["lastMessageAt"].contains("$timestamp"));
     EXPECT_EQ(ok(s->request(op("get", path)))["doc"]["data"], created["doc"]["data"]);
 
-    Json merged = ok(s->request(
-        {{"op", "set"}, {"path", path}, {"merge", true}, {"data", {{"lastMessage", "hi"}, {"participantNames", {{me, "Dana"}}}}}}));
+    Json merged = ok(s->request({{"op", "set"},
+                                 {"path", path},
+                                 {"merge", true},
+                                 {"data", {{"lastMessage", "hi"}, {"participantNames", {{me, "Dana"}}}}}}));
     EXPECT_EQ(merged["doc"]["data"]["lastMessage"], "hi");
     EXPECT_EQ(merged["doc"]["data"]["readBy"], Json({me}));
 
-    Json updated = ok(s->request(op("update", path,
-                                    {{"readBy", {{"$arrayUnion", {them}}}},
-                                     {"participantNames." + them, "Sam"},
-                                     {"name", {{"$delete", true}}}})));
+    Json updated = ok(s->request(op(
+        "update", path,
+        {{"readBy", {{"$arrayUnion", {them}}}}, {"participantNames." + them, "Sam"}, {"name", {{"$delete", true}}}})));
     EXPECT_EQ(updated["doc"]["data"]["readBy"], Json({me, them}));
     EXPECT_EQ(updated["doc"]["data"]["participantNames"], Json({{me, "Dana"}, {them, "Sam"}}));
     EXPECT_FALSE(updated["doc"]["data"].contains("name"));
@@ -109,12 +122,15 @@ TEST_F(RealtimeDocuments, LiveQueryGivesSnapshotThenChangesInQueryOrder) {
     const std::string conversation = new_conversation(*writer, owner, staff);
     const std::string messages = "internal_chat_conversations/" + conversation + "/messages";
     auto message = [&](int seq) {
-        return Json{{"senderId", std::to_string(owner)}, {"text", "m" + std::to_string(seq)}, {"seq", seq},
+        return Json{{"senderId", std::to_string(owner)},
+                    {"text", "m" + std::to_string(seq)},
+                    {"seq", seq},
                     {"createdAt", kStamp}};
     };
     const std::string first = ok(writer->request(op("create", messages, message(1))))["doc"]["id"];
 
-    Json docs = ok(watcher->request({{"op", "subscribe"}, {"path", messages}, {"orderBy", {{"seq", "asc"}}}}))["docs"];
+    Json docs =
+        ok(watcher->request({{"op", "subscribe"}, {"path", messages}, {"orderBy", order_by("seq", "asc")}}))["docs"];
     ASSERT_EQ(ids_of(docs), std::vector<std::string>{first});
 
     const std::string second = ok(writer->request(op("create", messages, message(3))))["doc"]["id"];
@@ -137,7 +153,8 @@ TEST_F(RealtimeDocuments, LiveQueryGivesSnapshotThenChangesInQueryOrder) {
         apply_changes(docs, frame);
         EXPECT_EQ(ids_of(docs), step.ids);
     }
-    const Json fresh = ok(watcher->request({{"op", "query"}, {"path", messages}, {"orderBy", {{"seq", "asc"}}}}))["docs"];
+    const Json fresh =
+        ok(watcher->request({{"op", "query"}, {"path", messages}, {"orderBy", order_by("seq", "asc")}}))["docs"];
     EXPECT_EQ(docs, fresh);
 }
 
@@ -147,8 +164,9 @@ TEST_F(RealtimeDocuments, FiltersAndLimitsShapeTheLiveResult) {
     std::map<std::string, std::string> id;
     for (const auto& [name, seq, tags] : std::vector<std::tuple<std::string, int, Json>>{
              {"a", 1, {"x"}}, {"b", 2, {"x", "y"}}, {"c", 3, Json::array()}, {"d", 4, {"y"}}})
-        id[name] = ok(s->request(op("create", messages,
-                                    {{"senderId", std::to_string(owner)}, {"name", name}, {"seq", seq}, {"tags", tags}})))["doc"]["id"];
+        id[name] = ok(s->request(
+            op("create", messages,
+               {{"senderId", std::to_string(owner)}, {"name", name}, {"seq", seq}, {"tags", tags}})))["doc"]["id"];
 
     struct Case {
         Json where;
@@ -164,8 +182,12 @@ TEST_F(RealtimeDocuments, FiltersAndLimitsShapeTheLiveResult) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where.dump());
         std::vector<std::string> expected;
-        for (const auto& n : c.names) expected.push_back(id[n]);
-        const Json answer = ok(s->request({{"op", "query"}, {"path", messages}, {"where", {c.where}}, {"orderBy", {"seq"}}}));
+        for (const auto& n : c.names)
+            expected.push_back(id[n]);
+        const Json answer = ok(s->request({{"op", "query"},
+                                           {"path", messages},
+                                           {"where", Json::array({c.where})},
+                                           {"orderBy", Json::array({"seq"})}}));
         EXPECT_EQ(ids_of(answer["docs"]), expected);
     }
 
@@ -174,7 +196,7 @@ TEST_F(RealtimeDocuments, FiltersAndLimitsShapeTheLiveResult) {
     Json docs = ok(s->request({{"op", "subscribe"},
                                {"path", messages},
                                {"where", {{"seq", ">=", 2}}},
-                               {"orderBy", {{"seq", "desc"}}},
+                               {"orderBy", order_by("seq", "desc")},
                                {"limit", 2}}))["docs"];
     EXPECT_EQ(ids_of(docs), (std::vector<std::string>{id["d"], id["c"]}));
     ok(s->request(op("update", messages + "/" + id["a"], {{"seq", 7}})));
@@ -193,8 +215,10 @@ TEST_F(RealtimeDocuments, ServerTimeStampsAreTheServersClock) {
     const std::string path = "internal_chat_presence/" + std::to_string(staff);
     const auto floor_ms = [](auto t) { return std::chrono::time_point_cast<std::chrono::milliseconds>(t); };
     const auto before = floor_ms(std::chrono::system_clock::now());
-    const Json first = ok(s->request({{"op", "set"}, {"path", path}, {"merge", true}, {"data", {{"lastSeenAt", kStamp}}}}));
-    const Json second = ok(s->request({{"op", "set"}, {"path", path}, {"merge", true}, {"data", {{"lastSeenAt", kStamp}}}}));
+    const Json first =
+        ok(s->request({{"op", "set"}, {"path", path}, {"merge", true}, {"data", {{"lastSeenAt", kStamp}}}}));
+    const Json second =
+        ok(s->request({{"op", "set"}, {"path", path}, {"merge", true}, {"data", {{"lastSeenAt", kStamp}}}}));
     const auto after = std::chrono::system_clock::now();
 
     const auto stamp = [](const Json& answer) {
@@ -214,8 +238,14 @@ TEST_F(RealtimeDocuments, ConcurrentArrayUnionsKeepEveryEntry) {
     // Both clients send all their writes before reading any answer, so the
     // server runs them side by side.
     for (int i = 0; i < kEach; ++i) {
-        a->send({{"id", 1000 + i}, {"op", "update"}, {"path", path}, {"data", {{"readBy", {{"$arrayUnion", {"a" + std::to_string(i)}}}}}}});
-        b->send({{"id", 1000 + i}, {"op", "update"}, {"path", path}, {"data", {{"readBy", {{"$arrayUnion", {"b" + std::to_string(i)}}}}}}});
+        a->send({{"id", 1000 + i},
+                 {"op", "update"},
+                 {"path", path},
+                 {"data", {{"readBy", {{"$arrayUnion", {"a" + std::to_string(i)}}}}}}});
+        b->send({{"id", 1000 + i},
+                 {"op", "update"},
+                 {"path", path},
+                 {"data", {{"readBy", {{"$arrayUnion", {"b" + std::to_string(i)}}}}}}});
     }
     for (int i = 0; i < kEach; ++i) {
         EXPECT_EQ(a->next().value("ok", false), true);
@@ -245,13 +275,18 @@ TEST_F(RealtimeDocuments, AccessRulesKeepConversationsToTheirPeople) {
     auto other_visitor = visitor_socket();
     const std::string me = std::to_string(owner);
 
-    const std::string support_conv = "support_conversations/" +
-        ok(as_owner->request(op("create", "support_conversations",
-                                {{"customerId", me}, {"customerName", "Dana"}, {"status", "open"}, {"isReadBySupport", false}})))["doc"]["id"]
-            .get<std::string>();
-    ok(as_owner->request(op("create", support_conv + "/messages", {{"senderId", me}, {"content", "Help"}, {"senderRole", "admin"}})));
+    const std::string support_conv =
+        "support_conversations/" + ok(as_owner->request(op("create", "support_conversations",
+                                                           {{"customerId", me},
+                                                            {"customerName", "Dana"},
+                                                            {"status", "open"},
+                                                            {"isReadBySupport", false}})))["doc"]["id"]
+                                       .get<std::string>();
+    ok(as_owner->request(
+        op("create", support_conv + "/messages", {{"senderId", me}, {"content", "Help"}, {"senderRole", "admin"}})));
     const std::string guest_conv = "guest_conversations/session-1";
-    ok(visitor->request(op("set", guest_conv, {{"sessionId", "session-1"}, {"guestUid", visitor->uid()}, {"status", "open"}})));
+    ok(visitor->request(
+        op("set", guest_conv, {{"sessionId", "session-1"}, {"guestUid", visitor->uid()}, {"status", "open"}})));
     const std::string team = "internal_chat_conversations/" + new_conversation(*as_owner, owner, staff);
     ok(as_staff->request(op("set", "internal_chat_presence/" + std::to_string(staff), {{"lastSeenAt", kStamp}})));
 
@@ -265,8 +300,10 @@ TEST_F(RealtimeDocuments, AccessRulesKeepConversationsToTheirPeople) {
         {"another owner cannot", as_stranger.get(), op("get", support_conv), "permission-denied"},
         {"a visitor cannot", other_visitor.get(), op("get", support_conv), "permission-denied"},
         {"a support viewer reads it", as_viewer.get(), op("get", support_conv), "ok"},
-        {"a support viewer marks it read", as_viewer.get(), op("update", support_conv, {{"isReadBySupport", true}}), "ok"},
-        {"but may not change more", as_viewer.get(), op("update", support_conv, {{"status", "completed"}}), "permission-denied"},
+        {"a support viewer marks it read", as_viewer.get(), op("update", support_conv, {{"isReadBySupport", true}}),
+         "ok"},
+        {"but may not change more", as_viewer.get(), op("update", support_conv, {{"status", "completed"}}),
+         "permission-denied"},
         {"a support viewer may not reply", as_viewer.get(),
          op("create", support_conv + "/messages", {{"content", "Hi"}}), "permission-denied"},
         {"chat support replies", as_support.get(), op("create", support_conv + "/messages", {{"content", "Hi"}}), "ok"},
@@ -287,7 +324,8 @@ TEST_F(RealtimeDocuments, AccessRulesKeepConversationsToTheirPeople) {
         {"a team chat stays in the business", as_owner.get(),
          op("create", "internal_chat_conversations", direct(owner, stranger)), "permission-denied"},
         {"its members never change", as_staff.get(),
-         op("update", team, {{"participantIds", {me, std::to_string(staff), std::to_string(stranger)}}}), "permission-denied"},
+         op("update", team, {{"participantIds", {me, std::to_string(staff), std::to_string(stranger)}}}),
+         "permission-denied"},
         {"a message is sent as oneself", as_staff.get(), op("create", team + "/messages", {{"senderId", me}}),
          "permission-denied"},
         {"presence is written by its user only", as_staff.get(), op("set", "internal_chat_presence/" + me, {{"x", 1}}),

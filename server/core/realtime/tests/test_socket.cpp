@@ -49,8 +49,10 @@ TEST_F(RealtimeSocket, UpgradeNeedsLiveCredentialsAndAnAllowedOrigin) {
         {"the owner's identity", path + "?identity=" + identity_for(std::to_string(owner)), {}, 101},
         {"a visitor's identity", path + "?identity=" + identity_for("anon-0011"), {}, 101},
         {"the desktop origin", path + "?token=" + bearer_for(owner), {{"Origin", "talvora://app"}}, 101},
-        {"the page's own origin", path + "?token=" + bearer_for(owner),
-         {{"Origin", "http://127.0.0.1:" + std::to_string(server().port())}}, 101},
+        {"the page's own origin",
+         path + "?token=" + bearer_for(owner),
+         {{"Origin", "http://127.0.0.1:" + std::to_string(server().port())}},
+         101},
         {"a foreign origin", path + "?token=" + bearer_for(owner), {{"Origin", "http://evil.example"}}, 403},
         {"the null origin", path + "?token=" + bearer_for(owner), {{"Origin", "null"}}, 403},
     };
@@ -128,7 +130,8 @@ TEST_F(RealtimeSlowClient, ClientThatStopsReadingIsDroppedWhileOthersAreServed) 
     // Far more than the socket buffers and the queue hold; publish never waits.
     constexpr std::size_t kMessages = 4000;
     const Json bulky = {{"title", std::string(8192, 'x')}};
-    for (std::size_t i = 0; i < kMessages; ++i) server().realtime().publish(slow, bulky);
+    for (std::size_t i = 0; i < kMessages; ++i)
+        server().realtime().publish(slow, bulky);
     server().realtime().publish(other, {{"title", "still served"}});
     EXPECT_EQ(reader->next()["message"]["title"], "still served");
 

@@ -12,6 +12,10 @@ namespace {
 
 const std::string kNow = "2026-12-18T13:12:23.000Z";
 Json ts(const std::string& iso) { return timestamp_value(iso); }
+// {"orderBy": [[field, direction]]}, spelled so that it stays an array.
+Json order_by(const std::string& field, const std::string& direction) {
+    return Json::array({Json::array({field, direction})});
+}
 
 TEST(UnitPaths, AcceptsAlternatingSegmentsAndRefusesTheRest) {
     struct Case {
@@ -139,7 +143,7 @@ TEST(UnitValues, RefusesMalformedWrites) {
     }
 }
 
-TEST(UnitQuery, FiltersMatchAsTheHostedStoreDoes) {
+TEST(UnitQuery, FiltersCompareWithinOneTypeAndNeedTheField) {
     const Json data = {{"n", 5}, {"s", "m"}, {"tags", {"a", "b"}}, {"at", ts(kNow)}, {"none", nullptr},
                        {"map", {{"x", 1}}}};
     struct Case {
@@ -162,12 +166,12 @@ TEST(UnitQuery, FiltersMatchAsTheHostedStoreDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where.dump());
-        const Query q = parse_query({{"where", {c.where}}});
+        const Query q = parse_query({{"where", Json::array({c.where})}});
         EXPECT_EQ(q.matches(data), c.matches);
     }
-    EXPECT_FALSE(parse_query({{"orderBy", {{"missing", "asc"}}}}).matches(data));
+    EXPECT_FALSE(parse_query({{"orderBy", order_by("missing", "asc")}}).matches(data));
     for (const Json& bad : {Json{{"where", {{"n", "~", 1}}}}, Json{{"where", {{"n", "in", 1}}}},
-                            Json{{"orderBy", {{"n", "up"}}}}, Json{{"limit", 0}}, Json{{"limit", "3"}}})
+                            Json{{"orderBy", order_by("n", "up")}}, Json{{"limit", 0}}, Json{{"limit", "3"}}})
         EXPECT_THROW(parse_query(bad), BadRequest) << bad.dump();
 }
 
@@ -188,7 +192,7 @@ std::vector<std::string> apply(std::vector<Doc> list, const std::vector<Change>&
 }
 
 TEST(UnitQuery, ChangesTurnOneResultIntoTheNext) {
-    const Query by_rank = parse_query({{"orderBy", {{"rank", "asc"}}}});
+    const Query by_rank = parse_query({{"orderBy", order_by("rank", "asc")}});
     const std::vector<Doc> start = {doc("a", 1), doc("b", 2), doc("c", 3)};
     struct Case {
         const char* what;
@@ -214,7 +218,7 @@ TEST(UnitQuery, ChangesTurnOneResultIntoTheNext) {
 }
 
 TEST(UnitQuery, RunsOrderLimitAndTieBreakOnId) {
-    const Query q = parse_query({{"orderBy", {{"rank", "desc"}}}, {"limit", 3}});
+    const Query q = parse_query({{"orderBy", order_by("rank", "desc")}, {"limit", 3}});
     const auto result = run_query({doc("b", 1), doc("a", 1), doc("c", 5), doc("d", 0), doc("e", 3)}, q);
     std::vector<std::string> ids;
     for (const auto& d : result) ids.push_back(d.id);

@@ -39,7 +39,8 @@ void connect(Socket::Impl& impl, int port) {
 // Handshakes; returns the HTTP status of the server's answer.
 int handshake(Socket::Impl& impl, int port, const std::string& target, const HeaderList& headers) {
     impl.ws.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
-        for (const auto& [name, value] : headers) req.set(name, value);
+        for (const auto& [name, value] : headers)
+            req.set(name, value);
     }));
     websocket::response_type res;
     beast::error_code ec;
@@ -58,9 +59,23 @@ Socket::~Socket() {
 }
 
 int Socket::upgrade_status(int port, const std::string& target, const HeaderList& headers) {
+    // By hand: Beast's handshake keeps the answer to itself when it is not 101.
     Impl impl;
     connect(impl, port);
-    return handshake(impl, port, target, headers);
+    beast::http::request<beast::http::empty_body> req(beast::http::verb::get, target, 11);
+    req.set(beast::http::field::host, "127.0.0.1:" + std::to_string(port));
+    req.set(beast::http::field::upgrade, "websocket");
+    req.set(beast::http::field::connection, "Upgrade");
+    req.set(beast::http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+    req.set(beast::http::field::sec_websocket_version, "13");
+    for (const auto& [name, value] : headers)
+        req.set(name, value);
+    beast::http::write(impl.ws.next_layer(), req);
+    beast::http::response<beast::http::string_body> res;
+    beast::error_code ec;
+    beast::http::read(impl.ws.next_layer(), impl.buffer, res, ec);
+    if (ec && ec != beast::http::error::end_of_stream) return 0;
+    return static_cast<int>(res.result_int());
 }
 
 std::unique_ptr<Socket> Socket::open(int port, const std::string& target, const HeaderList& headers) {
