@@ -4,17 +4,11 @@
 // answer and the signed-in, tenant-scoped list (first page and page 500 of
 // 20 rows) and prints requests per second, median and p99 latency, and the
 // list's figures as ratios to the bare answer; the last line holds the ratios.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,15 +16,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include "bench_common.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/auth.hpp"
 #include "core/data/database.hpp"
 #include "core/data/migrate.hpp"
 
-namespace fs = std::filesystem;
 using talvora::AuthContext;
 using talvora::Json;
 namespace data = talvora::data;
+using talvora::bench::random_suffix;
 
 namespace {
 
@@ -51,13 +46,6 @@ struct Figures {
     double p99_ms = 0;
     long errors = 0;
 };
-
-std::string random_suffix() {
-    std::random_device rd;
-    std::ostringstream out;
-    out << std::hex << rd() << rd();
-    return out.str();
-}
 
 // "1.23ms" / "850.00us" / "1.02s" in milliseconds.
 double to_ms(const std::string& text) {
@@ -99,53 +87,6 @@ Figures wrk(const Options& o, const std::string& url, const std::string& token, 
     }
     return f;
 }
-
-class ServerProcess {
-public:
-    ServerProcess(const Options& o, const fs::path& dir, const std::string& database) {
-        std::vector<std::string> args = {o.server, "--port", "0", "--data-dir", dir.string(), "--database", database,
-                                         "--log-level", "warn"};
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-        std::string line;
-        char c;
-        while (line.find('\n') == std::string::npos && read(fd_, &c, 1) == 1) line += c;
-        auto colon = line.rfind(':');
-        if (line.rfind("talvora-server listening on ", 0) != 0 || colon == std::string::npos)
-            throw std::runtime_error("talvora-server did not start: " + line);
-        base_ = line.substr(std::string("talvora-server listening on ").size());
-        while (!base_.empty() && (base_.back() == '\n' || base_.back() == '\r')) base_.pop_back();
-    }
-    ~ServerProcess() { stop(); }
-    const std::string& base() const { return base_; }
-    int stop() {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        close(fd_);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string base_;
-};
 
 struct Seeded {
     std::string token;
@@ -216,63 +157,46 @@ struct Scenario {
 
 void run_backend(const Options& o, const std::string& name, std::vector<std::pair<std::string, double>>& ratios,
                  std::vector<std::string>& table) {
-    const fs::path dir = fs::temp_directory_path() / ("talvora-bench-" + random_suffix());
-    fs::create_directories(dir);
-    std::string location, schema;
-    if (name == "postgres") {
-        schema = "bench_" + random_suffix();
-        data::Database::open(o.pg_url, 1)->execute("CREATE SCHEMA " + schema);
-        location = o.pg_url + (o.pg_url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
-    } else {
-        location = (dir / "talvora.db").string();
+    talvora::bench::ScratchDatabase scratch(name, o.pg_url);
+    const std::string& location = scratch.location();
+    Seeded seeded;
+    {
+        auto db = data::Database::open(location, 1);
+        data::migrate(*db);
+        auto start = std::chrono::steady_clock::now();
+        seeded = seed(*db, o);
+        db->execute(name == "postgres" ? "VACUUM ANALYZE activity_log" : "ANALYZE");
+        std::cerr << name << ": seeded " << o.rows << " + " << o.other_rows << " rows in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
     }
 
-    try {
-        Seeded seeded;
-        {
-            auto db = data::Database::open(location, 1);
-            data::migrate(*db);
-            auto start = std::chrono::steady_clock::now();
-            seeded = seed(*db, o);
-            db->execute(name == "postgres" ? "VACUUM ANALYZE activity_log" : "ANALYZE");
-            std::cerr << name << ": seeded " << o.rows << " + " << o.other_rows << " rows in "
-                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
-        }
-
-        ServerProcess server(o, dir, location);
-        const Scenario scenarios[] = {
-            {"health (bare JSON answer)", "/api/v1/health", false},
-            {"activity-log page 1 of 20", "/api/v1/activity-log?page=1&limit=20", true},
-            {"activity-log page 500 of 20", "/api/v1/activity-log?page=500&limit=20", true},
-        };
-        // A short warm-up of every scenario, then the measured runs.
-        for (const auto& s : scenarios) wrk(o, server.base() + s.path, s.signed_in ? seeded.token : "", 1);
-        std::vector<Figures> figures;
-        for (const auto& s : scenarios) {
-            Figures f = wrk(o, server.base() + s.path, s.signed_in ? seeded.token : "", o.seconds);
-            if (f.errors) throw std::runtime_error(s.path + ": " + std::to_string(f.errors) + " failed answers");
-            figures.push_back(f);
-        }
-        if (int code = server.stop(); code != 0) throw std::runtime_error("talvora-server exited with " + std::to_string(code));
-
-        const Figures& bare = figures[0];
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            const Figures& f = figures[i];
-            char line[256];
-            std::snprintf(line, sizeof line, "%-9s %-30s %10.0f %9.3f %9.3f %8.3f %8.2f", name.c_str(),
-                          scenarios[i].label.c_str(), f.rps, f.p50_ms, f.p99_ms, f.rps / bare.rps, f.p99_ms / bare.p99_ms);
-            table.push_back(line);
-        }
-        ratios.emplace_back(name + " page1 rps", figures[1].rps / bare.rps);
-        ratios.emplace_back(name + " page500 rps", figures[2].rps / bare.rps);
-        ratios.emplace_back(name + " page500 p50", figures[2].p50_ms / bare.p50_ms);
-    } catch (...) {
-        if (!schema.empty()) data::Database::open(o.pg_url, 1)->execute("DROP SCHEMA " + schema + " CASCADE");
-        fs::remove_all(dir);
-        throw;
+    talvora::bench::ServerProcess server(o.server, scratch.dir(), location);
+    const Scenario scenarios[] = {
+        {"health (bare JSON answer)", "/api/v1/health", false},
+        {"activity-log page 1 of 20", "/api/v1/activity-log?page=1&limit=20", true},
+        {"activity-log page 500 of 20", "/api/v1/activity-log?page=500&limit=20", true},
+    };
+    // A short warm-up of every scenario, then the measured runs.
+    for (const auto& s : scenarios) wrk(o, server.base() + s.path, s.signed_in ? seeded.token : "", 1);
+    std::vector<Figures> figures;
+    for (const auto& s : scenarios) {
+        Figures f = wrk(o, server.base() + s.path, s.signed_in ? seeded.token : "", o.seconds);
+        if (f.errors) throw std::runtime_error(s.path + ": " + std::to_string(f.errors) + " failed answers");
+        figures.push_back(f);
     }
-    if (!schema.empty()) data::Database::open(o.pg_url, 1)->execute("DROP SCHEMA " + schema + " CASCADE");
-    fs::remove_all(dir);
+    if (int code = server.stop(); code != 0) throw std::runtime_error("talvora-server exited with " + std::to_string(code));
+
+    const Figures& bare = figures[0];
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const Figures& f = figures[i];
+        char line[256];
+        std::snprintf(line, sizeof line, "%-9s %-30s %10.0f %9.3f %9.3f %8.3f %8.2f", name.c_str(),
+                      scenarios[i].label.c_str(), f.rps, f.p50_ms, f.p99_ms, f.rps / bare.rps, f.p99_ms / bare.p99_ms);
+        table.push_back(line);
+    }
+    ratios.emplace_back(name + " page1 rps", figures[1].rps / bare.rps);
+    ratios.emplace_back(name + " page500 rps", figures[2].rps / bare.rps);
+    ratios.emplace_back(name + " page500 p50", figures[2].p50_ms / bare.p50_ms);
 }
 
 }  // namespace

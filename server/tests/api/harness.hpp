@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,5 +112,16 @@ std::string bearer(const std::string& token);
 
 // A valid 1x1 PNG.
 std::string tiny_png();
+
+struct CommandRun {
+    int exit_code = -1;
+    std::string out;  // standard output (and standard error when it has no file)
+};
+
+// Runs args[0] with `args`, this process's environment without the variables
+// whose names start with `drop_prefix`, plus `settings` ("NAME=value"), and
+// waits for it. Standard error joins `out`, or is appended to `stderr_path`.
+CommandRun run_command(const std::vector<std::string>& args, std::string_view drop_prefix,
+                       const std::vector<std::string>& settings, const std::filesystem::path& stderr_path = {});
 
 }  // namespace talvora::test

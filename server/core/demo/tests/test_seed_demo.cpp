@@ -2,12 +2,8 @@
 // with two branches, an owner and staff of several roles, and an operator;
 // the printed passwords sign in and are stored only as hashes; a second run
 // changes nothing; TALVORA_DEMO_PASSWORD gives every account one password.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,56 +12,18 @@
 
 #include "harness.hpp"
 
-extern char** environ;
-
 namespace talvora::test {
 namespace {
 
 const std::vector<std::string> kKinds = {"pos",    "restaurant",  "medical", "hrms",   "finance", "snooker",
                                          "arcade", "real_estate", "leads",   "vendor", "factory", "pharmacy"};
 
-struct CommandRun {
-    int exit_code = -1;
-    std::string out;  // standard output only
-};
-
 // Runs the server binary with --seed-demo on the test's database; the
 // environment is this process's without TALVORA_DEMO_PASSWORD, plus `settings`.
 CommandRun seed_demo(const TestDatabase& database, const std::vector<std::string>& settings = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TALVORA_DEMO_PASSWORD=", 22) != 0) env.emplace_back(*e);
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<std::string> args = {TALVORA_SERVER_BIN, "--seed-demo",       "--data-dir",  database.dir().string(),
-                                     "--database",       database.location(), "--log-level", "warn"};
-    const std::string err_path = (database.dir() / "seed.err").string();
-
-    int out[2];
-    if (pipe(out) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (err >= 0) dup2(err, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(out[1]);
-    CommandRun run;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return run_command({TALVORA_SERVER_BIN, "--seed-demo", "--data-dir", database.dir().string(), "--database",
+                        database.location(), "--log-level", "warn"},
+                       "TALVORA_DEMO_PASSWORD=", settings, database.dir() / "seed.err");
 }
 
 struct Account {

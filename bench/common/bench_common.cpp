@@ -1,0 +1,96 @@
+// The shared benchmark pieces (see bench_common.hpp).
+#include "bench_common.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/data/database.hpp"
+
+namespace fs = std::filesystem;
+
+namespace talvora::bench {
+
+std::string random_suffix() {
+    std::random_device rd;
+    std::ostringstream out;
+    out << std::hex << rd() << rd();
+    return out.str();
+}
+
+ServerProcess::ServerProcess(const std::string& binary, const fs::path& dir, const std::string& database,
+                             const std::vector<std::string>& extra_args) {
+    std::vector<std::string> args = {binary, "--port", "0", "--data-dir", dir.string(), "--database", database,
+                                     "--log-level", "warn"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+    std::string line;
+    char c;
+    while (line.find('\n') == std::string::npos && read(fd_, &c, 1) == 1) line += c;
+    const std::string prefix = "talvora-server listening on ";
+    if (line.rfind(prefix, 0) != 0 || line.rfind(':') == std::string::npos) {
+        stop();
+        throw std::runtime_error("talvora-server did not start: " + line);
+    }
+    base_ = line.substr(prefix.size());
+    while (!base_.empty() && (base_.back() == '\n' || base_.back() == '\r')) base_.pop_back();
+}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+int ServerProcess::port() const { return std::stoi(base_.substr(base_.rfind(':') + 1)); }
+
+int ServerProcess::stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    close(fd_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ScratchDatabase::ScratchDatabase(const std::string& backend, const std::string& pg_url)
+    : dir_(fs::temp_directory_path() / ("talvora-bench-" + random_suffix())), pg_url_(pg_url) {
+    fs::create_directories(dir_);
+    if (backend == "postgres") {
+        // The schema name is made here, never taken from input.
+        schema_ = "bench_" + random_suffix();
+        data::Database::open(pg_url_, 1)->execute("CREATE SCHEMA " + schema_);
+        location_ = pg_url_ + (pg_url_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+    } else {
+        location_ = (dir_ / "talvora.db").string();
+    }
+}
+
+ScratchDatabase::~ScratchDatabase() {
+    if (!schema_.empty()) {
+        try {
+            data::Database::open(pg_url_, 1)->execute("DROP SCHEMA " + schema_ + " CASCADE");
+        } catch (const std::exception&) {
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+}  // namespace talvora::bench

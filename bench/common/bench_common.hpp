@@ -1,0 +1,59 @@
+// Pieces the service benchmarks share: talvora-server started as a child
+// process on a loopback port, and a scratch database (a SQLite file in a
+// temporary folder, or a fresh schema on PostgreSQL) removed afterwards.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace talvora::bench {
+
+// Sixteen hex digits from the system's random source.
+std::string random_suffix();
+
+// talvora-server on port 0 with `dir` as its data folder and `database` as
+// its database; the constructor returns once it prints its address.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& binary, const std::filesystem::path& dir, const std::string& database,
+                  const std::vector<std::string>& extra_args = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // "http://127.0.0.1:<port>"
+    const std::string& base() const { return base_; }
+    int port() const;
+    // SIGTERM and wait; the exit code (-1 when killed by a signal or already stopped).
+    int stop();
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string base_;
+};
+
+// A fresh database for one run: "sqlite" (a file in a temporary folder) or
+// "postgres" (a new schema on `pg_url`, reached through search_path). The
+// folder and the schema go away on destruction.
+class ScratchDatabase {
+public:
+    ScratchDatabase(const std::string& backend, const std::string& pg_url);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    bool postgres() const { return !schema_.empty(); }
+    const std::filesystem::path& dir() const { return dir_; }
+    // What talvora-server's --database and data::Database::open take.
+    const std::string& location() const { return location_; }
+
+private:
+    std::filesystem::path dir_;
+    std::string pg_url_, schema_, location_;
+};
+
+}  // namespace talvora::bench

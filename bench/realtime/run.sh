@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs the realtime fan-out benchmark: SQLite always, PostgreSQL as
+# well when TALVORA_TEST_PG_URL is set (run it inside scripts/with-postgres).
+# Extra arguments go to bench-realtime (--rounds, --fanout, --payload, ...).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${TALVORA_BUILD_DIR:-build}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j "${TALVORA_JOBS:-8}" --target bench-realtime talvora-server >/dev/null
+exec "$build/bench/realtime/bench-realtime" --server "$build/server/talvora-server" "$@"
