@@ -5,7 +5,7 @@
 
 import { createSlice } from '@reduxjs/toolkit';
 import { isRecord } from '../storage/keys';
-import { createOperation } from '../store/operation';
+import { asRecord, createOperation } from '../store/operation';
 import { addAction, addLoad } from '../store/list-store';
 import type { LocationList, LocationRecord } from './types';
 
@@ -60,7 +60,7 @@ export const addBranch = createOperation<unknown, LocationFields>({
   body: (fields) => fields,
   failure: 'Failed to add branch',
   bodyMessage: errorThenMessage,
-  result: (body) => (isRecord(body) ? body.data : undefined),
+  result: asRecord<unknown>(),
 });
 
 export const updateBranch = createOperation<unknown, { id: string } & LocationFields>({
@@ -70,7 +70,7 @@ export const updateBranch = createOperation<unknown, { id: string } & LocationFi
   body: ({ id: _id, ...fields }) => fields,
   failure: 'Failed to update branch',
   bodyMessage: errorThenMessage,
-  result: (body) => (isRecord(body) ? body.data : undefined),
+  result: asRecord<unknown>(),
 });
 
 export const updateMain = createOperation<unknown, MainFields>({
@@ -80,7 +80,7 @@ export const updateMain = createOperation<unknown, MainFields>({
   body: (fields) => fields,
   failure: 'Failed to update business',
   bodyMessage: errorThenMessage,
-  result: (body) => (isRecord(body) ? body.data : undefined),
+  result: asRecord<unknown>(),
 });
 
 export const deleteBranch = createOperation<string, string>({
