@@ -2,10 +2,11 @@
 // total is 0), the failure view, and the CSV of the branches.
 import { screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { stubService, type StubReply } from '../session/testing/service-stub';
 import MultiBranchView, { summarise } from './MultiBranchView';
 import { mount, signIn } from './testing/mount';
+import { captureDownloads } from '../test/downloads';
 
 const stats = [
   { id: 'm1', name: 'Head Office', email: 'head@shop.com', status: 'Active', revenue: '7500.5', orders: 30, staff: 4, products: 120 },
@@ -46,16 +47,7 @@ describe('MultiBranchView', () => {
   });
 
   describe('export', () => {
-    const blobs: Blob[] = [];
-    const { createObjectURL, revokeObjectURL } = URL;
-    beforeEach(() => {
-      blobs.length = 0;
-      Object.assign(URL, { createObjectURL: (blob: Blob) => (blobs.push(blob), 'blob:1'), revokeObjectURL: () => undefined });
-      vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => undefined);
-    });
-    afterEach(() => {
-      Object.assign(URL, { createObjectURL, revokeObjectURL });
-    });
+    const { blobs } = captureDownloads();
 
     it('writes one row per branch with its figures and share', async () => {
       openView({ body: { data: stats } });

@@ -2,13 +2,14 @@
 // switching, and adding, editing and deleting locations.
 import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { toast } from '../feedback/toast';
 import { stubService, type StubReply } from '../session/testing/service-stub';
 import MyBusinessesView from './MyBusinessesView';
 import type { LocationRecord } from './types';
 import { setActiveBranch } from './branch-store';
 import { createTestStore, findToast, mount, signIn } from './testing/mount';
+import { captureDownloads } from '../test/downloads';
 
 const main = { id: 'm1', name: 'Head Office', country: 'Lahore', phone: '+923001234567', businessType: 'Retail', status: 'Active' };
 const branch = (n: number) => ({ id: `b${n}`, name: `Branch ${n}`, country: n === 3 ? 'Karachi' : 'Multan', status: n === 2 ? 'Inactive' : 'Active' });
@@ -50,16 +51,7 @@ describe('MyBusinessesView', { timeout: 15_000 }, () => {
   });
 
   describe('export', () => {
-    const blobs: Blob[] = [];
-    const { createObjectURL, revokeObjectURL } = URL;
-    beforeEach(() => {
-      blobs.length = 0;
-      Object.assign(URL, { createObjectURL: (blob: Blob) => (blobs.push(blob), 'blob:1'), revokeObjectURL: () => undefined });
-      vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => undefined);
-    });
-    afterEach(() => {
-      Object.assign(URL, { createObjectURL, revokeObjectURL });
-    });
+    const { blobs } = captureDownloads();
 
     it('writes every location, whatever the search, as "businesses"', async () => {
       openView({}, [branch(1), { id: 'b9', name: 'Mall, Level 2', status: 'Closed', businessType: '' }]);

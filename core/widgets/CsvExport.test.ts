@@ -1,6 +1,7 @@
 // Tests of the CSV writer and its download.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { CsvExport, csvField, csvText } from './CsvExport';
+import { captureDownloads } from '../test/downloads';
 
 describe('csvField', () => {
   it.each([
@@ -28,27 +29,7 @@ describe('csvText', () => {
 });
 
 describe('CsvExport', () => {
-  let blobs: Blob[];
-  let clicked: HTMLAnchorElement[];
-  const { createObjectURL, revokeObjectURL } = URL;
-
-  beforeEach(() => {
-    blobs = [];
-    clicked = [];
-    Object.assign(URL, {
-      createObjectURL: vi.fn((b: Blob) => {
-        blobs.push(b);
-        return 'blob:csv-1';
-      }),
-      revokeObjectURL: vi.fn(),
-    });
-    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
-      clicked.push(this);
-    });
-  });
-  afterEach(() => {
-    Object.assign(URL, { createObjectURL, revokeObjectURL });
-  });
+  const { blobs, clicked } = captureDownloads('blob:csv-1');
 
   it('downloads the text as text/csv', async () => {
     CsvExport('orders', ['Item', 'Note'], [['Cable', 'a "long", one']]);
