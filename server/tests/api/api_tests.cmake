@@ -1,0 +1,25 @@
+# What every service API test binary shares: the harness library (fresh
+# database per test, the real talvora-server binary on it, an HTTP client)
+# compiled once, and talvora_api_tests(), which builds a test binary on it and
+# registers its cases once per backend: <prefix>.sqlite.* and
+# <prefix>.postgres.* (the latter skip without TALVORA_TEST_PG_URL).
+include(GoogleTest)
+find_package(CURL REQUIRED)
+
+add_library(talvora_api_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/harness.cpp)
+target_include_directories(talvora_api_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(talvora_api_harness PUBLIC TALVORA_SERVER_BIN="$<TARGET_FILE:talvora-server>")
+target_link_libraries(talvora_api_harness PUBLIC talvora_data talvora_api GTest::gtest PRIVATE CURL::libcurl)
+
+# talvora_api_tests(<target> <prefix> SOURCES <files...> [LIBRARIES <targets...>])
+function(talvora_api_tests target prefix)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${target} ${arg_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} talvora_api_harness GTest::gtest_main)
+  add_dependencies(${target} talvora-server)
+  foreach(_backend sqlite postgres)
+    gtest_discover_tests(${target} TEST_PREFIX "${prefix}.${_backend}." DISCOVERY_TIMEOUT 30
+      PROPERTIES ENVIRONMENT "TALVORA_API_BACKEND=${_backend}")
+  endforeach()
+endfunction()
