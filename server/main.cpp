@@ -26,6 +26,17 @@
 #include "core/notifications/push_hub.hpp"
 #include "core/realtime/realtime.hpp"
 #include "core/session/session.hpp"
+#include "catalog/imports/imports.hpp"
+#include "catalog/products/products.hpp"
+#include "catalog/reference/reference.hpp"
+#include "catalog/repairs/repairs.hpp"
+#include "core/dashboards/dashboards.hpp"
+#include "core/layout/layout.hpp"
+#include "people/staff/staff.hpp"
+#include "platform/activity/activity.hpp"
+#include "sales/customers/customers.hpp"
+#include "sales/orders/orders.hpp"
+#include "sales/settings/settings.hpp"
 #include "talvora/assets/table.hpp"
 
 namespace {
@@ -42,6 +53,17 @@ std::vector<Route> all_routes() {
     add(talvora::session::routes());
     add(talvora::branch::routes());
     add(talvora::notifications::routes());
+    add(talvora::layout::routes());
+    add(talvora::dashboards::routes());
+    add(talvora::platform::activity::routes());
+    add(talvora::people::staff::routes());
+    add(talvora::catalog::reference::routes());
+    add(talvora::catalog::products::routes());
+    add(talvora::catalog::imports::routes());
+    add(talvora::sales::settings::routes());
+    add(talvora::sales::customers::routes());
+    add(talvora::sales::orders::routes());
+    add(talvora::catalog::repairs::routes());
     return routes;
 }
 

@@ -1,0 +1,7 @@
+#include "core/dashboards/dashboards.hpp"
+
+namespace talvora::dashboards {
+
+std::vector<app::Route> routes() { return {}; }
+
+}  // namespace talvora::dashboards

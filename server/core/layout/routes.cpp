@@ -1,0 +1,7 @@
+#include "core/layout/layout.hpp"
+
+namespace talvora::layout {
+
+std::vector<app::Route> routes() { return {}; }
+
+}  // namespace talvora::layout
