@@ -71,3 +71,17 @@ CREATE INDEX customers_business_name ON customers (business_id, lower(name));
 CREATE UNIQUE INDEX customers_business_phone ON customers (business_id, phone) WHERE phone IS NOT NULL AND phone <> '';
 CREATE UNIQUE INDEX customers_business_email ON customers (business_id, lower(email)) WHERE email IS NOT NULL AND email <> '';
 CREATE INDEX customers_import_batch ON customers (import_batch_id) WHERE import_batch_id IS NOT NULL;
+
+-- One row per bulk import (file or sheet sync); the records it created carry
+-- its id in import_batch_id, so deleting the batch removes exactly those.
+CREATE TABLE import_batches (
+    id {{id}},
+    business_id BIGINT NOT NULL REFERENCES businesses (id) ON DELETE CASCADE,
+    branch_id BIGINT REFERENCES branches (id) ON DELETE SET NULL,
+    user_id BIGINT REFERENCES users (id) ON DELETE SET NULL,
+    module TEXT NOT NULL,
+    filename TEXT,
+    row_count BIGINT NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL DEFAULT {{now}}
+);
+CREATE INDEX import_batches_business_module ON import_batches (business_id, module, id);
