@@ -66,7 +66,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/doctor/profile': profileView,
 
   // Staff self-service
-  '/staff': 'Staff Dashboard',
+  '/staff': () => import('../dashboards/StaffDashboardView'),
   '/staff/profile': profileView,
   '/staff/attendance': 'My Attendance',
   '/staff/leave': 'My Leave',
@@ -87,7 +87,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/staff/medical/appointment-types': 'Appointment Types',
 
   // Business portal: open
-  '/admin': 'Dashboard',
+  '/admin': () => import('../dashboards/BusinessDashboardView'),
   '/admin/settings': 'Settings',
   '/admin/profile': profileView,
   '/admin/activity-logs': 'Activity Logs',

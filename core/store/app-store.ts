@@ -9,6 +9,7 @@ import { profileReducer } from '../session/profile-store';
 import { branchReducer } from '../branch/branch-store';
 import { myBusinessesReducer } from '../branch/my-businesses-store';
 import { notificationsReducer } from '../notifications/notifications-store';
+import { adminDashboardReducer, staffDashboardReducer } from '../dashboards/dashboard-store';
 import { listState } from './list-store';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
 
@@ -26,9 +27,12 @@ const BuiltStores = {
   },
   admin: {
     myBusinesses: myBusinessesReducer,
+    dashboard: adminDashboardReducer,
   },
   superAdmin: {},
-  employee: {},
+  employee: {
+    staffDashboard: staffDashboardReducer,
+  },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;
   admin: Partial<Record<keyof typeof StoreGroups.admin, AnyReducer>>;
