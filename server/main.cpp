@@ -26,6 +26,7 @@
 #include "core/notifications/push_hub.hpp"
 #include "core/realtime/realtime.hpp"
 #include "core/session/session.hpp"
+#include "catalog/bills/bills.hpp"
 #include "catalog/imports/imports.hpp"
 #include "catalog/products/products.hpp"
 #include "catalog/reference/reference.hpp"
@@ -35,6 +36,7 @@
 #include "people/staff/staff.hpp"
 #include "platform/activity/activity.hpp"
 #include "sales/customers/customers.hpp"
+#include "sales/documents/documents.hpp"
 #include "sales/orders/orders.hpp"
 #include "sales/settings/settings.hpp"
 #include "talvora/assets/table.hpp"
@@ -62,8 +64,10 @@ std::vector<Route> all_routes() {
     add(talvora::catalog::imports::routes());
     add(talvora::sales::settings::routes());
     add(talvora::sales::customers::routes());
+    add(talvora::sales::documents::routes());
     add(talvora::sales::orders::routes());
     add(talvora::catalog::repairs::routes());
+    add(talvora::catalog::bills::routes());
     return routes;
 }
 

@@ -145,6 +145,11 @@ Seeded seed(data::Database& db, const Options& o) {
             grow(shop, std::min<std::int64_t>(o.rows, count(shop) + 5000));
             grow(other, std::min<std::int64_t>(o.other_rows, count(other) + 1000));
         }
+        // The copies bypassed the hook: bring the per-business totals in line.
+        s.execute("DELETE FROM activity_log_totals");
+        s.execute(
+            "INSERT INTO activity_log_totals (business_id, total) SELECT COALESCE(business_id, 0), COUNT(*) "
+            "FROM activity_log GROUP BY COALESCE(business_id, 0)");
         return Seeded{data::issue_token(s, shop.user_id).token};
     });
 }

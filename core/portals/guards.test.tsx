@@ -15,7 +15,7 @@ const hrStaff = sessionUser({ role: 'staff', permissionCodes: ['manage_attendanc
 const plainShopStaff = sessionUser({ role: 'staff', permissionCodes: ['manage_attendance'], businessPermissionCodes: ['pos_sales'] });
 const doctor = sessionUser({ role: 'doctor', permissionCodes: ['manage_patients'] });
 
-const placeholder = (title: string) => screen.findByRole('heading', { level: 1, name: title }, { timeout: 5000 });
+const placeholder = (title: string | RegExp) => screen.findByRole('heading', { level: 1, name: title }, { timeout: 5000 });
 
 function open(path: string, user?: SessionUser) {
   stubService();
@@ -43,7 +43,7 @@ describe('RoleRoute', () => {
   it.each([
     { path: '/doctor/patients/p1/prescriptions/new', user: doctor, title: 'New Prescription' },
     // "/admin" excludes only operators, support staff and project clients.
-    { path: '/admin/settings', user: doctor, title: 'Settings' },
+    { path: '/admin/settings', user: doctor, title: 'Business Settings' },
     { path: '/staff/attendance', user: sessionUser({ role: 'cashier', businessPermissionCodes: ['manage_attendance'] }), title: 'My Attendance' },
     { path: '/client', user: sessionUser({ role: 'project-client' }), title: 'Dashboard' },
     { path: '/support-staff', user: sessionUser({ role: 'support-staff' }), title: 'Support Inbox' },
@@ -51,7 +51,7 @@ describe('RoleRoute', () => {
   ])('lets $user.role open $path', async ({ path, user, title }) => {
     open(path, user);
     expect(await placeholder(title)).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'Sign out' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'User menu' })).toBeTruthy();
   });
 });
 
@@ -88,7 +88,7 @@ describe('PermissionGuard and BusinessFeatureGuard', () => {
 
   it('lets an owner with an empty code list open every route of the business portal', async () => {
     const app = open('/admin', owner);
-    await placeholder('Dashboard');
+    await placeholder(/^Welcome back, /);
     for (const route of PortalRouteTable.filter((entry) => entry.portal === '/admin')) {
       const title = PortalViews[route.path];
       if (typeof title !== 'string') continue;
@@ -103,7 +103,7 @@ describe('StaffHome', () => {
   it.each([
     { codes: ['rider_access', 'access_medical'], target: '/staff/rider/dashboard', title: 'Rider Dashboard' },
     { codes: ['access_medical'], target: '/staff/medical/dashboard', title: 'Medical Dashboard' },
-    { codes: ['pos_sales'], target: '/staff', title: 'Staff Dashboard' },
+    { codes: ['pos_sales'], target: '/staff', title: /^Welcome, / },
   ])('with $codes shows $target', async ({ codes, target, title }) => {
     const app = open('/staff', sessionUser({ role: 'staff', permissionCodes: codes }));
     expect(await placeholder(title)).toBeTruthy();

@@ -33,5 +33,4 @@ export {
 export { PortalViews, type PortalView, type ViewLoader } from './placeholders';
 export { PortalHome, StaffHomeRedirect } from './portal-home';
 export { PortalDefinitions, PortalRouteTable, PublicPortalRoutes, portalRouteEntries, type PortalRoute, type RouteGuard } from './portal-routes';
-export { PortalFrame } from './PortalFrame';
 export { PortalViewBoundary, RouteErrorBoundary, RouteErrorView, isChunkLoadError } from './RouteErrorBoundary';

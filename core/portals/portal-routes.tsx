@@ -2,12 +2,12 @@
 // is entered through RoleRoute with the role list of its base path; inside, a
 // route is open, behind PermissionGuard with the codes the code table names
 // for it, or behind BusinessFeatureGuard with one business code. Every view
-// comes from PortalViews and renders inside PortalFrame.
+// comes from PortalViews and renders inside PortalLayout.
 
 import type { ReactNode } from 'react';
 import { comingSoon, type RouteEntry } from '../app/route-table';
+import { PortalLayout } from '../layout/PortalLayout';
 import { BusinessFeatureGuard, PermissionGuard, RoleRoute, StaffHome } from './guards';
-import { PortalFrame } from './PortalFrame';
 import { codesAdmitting, PortalRoles, type PortalBase } from './permission-codes';
 import { PortalViews } from './placeholders';
 
@@ -266,7 +266,7 @@ function portalEntry(portal: PortalDefinition): RouteEntry {
   return {
     path: portal.base,
     element: <RoleRoute {...PortalRoles[portal.base]} />,
-    children: [{ element: <PortalFrame />, children }],
+    children: [{ element: <PortalLayout />, children }],
   };
 }
 

@@ -34,7 +34,7 @@ describe('ProfileView', { timeout: 15_000 }, () => {
   it('shows the record and saves edits, trimmed, with empty values as none', async () => {
     const { service, app } = openProfile();
     expect(await screen.findByText('AK', {}, { timeout: 5000 })).toBeTruthy();
-    expect(screen.getByText('Business Admin')).toBeTruthy();
+    expect(screen.getByText('Business Admin', { selector: 'main *' })).toBeTruthy(); // the header names the role too
     const employment = screen.getByRole('heading', { name: 'Employment Details' }).parentElement!;
     expect(within(employment).getByText('09:00 to —')).toBeTruthy();
     expect(screen.queryByRole('heading', { name: 'Referral Program' })).toBeNull();

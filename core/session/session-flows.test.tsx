@@ -42,7 +42,7 @@ describe('landing after signing in', () => {
     }
 
     await waitFor(() => expect(app.where()).toBe(landing));
-    expect(await screen.findByText(`Signed in as ${user.role}`)).toBeTruthy();
+    expect(await screen.findByRole('button', { name: 'User menu' })).toBeTruthy();
     expect(localStorage.getItem('pos_access_token')).toBe('tok-1');
   });
 
@@ -107,14 +107,14 @@ describe('public pages and the signed-in frame', () => {
     await waitFor(() => expect(document.documentElement.classList.contains('dark')).toBe(true));
   });
 
-  it('signs out from the landing stand-in, leaving local storage empty', async () => {
+  it('signs out from the user menu, leaving local storage empty', async () => {
     stubService();
     localStorage.setItem('app-theme', 'dark');
     localStorage.setItem('biz_currency', 'PKR');
     const app = openApp('/admin', { user: sessionUser({ role: 'admin', name: 'Ayesha Khan' }) });
-    expect(await screen.findByRole('heading', { name: 'Ayesha Khan' })).toBeTruthy();
-
-    fireEvent.click(screen.getByRole('button', { name: 'Sign out' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'User menu' }));
+    expect(screen.getByRole('menu').textContent).toContain('Ayesha Khan');
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Logout' }));
 
     expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeTruthy();
     expect(app.where()).toBe('/login');

@@ -1,9 +1,9 @@
 // The AppStore holds every store of the store table at its initial state and
 // restores the session and the active branch from local storage.
 import { describe, expect, it } from 'vitest';
-import { createAppStore, placeholderState } from './app-store';
+import { createAppStore, isBuiltStore, placeholderState } from './app-store';
 import { listState } from './list-store';
-import { StoreGroups, TopLevelStores } from './store-table';
+import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
 
 describe('AppStore', () => {
   it('has the top-level stores and the three groups with 76, 18 and 13 stores', () => {
@@ -18,7 +18,10 @@ describe('AppStore', () => {
     const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;
     for (const [group, keys] of Object.entries(StoreGroups)) {
       for (const key of Object.keys(keys)) {
-        expect(state[group][key], `${group}.${key}`).toEqual(placeholderState(`${group}.${key}`));
+        const path = `${group}.${key}`;
+        // A built store holds at least its stated fields; a placeholder exactly its state.
+        if (!isBuiltStore(path)) expect(state[group][key], path).toEqual(placeholderState(path));
+        else if (StatedInitialStates[path]) expect(state[group][key], path).toMatchObject(StatedInitialStates[path]);
       }
     }
   });

@@ -9,7 +9,28 @@ import { profileReducer } from '../session/profile-store';
 import { branchReducer } from '../branch/branch-store';
 import { myBusinessesReducer } from '../branch/my-businesses-store';
 import { notificationsReducer } from '../notifications/notifications-store';
+import { staffReducer } from '../../people/staff/staff-store';
+import { rolesReducer } from '../../people/staff/roles-store';
+import { adminProductsReducer } from '../../catalog/products/products-store';
 import { adminDashboardReducer, staffDashboardReducer } from '../dashboards/dashboard-store';
+import { importBatchesReducer } from '../../catalog/imports/import-batches-store';
+import { googleSheetsReducer } from '../../catalog/imports/google-sheets-store';
+import { customersReducer } from '../../sales/customers/customers-store';
+import { invoiceTemplateReducer } from '../../sales/documents/template-store';
+import { categoriesReducer } from '../../catalog/reference/categories-store';
+import { suppliersReducer } from '../../catalog/reference/suppliers-store';
+import { manufacturersReducer } from '../../catalog/reference/manufacturers-store';
+import { taxesReducer } from '../../catalog/reference/taxes-store';
+import { miscChargesReducer } from '../../catalog/reference/misc-charges-store';
+import { deviceConditionsReducer } from '../../catalog/reference/device-conditions-store';
+import { paymentAccountsReducer } from '../../catalog/reference/payment-accounts-store';
+import { settingsReducer } from '../../sales/settings/settings-store';
+import { activityReducer } from '../../platform/activity-log/activity-store';
+import { posReducer } from '../../sales/pos/pos-store';
+import { ordersReducer } from '../../sales/invoices/orders-store';
+import { supplierBillsReducer } from '../../catalog/bills/supplier-bills-store';
+import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repairs/tickets-store';
+import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { listState } from './list-store';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
 
@@ -27,9 +48,32 @@ const BuiltStores = {
   },
   admin: {
     myBusinesses: myBusinessesReducer,
+    settings: settingsReducer,
+    staff: staffReducer,
+    roles: rolesReducer,
+    customers: customersReducer,
+    invoiceTemplate: invoiceTemplateReducer,
+    importBatches: importBatchesReducer,
+    googleSheets: googleSheetsReducer,
+    adminProducts: adminProductsReducer,
+    categories: categoriesReducer,
+    suppliers: suppliersReducer,
+    manufacturers: manufacturersReducer,
+    taxes: taxesReducer,
+    miscCharges: miscChargesReducer,
+    deviceConditions: deviceConditionsReducer,
+    paymentAccounts: paymentAccountsReducer,
     dashboard: adminDashboardReducer,
+    pos: posReducer,
+    orders: ordersReducer,
+    supplierBills: supplierBillsReducer,
+    adminTickets: adminTicketsReducer,
+    ticketStatuses: ticketStatusesReducer,
+    newTicket: newTicketReducer,
   },
-  superAdmin: {},
+  superAdmin: {
+    activity: activityReducer,
+  },
   employee: {
     staffDashboard: staffDashboardReducer,
   },
@@ -43,6 +87,13 @@ const BuiltStores = {
 type Composed<Keys extends object, Built> = {
   [K in keyof Keys]: K extends keyof Built ? Built[K] : Reducer<PlaceholderState>;
 };
+
+/** Whether a domain has built the store at `path` ("admin.orders", "auth"). */
+export function isBuiltStore(path: string): boolean {
+  const [head, tail] = path.split('.');
+  const group = (tail ? (BuiltStores as Record<string, object>)[head] : BuiltStores.top) as Record<string, unknown> | undefined;
+  return Boolean(group && Object.hasOwn(group, tail ?? head));
+}
 
 /** The initial state of a store not built yet, by its path. */
 export function placeholderState(path: string): PlaceholderState {

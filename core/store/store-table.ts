@@ -142,6 +142,8 @@ export const StatedInitialStates: Readonly<Record<string, Readonly<Record<string
   'profile': { data: null, referral: null, loading: true, saving: false, uploadingImg: false, pwSaving: false },
   'notifications': { notifications: [], total: 0, unreadCount: 0, loading: false, error: null },
   'admin.myBusinesses': { main: null, branches: [], loading: true, actionLoading: false, error: null },
+  'admin.staff': { items: [], customRoles: [], loading: true, actionLoading: false, error: null },
+  'admin.roles': { roles: [], loading: true, actionLoading: false, error: null },
   'admin.dashboard': {
     recentOrders: [],
     lowStockProducts: [],
@@ -162,6 +164,7 @@ export const StatedInitialStates: Readonly<Record<string, Readonly<Record<string
   },
   'admin.supportChatUi': { nonce: 0, pendingMessage: null },
   'admin.settings': { settings: null, loading: true, savingProfile: false, savingGeneral: false, error: null },
+  'admin.pos': { products: [], businessName: 'My Business', availableCharges: [], loading: true, checkoutLoading: false, error: null },
   'admin.orders': {
     selectedDetail: null,
     detailLoading: false,
@@ -172,7 +175,7 @@ export const StatedInitialStates: Readonly<Record<string, Readonly<Record<string
     unifiedTotal: 0,
     unifiedLoading: false,
   },
-  'admin.customers': { items: [], total: 0, loading: false, actionLoading: false, error: null },
+  'admin.customers': { items: [], total: 0, page: 1, loading: false, actionLoading: false, error: null },
   'admin.adminProducts': {
     items: [],
     total: 0,
@@ -183,6 +186,8 @@ export const StatedInitialStates: Readonly<Record<string, Readonly<Record<string
     conditions: [],
     taxes: [],
     branches: [],
+    // The main location's id, for adding to "Main Business" from a branch.
+    mainBranchId: null,
     refLoading: false,
     error: null,
   },
@@ -203,6 +208,7 @@ export const StatedInitialStates: Readonly<Record<string, Readonly<Record<string
     actionLoading: false,
     error: null,
   },
+  'admin.ticketStatuses': { items: [], loading: true, actionLoading: false, error: null },
   'admin.newTicket': {
     manufacturers: [],
     devices: [],

@@ -1,8 +1,14 @@
 // The business's currency for every view: the code, its symbol, the money
-// formatter and the conversion of amounts kept in US dollars. Outside a
-// portal the defaults apply ("USD", "$", two decimals).
+// formatter, the invoice terms and the conversion of amounts kept in US
+// dollars. CurrencyProvider (one per portal) feeds it from the signed-in user
+// and the business settings, and fetches the exchange rates from the service.
+// Outside a portal the defaults apply ("USD", "$", two decimals).
 
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useSelector } from 'react-redux';
+import { ApiTransport, apiAddress } from '../../core/api/transport';
+import { StorageKeys, isRecord } from '../../core/storage/keys';
+import type { SessionUser } from '../../core/session/types';
 
 export const CurrencySymbolTable: Readonly<Record<string, string>> = {
   USD: '$', EUR: '€', GBP: '£', PKR: 'Rs', INR: '₹', AED: 'د.إ', SAR: '﷼', BDT: '৳', CAD: 'C$', AUD: 'A$',
@@ -63,7 +69,123 @@ export function useCurrency(): CurrencyValue {
   return useContext(CurrencyContext);
 }
 
-/** Placeholder provider until the settings store feeds it. */
+/** The currency of a country, for settings that name a country but no currency. */
+export const CountryCurrencyTable: Readonly<Record<string, string>> = {
+  Pakistan: 'PKR', India: 'INR', Bangladesh: 'BDT', 'United States': 'USD', Canada: 'CAD', 'United Kingdom': 'GBP',
+  Germany: 'EUR', France: 'EUR', Italy: 'EUR', Spain: 'EUR', Netherlands: 'EUR', UAE: 'AED',
+  'United Arab Emirates': 'AED', 'Saudi Arabia': 'SAR', Australia: 'AUD', 'New Zealand': 'NZD', Singapore: 'SGD',
+  Malaysia: 'MYR', Thailand: 'THB', Japan: 'JPY', China: 'CNY', 'South Korea': 'KRW', Turkey: 'TRY',
+  'South Africa': 'ZAR', Nigeria: 'NGN',
+};
+
+/** The code a settings record stands for: its currency, else its country's, else "USD". */
+export function settingsCurrency(settings: { currency?: unknown; country?: unknown }): string {
+  if (typeof settings.currency === 'string' && settings.currency.trim() !== '') return settings.currency.trim();
+  if (typeof settings.country === 'string' && CountryCurrencyTable[settings.country.trim()]) {
+    return CountryCurrencyTable[settings.country.trim()];
+  }
+  return 'USD';
+}
+
+/** Where the rates per US dollar are read: the service, never a public host. */
+export const ExchangeRatesPath = '/exchange-rates/latest/USD';
+
+/** The rates per US dollar, or null on any failure. Sent without the transport: no token, no branch header. */
+export async function fetchExchangeRates(): Promise<Record<string, number> | null> {
+  try {
+    const response = await fetch(apiAddress(ExchangeRatesPath));
+    if (!response.ok) return null;
+    const body: unknown = await response.json();
+    if (!isRecord(body) || !isRecord(body.rates)) return null;
+    const rates: Record<string, number> = {};
+    for (const [code, rate] of Object.entries(body.rates)) {
+      if (typeof rate === 'number' && Number.isFinite(rate) && rate > 0) rates[code] = rate;
+    }
+    return rates;
+  } catch {
+    return null;
+  }
+}
+
+const OperatorRoles = new Set(['super-admin', 'support-staff']);
+
+function storedCurrency(): string | null {
+  try {
+    return localStorage.getItem(StorageKeys.currency);
+  } catch {
+    return null;
+  }
+}
+
+function rememberCurrency(code: string): void {
+  try {
+    localStorage.setItem(StorageKeys.currency, code);
+  } catch {
+    // Local storage unavailable: the code still applies for this page.
+  }
+}
+
+type CurrencyRoot = { auth: { user: SessionUser | null }; branch?: { activeBranch?: { id?: string } | null } };
+
+/**
+ * The context of one portal. It starts from the user's currency, else the
+ * last known one, else "USD"; reads the settings (refreshCurrency) and the
+ * rates when it opens and whenever the user's id or role or the active branch
+ * changes; and takes the user's own currency whenever that changes.
+ */
 export function CurrencyProvider({ children }: { children: ReactNode }) {
-  return <CurrencyContext.Provider value={currencyValue('USD')}>{children}</CurrencyContext.Provider>;
+  const user = useSelector((state: CurrencyRoot) => state.auth.user);
+  const branchKey = useSelector((state: CurrencyRoot) => state.branch?.activeBranch?.id ?? 'main');
+  const [currency, setCurrency] = useState(() => user?.currency || storedCurrency() || 'USD');
+  const [rates, setRates] = useState<Readonly<Record<string, number>> | null>(null);
+  const [invoiceTerms, setInvoiceTerms] = useState('');
+  const userRef = useRef(user);
+  userRef.current = user;
+
+  const refreshCurrency = useCallback(async () => {
+    const current = userRef.current;
+    if (!current || OperatorRoles.has(current.role)) return;
+    try {
+      const response = await ApiTransport('/admin/settings');
+      if (!response.ok) return;
+      const body: unknown = await response.json();
+      if (!isRecord(body) || !isRecord(body.data)) return;
+      const code = settingsCurrency(body.data);
+      setCurrency(code);
+      rememberCurrency(code);
+      if ('invoiceTerms' in body.data) {
+        const terms = body.data.invoiceTerms;
+        setInvoiceTerms(typeof terms === 'string' ? terms : '');
+      }
+    } catch {
+      // The currency stays as it was.
+    }
+  }, []);
+
+  const userId = user?.id;
+  const role = user?.role;
+  useEffect(() => {
+    if (!userId) return;
+    let current = true;
+    void refreshCurrency();
+    void fetchExchangeRates().then((next) => {
+      if (current) setRates(next);
+    });
+    return () => {
+      current = false;
+    };
+  }, [userId, role, branchKey, refreshCurrency]);
+
+  const userCurrency = user?.currency;
+  useEffect(() => {
+    if (!userCurrency) return;
+    setCurrency(userCurrency);
+    rememberCurrency(userCurrency);
+  }, [userCurrency]);
+
+  const value = useMemo(
+    () => currencyValue(currency, rates, invoiceTerms, refreshCurrency),
+    [currency, rates, invoiceTerms, refreshCurrency],
+  );
+  return <CurrencyContext.Provider value={value}>{children}</CurrencyContext.Provider>;
 }

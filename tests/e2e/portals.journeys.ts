@@ -23,12 +23,12 @@ function isApi(response: Response, method: string, path: string): boolean {
 /** Signs in with the demo password and waits for the portal frame. */
 async function signInAs(page: Page, email: string): Promise<void> {
   await fillSignIn(page, email, demoPassword());
-  await expect(page.getByRole('button', { name: 'Sign out' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
 }
 
 /** Neither refusal panel is shown (guards render with the frame, so this holds once the frame is up). */
 async function expectNoRefusal(page: Page): Promise<void> {
-  await expect(page.getByRole('button', { name: 'Sign out' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
   await expect(page.getByRole('heading', { name: new RegExp(`^(${denied.title}|${unavailable.title})$`) })).toHaveCount(0);
 }
 
@@ -173,17 +173,19 @@ test.describe('branch context', () => {
     await expect(page.getByRole('article', { name: 'Riverside Branch' })).toBeVisible();
     expect(calls.filter(({ branch }) => branch !== undefined), 'no header with the main location').toEqual([]);
 
-    // The switcher in the portal header.
+    // The switcher at the top of the sidebar.
     await expect(page.getByText('Active Branch')).toBeVisible();
-    const header = page.locator('header').first();
-    await header.getByRole('button', { name: main.name, exact: true }).click();
+    const sidebar = page.getByRole('complementary', { name: 'Sidebar' });
+    await sidebar.getByRole('button', { name: main.name, exact: true }).click();
     const toBranch = await settledMark(page, calls);
     await page.getByRole('listbox', { name: 'Locations' }).getByRole('option', { name: 'Riverside Branch' }).click();
 
-    await expect(header.getByRole('button', { name: 'Riverside Branch', exact: true })).toBeVisible();
+    await expect(sidebar.getByRole('button', { name: 'Riverside Branch', exact: true })).toBeVisible();
     await expect(page.getByRole('article', { name: 'Riverside Branch' }).getByRole('button', { name: 'Active' })).toBeVisible();
     const inBranch = await callsSince(calls, toBranch);
-    expect(inBranch.filter(({ branch }) => branch !== branchId), `every call carries ${branchId}`).toEqual([]);
+    // The exchange rates are read outside the transport, without a session or branch.
+    const businessCalls = inBranch.filter(({ call }) => !call.includes('/exchange-rates/'));
+    expect(businessCalls.filter(({ branch }) => branch !== branchId), `every call carries ${branchId}`).toEqual([]);
     expect(JSON.parse((await storage(page)).pos_active_branch ?? 'null')).toMatchObject({ id: branchId, isMain: false });
 
     // The choice survives a reload, and the service reads the session in that branch.
@@ -206,7 +208,7 @@ test.describe('branch context', () => {
     const toMain = await settledMark(page, calls);
     await mainCard.getByRole('button', { name: 'Switch' }).click();
     await expect(mainCard.getByRole('button', { name: 'Active' })).toBeVisible();
-    await expect(header.getByRole('button', { name: main.name, exact: true })).toBeVisible();
+    await expect(sidebar.getByRole('button', { name: main.name, exact: true })).toBeVisible();
     const backInMain = await callsSince(calls, toMain);
     expect(backInMain.filter(({ branch }) => branch !== undefined), 'no header after returning to main').toEqual([]);
     expect((await storage(page)).pos_active_branch).toBeUndefined();

@@ -40,7 +40,8 @@ test.describe('sign-up and sign-in', () => {
       primaryDashboard: 'pos',
     });
 
-    await page.getByRole('button', { name: 'Sign out' }).click();
+    await page.getByRole('button', { name: 'User menu' }).click();
+    await page.getByRole('menuitem', { name: 'Logout' }).click();
     await expect(page).toHaveURL(/\/login$/);
     await expectStorageCleared(page);
 
@@ -139,7 +140,7 @@ test.describe('stored session', () => {
 
     await page.reload();
     await expect(page).toHaveURL(/\/admin$/);
-    await expect(page.getByRole('button', { name: 'Sign out' })).toBeVisible();
+    await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
     const reloaded = await storage(page);
     expect(reloaded.pos_access_token).toBe(before.pos_access_token);
     expect(storedUser(reloaded)).toMatchObject({ id: storedUser(before).id, email: owner.email });
@@ -150,7 +151,7 @@ test.describe('stored session', () => {
       await restarted.goto(route);
       await expect(restarted).toHaveURL(/\/admin$/);
     }
-    await expect(restarted.getByRole('button', { name: 'Sign out' })).toBeVisible();
+    await expect(restarted.getByRole('button', { name: 'User menu' })).toBeVisible();
     expect((await storage(restarted)).pos_access_token).toBe(before.pos_access_token);
   });
 

@@ -1,6 +1,7 @@
 // Product imports, import batches and spreadsheet links.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/app/route.hpp"
@@ -9,5 +10,11 @@ namespace talvora::catalog::imports {
 
 // Every endpoint of this module, under /api/v1.
 std::vector<app::Route> routes();
+
+// Makes DELETE /admin/import-batches/<id> of a batch of `module` remove the
+// rows of `table` (which has business_id and import_batch_id columns) that
+// carry the batch's id. "products" and "customers" are known already; other
+// modules register theirs from their routes(). Names must be [a-z0-9_]+.
+void add_batch_table(std::string module, std::string table);
 
 }  // namespace talvora::catalog::imports

@@ -1,4 +1,4 @@
-// Repair tickets and supplier bills.
+// Repair tickets, their payments and the business's ticket statuses.
 #pragma once
 
 #include <vector>

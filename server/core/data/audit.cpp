@@ -79,12 +79,20 @@ void record_audit(Session& session, const AuthContext* actor, std::string_view a
         if (actor->impersonator_id) impersonator = *actor->impersonator_id;
         if (!actor->remote_address.empty()) ip = actor->remote_address;
     }
-    session.insert(
-        "INSERT INTO activity_log (business_id, branch_id, user_id, impersonator_id, action, entity_type, entity_id, "
-        "changes, description, ip, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {business, branch, user, impersonator, stored_action, std::string(entity_type), id_or_null(entity_id),
-         audit_details(action, before, after).dump(-1, ' ', false, Json::error_handler_t::replace), description.empty() ? Value(nullptr) : Value(std::string(description)),
-         ip, now_timestamp()});
+    // The entry and its count commit together (a savepoint inside the caller's transaction).
+    session.transaction([&](Session& s) {
+        s.insert(
+            "INSERT INTO activity_log (business_id, branch_id, user_id, impersonator_id, action, entity_type, entity_id, "
+            "changes, description, ip, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {business, branch, user, impersonator, stored_action, std::string(entity_type), id_or_null(entity_id),
+             audit_details(action, before, after).dump(-1, ' ', false, Json::error_handler_t::replace), description.empty() ? Value(nullptr) : Value(std::string(description)),
+             ip, now_timestamp()});
+        // The per-business count the activity-log list reads instead of counting rows.
+        s.execute(
+            "INSERT INTO activity_log_totals (business_id, total) VALUES (?, 1) "
+            "ON CONFLICT (business_id) DO UPDATE SET total = activity_log_totals.total + 1",
+            {actor && actor->business_id > 0 ? actor->business_id : std::int64_t{0}});
+    });
 }
 
 }  // namespace talvora::data

@@ -16,7 +16,9 @@ namespace talvora::data {
 // The stored details hold the record's name, title, fullName or email and,
 // for an update, "updates": the changed fields with their new values and
 // "previous": their old ones. Time stamp fields are left out of the changes;
-// values of secret fields (passwords, tokens, codes) are masked.
+// values of secret fields (passwords, tokens, codes) are masked. The entry
+// is also counted in activity_log_totals (business 0 for the system), in the
+// caller's transaction.
 void record_audit(Session& session, const AuthContext* actor, std::string_view action, std::string_view entity_type,
                   std::int64_t entity_id, const Json& before, const Json& after, std::string_view description = {});
 

@@ -1,5 +1,4 @@
-// The service's own endpoints beside the domains: health, uploads and the
-// activity log list.
+// The service's own endpoints beside the domains: health and uploads.
 #pragma once
 
 #include <vector>

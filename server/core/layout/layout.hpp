@@ -1,4 +1,5 @@
-// What the portal frame loads besides the session: feedback and the like.
+// What the portal frame loads besides the session: the feedback prompt and
+// the app download link.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,7 @@
-// Staff accounts and custom roles.
+// Staff accounts and custom roles: the business's staff list and accounts,
+// the custom roles that serve as permission templates, each member's HR
+// profile, the departments the staff views pick from, and the working
+// schedule of medical staff.
 #pragma once
 
 #include <vector>

@@ -314,7 +314,7 @@ TEST_F(HttpTest, UnknownApiPathsAnswerJson) {
     };
     const Case cases[] = {
         {"GET", "/api/v1/no-such-thing", 404, "Not found"},
-        {"POST", "/api/v1/admin/products", 404, "Not found"},
+        {"POST", "/api/v1/admin/no-such-thing", 404, "Not found"},
         {"GET", "/api/v2/health", 404, "Not found"},
         {"DELETE", "/api/v1/health", 405, "Method not allowed"},
         {"GET", "/uploads/no-such-file.png", 404, "File not found"},

@@ -1,0 +1,278 @@
+// Catalogue benchmark: talvora-server on SQLite (and on PostgreSQL when a URL
+// is given) with 100,000 products in the measured business and 100,000 in
+// each of 10 others, seeded by SQL in one transaction. wrk measures the bare
+// paged list (the activity log's first page of 20, as in bench/service), the
+// products list page of 20 with a search text and a category filter, and the
+// import of 10,000 rows through POST /admin/products/import. It prints
+// requests per second, median and p99 latency, the import's rows per second,
+// and the figures as ratios to the bare list; the last line holds the ratios.
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "bench_common.hpp"
+#include "core/data/auth.hpp"
+#include "core/data/database.hpp"
+#include "core/data/migrate.hpp"
+
+using talvora::Json;
+namespace data = talvora::data;
+using talvora::bench::random_suffix;
+
+namespace {
+
+struct Options {
+    std::string server;
+    std::string pg_url;
+    std::string wrk = "wrk";
+    int products = 100'000;
+    int businesses = 10;  // others, of `products` each
+    int import_rows = 10'000;
+    int connections = 64;
+    int threads = 4;
+    int seconds = 10;
+    int import_seconds = 20;
+};
+
+struct Figures {
+    double rps = 0;
+    double p50_ms = 0;
+    double p99_ms = 0;
+    long errors = 0;
+};
+
+double to_ms(const std::string& text) {
+    std::size_t used = 0;
+    double value = std::stod(text, &used);
+    std::string unit = text.substr(used);
+    if (unit == "us") return value / 1000;
+    if (unit == "s") return value * 1000;
+    if (unit == "m") return value * 60'000;
+    return value;
+}
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command + "\n" + out);
+    return out;
+}
+
+struct Load {
+    int threads, connections, seconds;
+    std::string script;  // a wrk Lua script, or none
+};
+
+Figures wrk(const Options& o, const std::string& url, const std::string& token, const Load& load) {
+    std::string command = o.wrk + " --latency --timeout 120s -t" + std::to_string(load.threads) + " -c" +
+                          std::to_string(load.connections) + " -d" + std::to_string(load.seconds) + "s";
+    if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
+    if (!load.script.empty()) command += " -s '" + load.script + "'";
+    command += " '" + url + "' 2>&1";
+    std::istringstream out(run_command(command));
+    Figures f;
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "50%") f.p50_ms = to_ms(second);
+        else if (first == "99%") f.p99_ms = to_ms(second);
+        else if (first == "Requests/sec:") f.rps = std::stod(second);
+        else if (first == "Non-2xx") f.errors += std::stol(line.substr(line.rfind(' ') + 1));
+        else if (first == "Socket" && line.find("errors") != std::string::npos) f.errors += 1;
+    }
+    return f;
+}
+
+struct Seeded {
+    std::string token;
+};
+
+// One business with its main branch, owner, 20 categories and `count`
+// products (a recursive series, so one statement per business), and with
+// `log_rows` activity-log rows. Numbers are the program's own, so they are
+// written into the SQL (typed parameters in a SELECT list differ by backend).
+std::int64_t seed_business(data::Session& s, const std::string& name, int count, int log_rows, std::string* token) {
+    const std::int64_t business = s.insert("INSERT INTO businesses (name) VALUES (?)", {name});
+    const std::int64_t branch =
+        s.insert("INSERT INTO branches (business_id, name, is_main) VALUES (?, ?, 1)", {business, name});
+    const std::int64_t user = s.insert(
+        "INSERT INTO users (business_id, branch_id, name, email, role, is_active, is_verified) "
+        "VALUES (?, ?, ?, ?, 'admin', 1, 1)",
+        {business, branch, name + " Owner", "owner-" + random_suffix() + "@example.com"});
+    std::int64_t first_category = 0;
+    for (int c = 1; c <= 20; ++c) {
+        std::int64_t id = s.insert("INSERT INTO categories (business_id, name) VALUES (?, ?)",
+                                   {business, "Category " + std::to_string(c)});
+        if (c == 1) first_category = id;
+        else if (id != first_category + c - 1) throw std::runtime_error("category ids are not consecutive");
+    }
+    const std::string b = std::to_string(business), br = std::to_string(branch), cat = std::to_string(first_category);
+    s.execute(
+        "INSERT INTO products (business_id, branch_id, name, sku, category, category_id, price_minor, cost_minor, "
+        "stock_milli, low_stock_threshold) "
+        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + std::to_string(count) + ") "
+        "SELECT " + b + ", " + br + ", 'Product ' || n || CASE n % 4 WHEN 0 THEN ' Phone' WHEN 1 THEN ' Cable' "
+        "WHEN 2 THEN ' Case' ELSE ' Charger' END, 'SKU-' || n, 'Category ' || (n % 20 + 1), " + cat +
+        " + n % 20, 100 + n % 9000, 50 + n % 4000, (n % 300) * 1000, 5 FROM seq");
+    if (log_rows > 0)
+        s.execute(
+            "INSERT INTO activity_log (business_id, branch_id, user_id, action, entity_type, entity_id, changes, "
+            "description) WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
+            std::to_string(log_rows) + ") SELECT " + b + ", " + br + ", " + std::to_string(user) +
+            ", CASE n % 3 WHEN 0 THEN 'UPDATE' ELSE 'CREATE' END, 'product', n, '{\"name\":\"Product ' || n || "
+            "'\"}', 'Product ' || n FROM seq");
+    if (token) *token = data::issue_token(s, user).token;
+    return business;
+}
+
+Seeded seed(data::Database& db, const Options& o) {
+    return db.transaction([&](data::Session& s) {
+        Seeded seeded;
+        seed_business(s, "Bench Shop", o.products, o.products, &seeded.token);
+        for (int i = 1; i <= o.businesses; ++i) seed_business(s, "Other Shop " + std::to_string(i), o.products, 0, nullptr);
+        return seeded;
+    });
+}
+
+// The import body: `rows` products without identifiers (every run adds new
+// ones), with category paths, suppliers and money as texts.
+std::string import_body(int rows) {
+    Json list = Json::array();
+    for (int i = 1; i <= rows; ++i)
+        list.push_back({{"row", i + 1},
+                        {"name", "Imported " + std::to_string(i)},
+                        {"category", "Imports > Group " + std::to_string(i % 25)},
+                        {"supplier", "Supplier " + std::to_string(i % 10)},
+                        {"price", std::to_string(10 + i % 90) + ".99"},
+                        {"cost", std::to_string(5 + i % 40) + ".50"},
+                        {"stock", i % 200},
+                        {"lowStockThreshold", 5}});
+    return Json{{"filename", "bench.csv"}, {"rows", list}}.dump();
+}
+
+std::string lua_post(const std::filesystem::path& dir, const std::string& body) {
+    const auto body_path = dir / "import.json";
+    std::ofstream(body_path, std::ios::binary) << body;
+    const auto script = dir / "import.lua";
+    std::ofstream(script) << "wrk.method = \"POST\"\n"
+                          << "wrk.headers[\"Content-Type\"] = \"application/json\"\n"
+                          << "local f = assert(io.open(\"" << body_path.string() << "\", \"rb\"))\n"
+                          << "wrk.body = f:read(\"*a\")\nf:close()\n";
+    return script.string();
+}
+
+void run_backend(const Options& o, const std::string& name, std::vector<std::pair<std::string, double>>& ratios,
+                 std::vector<std::string>& table) {
+    talvora::bench::ScratchDatabase scratch(name, o.pg_url);
+    const std::string& location = scratch.location();
+    Seeded seeded;
+    {
+        auto db = data::Database::open(location, 1);
+        data::migrate(*db);
+        auto start = std::chrono::steady_clock::now();
+        seeded = seed(*db, o);
+        db->execute("ANALYZE");
+        std::cerr << name << ": seeded " << (o.businesses + 1) << " businesses of " << o.products << " products in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+    }
+
+    talvora::bench::ServerProcess server(o.server, scratch.dir(), location);
+    const std::string script = lua_post(scratch.dir(), import_body(o.import_rows));
+    struct Scenario {
+        std::string label, path;
+        Load load;
+    };
+    const Load list_load{o.threads, o.connections, o.seconds, {}};
+    const std::vector<Scenario> scenarios = {
+        {"bare paged list (page 1 of 20)", "/api/v1/activity-log?page=1&limit=20", list_load},
+        {"products page 1, search+category", "/api/v1/admin/products?page=1&limit=20&search=Phone&category=Category%207",
+         list_load},
+        {"import " + std::to_string(o.import_rows) + " rows", "/api/v1/admin/products/import",
+         {1, 1, o.import_seconds, script}},
+    };
+    // Warm-up: one complete answer of each list (the first search may index
+    // the seeded rows, which takes longer than a load run), then a short run.
+    for (std::size_t i = 0; i < 2; ++i) {
+        run_command("curl -sf -o /dev/null -m 1800 -H 'Authorization: Bearer " + seeded.token + "' '" + server.base() +
+                    scenarios[i].path + "'");
+        wrk(o, server.base() + scenarios[i].path, seeded.token, {1, 1, 2, {}});
+    }
+    std::vector<Figures> figures;
+    for (const auto& s : scenarios) {
+        Figures f = wrk(o, server.base() + s.path, seeded.token, s.load);
+        if (f.errors) throw std::runtime_error(s.path + ": " + std::to_string(f.errors) + " failed answers");
+        figures.push_back(f);
+    }
+    if (int code = server.stop(); code != 0) throw std::runtime_error("talvora-server exited with " + std::to_string(code));
+
+    const Figures& bare = figures[0];
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const Figures& f = figures[i];
+        char line[320];
+        const double rows_per_s = i == 2 && f.p50_ms > 0 ? o.import_rows * 1000.0 / f.p50_ms : 0;
+        std::snprintf(line, sizeof line, "%-9s %-34s %9.1f %10.3f %10.3f %9.0f %9.2f %9.2f", name.c_str(),
+                      scenarios[i].label.c_str(), f.rps, f.p50_ms, f.p99_ms, rows_per_s, f.p50_ms / bare.p50_ms,
+                      f.p99_ms / bare.p99_ms);
+        table.push_back(line);
+    }
+    ratios.emplace_back(name + " list p50", figures[1].p50_ms / bare.p50_ms);
+    ratios.emplace_back(name + " list p99", figures[1].p99_ms / bare.p99_ms);
+    ratios.emplace_back(name + " list rps", figures[1].rps / bare.rps);
+    ratios.emplace_back(name + " import p50", figures[2].p50_ms / bare.p50_ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App cli{"Catalogue benchmark of talvora-server: products list and import against the bare paged list"};
+    cli.add_option("--server", o.server, "talvora-server binary")->required()->check(CLI::ExistingFile);
+    cli.add_option("--pg-url", o.pg_url, "PostgreSQL URL (also run on PostgreSQL)")->envname("TALVORA_TEST_PG_URL");
+    cli.add_option("--wrk", o.wrk, "wrk binary");
+    cli.add_option("--products", o.products, "products per business")->check(CLI::PositiveNumber);
+    cli.add_option("--businesses", o.businesses, "other businesses of as many products");
+    cli.add_option("--import-rows", o.import_rows, "rows per import")->check(CLI::PositiveNumber);
+    cli.add_option("--connections", o.connections, "keep-alive connections of the list runs");
+    cli.add_option("--seconds", o.seconds, "seconds per list measurement");
+    cli.add_option("--import-seconds", o.import_seconds, "seconds of back-to-back imports");
+    CLI11_PARSE(cli, argc, argv);
+
+    std::vector<std::string> backends = {"sqlite"};
+    if (!o.pg_url.empty()) backends.push_back("postgres");
+    std::vector<std::pair<std::string, double>> ratios;
+    std::vector<std::string> table;
+    try {
+        for (const auto& b : backends) run_backend(o, b, ratios, table);
+    } catch (const std::exception& e) {
+        std::cerr << "bench-catalogue: " << e.what() << "\n";
+        return 1;
+    }
+
+    std::printf("%d products in the measured business + %d businesses of as many; lists: %d connections, %d s; "
+                "imports of %d rows back to back for %d s\n",
+                o.products, o.businesses, o.connections, o.seconds, o.import_rows, o.import_seconds);
+    std::printf("%-9s %-34s %9s %10s %10s %9s %9s %9s\n", "backend", "request", "req/s", "p50 ms", "p99 ms", "rows/s",
+                "x p50", "x p99");
+    for (const auto& line : table) std::printf("%s\n", line.c_str());
+    std::string last = "ratios to the bare paged list:";
+    for (const auto& [label, value] : ratios) {
+        char item[96];
+        std::snprintf(item, sizeof item, " %s %.3f;", label.c_str(), value);
+        last += item;
+    }
+    last.pop_back();
+    std::printf("%s\n", last.c_str());
+    return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs the catalogue benchmark: SQLite always, PostgreSQL as well
+# when TALVORA_TEST_PG_URL is set (run it inside scripts/with-postgres). Extra
+# arguments go to bench-catalogue (--seconds, --products, --businesses, ...).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${TALVORA_BUILD_DIR:-build}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_BUILD_BENCH=ON >/dev/null
+fi
+cmake --build "$build" -j "${TALVORA_JOBS:-4}" --target bench-catalogue talvora-server >/dev/null
+command -v wrk >/dev/null || { echo "run.sh: wrk is missing (Debian package wrk)" >&2; exit 1; }
+exec "$build/bench/catalogue/bench-catalogue" --server "$build/server/talvora-server" "$@"

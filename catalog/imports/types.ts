@@ -1,0 +1,79 @@
+// Records of bulk imports and sheet links, and the field lists a sheet link
+// maps to column letters.
+
+export interface ImportBatch {
+  id: string;
+  filename: string | null;
+  rowCount: number;
+  createdAt: string;
+  module: string;
+}
+
+/** Field key -> column letter "A" to "Z". */
+export type ColumnMapping = Record<string, string>;
+
+export interface SheetConnection {
+  id: string;
+  module: string;
+  spreadsheetId: string;
+  spreadsheetName: string | null;
+  /** "" means the first sheet. */
+  sheetName: string;
+  columnMapping: ColumnMapping;
+  lastSyncAt: string | null;
+}
+
+export interface SpreadsheetEntry {
+  id: string;
+  name: string;
+}
+
+export interface TabEntry {
+  id: string;
+  title: string;
+}
+
+export type SheetModule = 'customers' | 'products';
+
+export interface SheetField {
+  key: string;
+  label: string;
+  required?: boolean;
+}
+
+/** Per module, in the order of the default column letters A, B, C, ... */
+export const SheetFields: Record<SheetModule, readonly SheetField[]> = {
+  customers: [
+    { key: 'name', label: 'Name', required: true },
+    { key: 'phone', label: 'Phone' },
+    { key: 'email', label: 'Email' },
+    { key: 'address', label: 'Address' },
+    { key: 'notes', label: 'Notes' },
+    { key: 'joinedDate', label: 'Joined Date' },
+    { key: 'customerId', label: 'Customer ID' },
+  ],
+  products: [
+    { key: 'name', label: 'Name', required: true },
+    { key: 'sku', label: 'SKU' },
+    { key: 'barcode', label: 'Barcode' },
+    { key: 'category', label: 'Category' },
+    { key: 'price', label: 'Price' },
+    { key: 'minSellingPrice', label: 'MinSellingPrice' },
+    { key: 'cost', label: 'Cost' },
+    { key: 'stock', label: 'Stock' },
+    { key: 'lowStockThreshold', label: 'LowStockThreshold' },
+    { key: 'supplier', label: 'Supplier' },
+    { key: 'manufacturer', label: 'Manufacturer' },
+    { key: 'condition', label: 'Condition' },
+    { key: 'description', label: 'Description' },
+    { key: 'physicalLocation', label: 'PhysicalLocation' },
+    { key: 'warrantyDays', label: 'WarrantyDays' },
+    // The sheet template's sixteenth column: "active", "pending" or "inactive".
+    { key: 'status', label: 'Status' },
+  ],
+};
+
+/** Letters A.. in field order. */
+export function defaultMapping(module: SheetModule): ColumnMapping {
+  return Object.fromEntries(SheetFields[module].map((field, index) => [field.key, String.fromCharCode(65 + index)]));
+}

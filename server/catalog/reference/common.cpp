@@ -1,0 +1,94 @@
+// Helpers shared by the reference-data handlers (see common.hpp).
+#include "catalog/reference/common.hpp"
+
+#include <string>
+
+#include "core/api/errors.hpp"
+#include "core/app/envelope.hpp"
+#include "core/app/validate.hpp"
+
+namespace talvora::catalog::reference::detail {
+
+std::int64_t business_of(const AuthContext& ctx) {
+    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
+    return ctx.business_id;
+}
+
+Json id_json(std::int64_t id) { return std::to_string(id); }
+
+Json id_or_null(const data::Row& row, std::string_view column) {
+    auto v = row.get_opt<std::int64_t>(column);
+    return v ? id_json(*v) : Json(nullptr);
+}
+
+Json text_or_null(const data::Row& row, std::string_view column) {
+    auto v = row.get_opt<std::string>(column);
+    return v ? Json(*v) : Json(nullptr);
+}
+
+data::Value value_of(const std::optional<std::string>& text) {
+    return text ? data::Value(*text) : data::Value(nullptr);
+}
+
+bool is_phone(std::string_view text) {
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '+' && i == 0)
+            continue;
+        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
+            return false;
+    }
+    return digits >= 7 && digits <= 15;
+}
+
+std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max) {
+    auto it = body.find(field);
+    if (it == body.end()) return std::nullopt;
+    if (it->is_null()) return std::optional<std::string>{};
+    auto text = app::optional_text(body, field, {0, max});
+    if (!text || text->empty()) return std::optional<std::string>{};
+    return text;
+}
+
+std::int64_t id_of(const Json& value, std::string_view field) {
+    if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
+    if (value.is_string()) {
+        const auto& s = value.get_ref<const std::string&>();
+        if (!s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos) {
+            const std::int64_t id = std::stoll(s);
+            if (id > 0) return id;
+        }
+    }
+    throw BadRequest(std::string(field), std::string(field) + " must be a record id");
+}
+
+std::optional<std::int64_t> optional_id(const Json& body, std::string_view field) {
+    auto it = body.find(field);
+    if (it == body.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+        return std::nullopt;
+    return id_of(*it, field);
+}
+
+Response list_response(const Request& request, data::Session& session, data::Query& query,
+                       const std::function<Json(const data::Row&)>& to_json) {
+    if (request.query.count("page") || request.query.count("limit")) {
+        const app::Paging p = app::paging(request);
+        query.page(p.page, p.limit);
+    }
+    const data::Paged paged = data::run_paged(session, query);
+    Json rows = Json::array();
+    for (const auto& row : paged.rows) rows.push_back(to_json(row));
+    return Response::json(app::paged_a(std::move(rows), paged.total));
+}
+
+void clear_product_refs(data::Session& session, std::int64_t business_id, std::string_view column, std::int64_t id) {
+    // `column` comes from this module's code only.
+    session.execute("UPDATE products SET " + std::string(column) + " = NULL WHERE business_id = ? AND " +
+                        std::string(column) + " = ?",
+                    {business_id, id});
+}
+
+}  // namespace talvora::catalog::reference::detail

@@ -1,0 +1,62 @@
+// What the handlers of this module share: the caller's business, wire forms
+// of ids and optional texts, the phone check, the list envelope, and the
+// clearing of product references to a deleted record.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/api/api.hpp"
+#include "core/data/database.hpp"
+#include "core/data/query.hpp"
+
+namespace talvora::catalog::reference::detail {
+
+// The caller's business; Forbidden for a platform operator outside one.
+std::int64_t business_of(const AuthContext& ctx);
+
+// Ids travel as strings.
+Json id_json(std::int64_t id);
+Json id_or_null(const data::Row& row, std::string_view column);
+Json text_or_null(const data::Row& row, std::string_view column);
+data::Value value_of(const std::optional<std::string>& text);
+
+// Digits with an optional leading "+" and blanks, dashes, dots or
+// parentheses between them; 7 to 15 digits.
+bool is_phone(std::string_view text);
+
+// An optional text of a body: none when the field is absent; an empty inner
+// value when it is null or blank (the field is cleared); else the trimmed text.
+std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max);
+
+// A record id from a body (a whole number or a text of digits); none for
+// absent, null or "". Throws BadRequest(field) otherwise.
+std::optional<std::int64_t> optional_id(const Json& body, std::string_view field);
+std::int64_t id_of(const Json& value, std::string_view field);
+
+// Lists answer {"data": [...], "total": n}; they are paged ("page" from 1,
+// "limit" 20 by default) only when the query names page or limit, since the
+// views and the pickers of other modules need the whole list.
+Response list_response(const Request& request, data::Session& session, data::Query& query,
+                       const std::function<Json(const data::Row&)>& to_json);
+
+// After deleting a record of this module: products of the business that
+// pointed at it (products.<column> = id) lose the reference.
+void clear_product_refs(data::Session& session, std::int64_t business_id, std::string_view column, std::int64_t id);
+
+// Savepoint-wrapped insert that turns a unique violation into none, so the
+// caller can read the row a concurrent writer made.
+template <class F>
+std::optional<std::int64_t> insert_unless_taken(data::Session& session, F&& insert) {
+    try {
+        return session.transaction([&](data::Session& s) { return insert(s); });
+    } catch (const data::UniqueViolation&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace talvora::catalog::reference::detail

@@ -1,0 +1,10 @@
+// These API tests use the shared API fixture.
+#pragma once
+
+#include "api_fixture.hpp"
+
+namespace talvora::test {
+
+using TemplateApi = ApiTest;
+
+}  // namespace talvora::test

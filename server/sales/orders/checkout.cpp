@@ -1,0 +1,308 @@
+// POST /admin/pos/checkout: one sale in one transaction. Every line is
+// checked against the caller's catalogue (a product of the business and the
+// active branch, quantity above 0, price not below its floor); totals, taxes,
+// charges, payment, change and balance are computed here in minor units; the
+// sold quantities leave stock; the invoice number comes from the business's
+// counter row in the same transaction; the customer's figures follow. A
+// repeated request with the same idempotency key answers the first order.
+#include <string>
+#include <vector>
+
+#include "core/api/errors.hpp"
+#include "core/app/envelope.hpp"
+#include "core/app/money.hpp"
+#include "core/app/validate.hpp"
+#include "core/data/audit.hpp"
+#include "core/data/timestamp.hpp"
+#include "sales/orders/handlers.hpp"
+#include "sales/orders/totals.hpp"
+
+namespace talvora::sales::orders {
+
+namespace {
+
+constexpr std::size_t kMaxLines = 500;
+constexpr std::size_t kMaxCharges = 50;
+
+constexpr std::string_view kProduct =
+    "SELECT p.id, p.name, p.sku, p.barcode, p.status, p.branch_id, p.min_selling_price_minor, p.is_tax_excluded, "
+    "p.warranty_days, t.name AS tax_name, t.percentage_bp AS tax_rate "
+    "FROM products p LEFT JOIN taxes t ON t.id = p.tax_id AND t.business_id = p.business_id "
+    "WHERE p.id = ? AND p.business_id = ?";
+constexpr std::string_view kCustomer = "SELECT id FROM customers WHERE id = ? AND business_id = ?";
+constexpr std::string_view kCurrency = "SELECT currency FROM businesses WHERE id = ?";
+constexpr std::string_view kKeyFind =
+    "SELECT order_id FROM order_idempotency_keys WHERE business_id = ? AND idempotency_key = ?";
+constexpr std::string_view kKeyClaim =
+    "INSERT INTO order_idempotency_keys (business_id, idempotency_key, created_at) VALUES (?, ?, ?)";
+constexpr std::string_view kKeySet =
+    "UPDATE order_idempotency_keys SET order_id = ? WHERE business_id = ? AND idempotency_key = ?";
+constexpr std::string_view kCounterEnsure =
+    "INSERT INTO order_counters (business_id, last_number) VALUES (?, 0) ON CONFLICT (business_id) DO NOTHING";
+constexpr std::string_view kCounterBump = "UPDATE order_counters SET last_number = last_number + 1 WHERE business_id = ?";
+constexpr std::string_view kCounterRead = "SELECT last_number FROM order_counters WHERE business_id = ?";
+constexpr std::string_view kInsertOrder =
+    "INSERT INTO orders (business_id, branch_id, invoice_seq, order_number, customer_id, created_by, status, "
+    "payment_method, currency, subtotal_minor, tax_minor, included_tax_minor, charges_minor, adjustment_minor, "
+    "total_minor, amount_paid_minor, balance_due_minor, amount_received_minor, change_minor, taxes_json, "
+    "misc_charges_json, placed_at, created_at, updated_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kInsertItem =
+    "INSERT INTO order_items (order_id, business_id, product_id, product_name, sku, barcode, quantity_milli, "
+    "unit_price_minor, line_total_minor, tax_name, tax_basis, tax_excluded, warranty_days, position) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kInsertPayment =
+    "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, paid_at) "
+    "VALUES (?, ?, ?, 'sale', ?, ?, ?, ?)";
+constexpr std::string_view kStock =
+    "UPDATE products SET stock_milli = stock_milli - ?, updated_at = ? WHERE id = ? AND business_id = ?";
+constexpr std::string_view kCustomerFigures =
+    "UPDATE customers SET total_orders = total_orders + 1, total_spent_minor = total_spent_minor + ?, "
+    "last_visit = ?, updated_at = ? WHERE id = ? AND business_id = ?";
+
+data::Value opt(const std::optional<std::string>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
+data::Value opt(const std::optional<std::int64_t>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
+
+struct Item {
+    std::int64_t product_id = 0;
+    Milli quantity = 0;
+    Minor unit_price = 0;
+};
+
+struct Body {
+    std::vector<Item> items;
+    std::string method;
+    std::optional<std::int64_t> customer_id;
+    std::vector<SaleCharge> charges;
+    Json charges_json = Json::array();
+    std::optional<Minor> received, partial, custom_total;
+    std::optional<std::string> key;
+};
+
+std::string at(std::string_view list, std::size_t i, std::string_view field) {
+    return std::string(list) + "[" + std::to_string(i) + "]." + std::string(field);
+}
+
+std::int64_t id_value(const Json& value, const std::string& field) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (!text.empty() && text.size() < 19 && text.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoll(text);
+    }
+    throw BadRequest(field, field + " must be an id");
+}
+
+Body read_body(const Request& request) {
+    const Json& body = app::object_body(request);
+    Body b;
+    auto items = body.find("items");
+    if (items == body.end() || !items->is_array() || items->empty())
+        throw BadRequest("items", "items must list at least one product");
+    if (items->size() > kMaxLines) throw BadRequest("items", "A sale takes at most 500 lines");
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const Json& item = (*items)[i];
+        if (!item.is_object()) throw BadRequest(at("items", i, "productId"), "Each item must be an object");
+        if (!item.contains("productId")) throw BadRequest(at("items", i, "productId"), "productId is required");
+        Item it;
+        it.product_id = id_value(item["productId"], at("items", i, "productId"));
+        if (!item.contains("quantity")) throw BadRequest(at("items", i, "quantity"), "quantity is required");
+        it.quantity = money::milli_of(item["quantity"], at("items", i, "quantity"));
+        if (it.quantity <= 0) throw BadRequest(at("items", i, "quantity"), "quantity must be above 0");
+        if (it.quantity > 1'000'000'000) throw BadRequest(at("items", i, "quantity"), "quantity is too large");
+        if (!item.contains("unitPrice")) throw BadRequest(at("items", i, "unitPrice"), "unitPrice is required");
+        it.unit_price = money::minor_of(item["unitPrice"], at("items", i, "unitPrice"));
+        if (it.unit_price < 0) throw BadRequest(at("items", i, "unitPrice"), "unitPrice cannot be negative");
+        if (it.unit_price > 100'000'000'000) throw BadRequest(at("items", i, "unitPrice"), "unitPrice is too large");
+        b.items.push_back(it);
+    }
+    b.method = app::require_choice(body, "paymentMethod", {"Cash", "Card", "Digital Wallet"});
+    if (auto c = body.find("customerId"); c != body.end() && !c->is_null() && !(c->is_string() && c->get<std::string>().empty()))
+        b.customer_id = id_value(*c, "customerId");
+    if (auto charges = body.find("miscCharges"); charges != body.end() && !charges->is_null()) {
+        if (!charges->is_array()) throw BadRequest("miscCharges", "miscCharges must be a list");
+        if (charges->size() > kMaxCharges) throw BadRequest("miscCharges", "A sale takes at most 50 charges");
+        for (std::size_t i = 0; i < charges->size(); ++i) {
+            const Json& c = (*charges)[i];
+            if (!c.is_object()) throw BadRequest(at("miscCharges", i, "name"), "Each charge must be an object");
+            SaleCharge charge;
+            charge.name = app::require_text(c, "name", {1, 120});
+            if (!c.contains("amount")) throw BadRequest(at("miscCharges", i, "amount"), "amount is required");
+            charge.amount = money::minor_of(c["amount"], at("miscCharges", i, "amount"));
+            if (charge.amount < 0) throw BadRequest(at("miscCharges", i, "amount"), "amount cannot be negative");
+            auto type = c.find("type");
+            charge.percentage = type != c.end() && type->is_string() && *type == "percentage";
+            if (charge.percentage && charge.amount > 10'000)
+                throw BadRequest(at("miscCharges", i, "amount"), "A percentage charge is at most 100");
+            if (!charge.percentage && charge.amount > 100'000'000'000)
+                throw BadRequest(at("miscCharges", i, "amount"), "amount is too large");
+            b.charges.push_back(charge);
+        }
+    }
+    b.received = money::optional_minor(body, "amountReceived");
+    b.partial = money::optional_minor(body, "amountPaid");
+    b.custom_total = money::optional_minor(body, "customTotal");
+    if (auto key = request.header("Idempotency-Key")) b.key = *key;
+    else if (auto k = app::optional_text(body, "idempotencyKey", {0, 200})) b.key = *k;
+    if (b.key) {
+        if (b.key->empty()) b.key.reset();
+        else if (b.key->size() > 200) throw BadRequest("idempotencyKey", "idempotencyKey is at most 200 characters");
+    }
+    return b;
+}
+
+struct Product {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> sku, barcode;
+    std::optional<std::int64_t> warranty_days;
+    SaleLine line;
+    Minor floor = 0;
+};
+
+Product load_product(data::Session& s, const AuthContext& ctx, const Item& item, std::size_t i) {
+    auto row = s.query_row(kProduct, {item.product_id, ctx.business_id});
+    const auto branch = row ? row->get_opt<std::int64_t>("branch_id") : std::nullopt;
+    const bool in_branch = row && (branch ? *branch == ctx.branch_id : ctx.branch_is_main);
+    if (!in_branch) throw BadRequest(at("items", i, "productId"), "Product not found");
+    const std::string name = row->get<std::string>("name");
+    if (row->get<std::string>("status") != "active")
+        throw BadRequest(at("items", i, "productId"), name + " is not available for sale");
+    Product p;
+    p.id = item.product_id;
+    p.name = name;
+    p.sku = row->get_opt<std::string>("sku");
+    p.barcode = row->get_opt<std::string>("barcode");
+    p.warranty_days = row->get_opt<std::int64_t>("warranty_days");
+    p.floor = row->get<std::int64_t>("min_selling_price_minor");
+    if (p.floor > 0 && item.unit_price < p.floor)
+        throw BadRequest(at("items", i, "unitPrice"),
+                         name + " cannot be sold below its minimum price of " + money::minor_text(p.floor));
+    p.line.unit_price = item.unit_price;
+    p.line.quantity = item.quantity;
+    if (auto tax = row->get_opt<std::string>("tax_name")) {
+        p.line.tax_name = tax;
+        p.line.tax_rate = row->get<std::int64_t>("tax_rate");
+        p.line.tax_excluded = row->get<bool>("is_tax_excluded");
+    }
+    return p;
+}
+
+Json taxes_json(const SaleTotals& t) {
+    Json list = Json::array();
+    for (const auto& g : t.groups)
+        list.push_back({{"name", g.name},
+                        {"percentage", money::minor_json(g.rate)},
+                        {"amount", money::minor_json(g.amount)},
+                        {"type", g.excluded ? "excluded" : "included"}});
+    return list;
+}
+
+Json charges_json(const Body& b, const SaleTotals& t) {
+    Json list = Json::array();
+    for (std::size_t i = 0; i < b.charges.size(); ++i) {
+        const auto& c = b.charges[i];
+        list.push_back({{"name", c.name},
+                        {"amount", money::minor_json(c.amount)},
+                        {"type", c.percentage ? "percentage" : "fixed"},
+                        {"computedAmount", money::minor_json(t.charge_amounts[i])}});
+    }
+    return list;
+}
+
+// Creates the order; returns its id. Throws before writing on bad input.
+std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b) {
+    std::vector<Product> products;
+    std::vector<SaleLine> lines;
+    Minor floor_total = 0;
+    for (std::size_t i = 0; i < b.items.size(); ++i) {
+        products.push_back(load_product(s, ctx, b.items[i], i));
+        lines.push_back(products.back().line);
+        const Minor unit_floor = products.back().floor > 0 ? products.back().floor : b.items[i].unit_price;
+        floor_total += money::line_amount(unit_floor, b.items[i].quantity);
+    }
+    if (b.customer_id && !s.query_row(kCustomer, {*b.customer_id, ctx.business_id}))
+        throw BadRequest("customerId", "Customer not found");
+
+    const SaleTotals totals = compute_totals(lines, b.charges);
+    Minor total = totals.computed_total;
+    if (b.custom_total && *b.custom_total != total) {
+        if (*b.custom_total < floor_total)
+            throw BadRequest("customTotal", "customTotal cannot be below the minimum of " + money::minor_text(floor_total));
+        total = *b.custom_total;
+    }
+    PaymentSplit pay;
+    if (auto err = split_payment(total, b.partial, b.received, pay)) throw BadRequest(err->field, err->message);
+
+    s.execute(kCounterEnsure, {ctx.business_id});
+    s.execute(kCounterBump, {ctx.business_id});
+    const std::int64_t seq = s.query_row(kCounterRead, {ctx.business_id})->get<std::int64_t>(0);
+    std::string number = std::to_string(seq);
+    if (number.size() < 5) number.insert(0, 5 - number.size(), '0');
+    number = "INV-" + number;
+
+    const auto currency = s.query_row(kCurrency, {ctx.business_id})->get_opt<std::string>(0);
+    const std::string now = data::now_timestamp();
+    const std::int64_t id = s.insert(
+        kInsertOrder,
+        {ctx.business_id, ctx.branch_id, seq, number, opt(b.customer_id), ctx.user_id, pay.status, b.method,
+         opt(currency), totals.subtotal, totals.excluded_tax, totals.included_tax, totals.charges,
+         total - totals.computed_total, total, pay.paid, pay.balance,
+         b.received && !b.partial ? data::Value(*b.received) : data::Value(nullptr), pay.change,
+         taxes_json(totals).dump(), charges_json(b, totals).dump(), now, now, now});
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        const auto& p = products[i];
+        s.execute(kInsertItem,
+                  {id, ctx.business_id, p.id, p.name, opt(p.sku), opt(p.barcode), p.line.quantity, p.line.unit_price,
+                   totals.line_amounts[i], opt(p.line.tax_name),
+                   p.line.tax_name ? data::Value(p.line.tax_rate) : data::Value(nullptr),
+                   std::int64_t{p.line.tax_excluded ? 1 : 0}, opt(p.warranty_days), static_cast<std::int64_t>(i)});
+        s.execute(kStock, {p.line.quantity, now, p.id, ctx.business_id});
+    }
+    if (pay.paid > 0) s.execute(kInsertPayment, {id, ctx.business_id, ctx.branch_id, b.method, pay.paid, ctx.user_id, now});
+    if (b.customer_id) s.execute(kCustomerFigures, {total, now, now, *b.customer_id, ctx.business_id});
+    return id;
+}
+
+std::optional<std::int64_t> existing_order(data::Session& s, std::int64_t business_id, const std::string& key) {
+    auto row = s.query_row(kKeyFind, {business_id, key});
+    if (!row) return std::nullopt;
+    return row->get_opt<std::int64_t>(0);
+}
+
+Response replay(data::Session& s, std::int64_t business_id, std::int64_t order_id) {
+    auto order = load_order(s, business_id, order_id);
+    if (!order) throw Conflict("This sale was already recorded and has since been deleted");
+    return app::ok(*order, "Order already recorded");
+}
+
+}  // namespace
+
+Response checkout(Request& request, Services& services) {
+    const AuthContext& ctx = *request.auth;
+    const std::int64_t business_id = business_of(ctx);
+    const Body body = read_body(request);
+    return services.db.with_session([&](data::Session& s) -> Response {
+        if (body.key)
+            if (auto first = existing_order(s, business_id, *body.key)) return replay(s, business_id, *first);
+        try {
+            const Json order = s.transaction([&](data::Session& tx) {
+                // Claiming the key first makes a concurrent twin wait here and then fail.
+                if (body.key) tx.execute(kKeyClaim, {business_id, *body.key, data::now_timestamp()});
+                const std::int64_t id = write_sale(tx, ctx, body);
+                if (body.key) tx.execute(kKeySet, {id, business_id, *body.key});
+                Json created = *load_order(tx, business_id, id);
+                data::record_audit(tx, &ctx, "create", "order", id, nullptr, created,
+                                   "Sale " + created["orderNumber"].get<std::string>());
+                return created;
+            });
+            return app::ok(order, "Order completed successfully", 201);
+        } catch (const data::UniqueViolation& e) {
+            if (!body.key || e.table() != "order_idempotency_keys") throw;
+            if (auto first = existing_order(s, business_id, *body.key)) return replay(s, business_id, *first);
+            throw Conflict("This sale is already being recorded");
+        }
+    });
+}
+
+}  // namespace talvora::sales::orders

@@ -1,0 +1,215 @@
+// Checkout: the shared table of carts gives the terminal's totals to the
+// cent; bad lines are refused with nothing written; a repeated key answers
+// the first sale; concurrent sales get consecutive invoice numbers.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "fixture.hpp"
+
+namespace talvora::test {
+namespace {
+
+using Checkout = OrdersApi;
+
+Json cart_cases() {
+    std::ifstream in(TALVORA_CART_CASES);
+    return Json::parse(in)["cases"];
+}
+
+std::int64_t cents(const Json& v) { return std::llround(v.get<double>() * 100); }
+
+TEST_F(Checkout, TotalsOfTheSharedCartTableMatchToTheCent) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    for (const Json& c : cart_cases()) {
+        SCOPED_TRACE(c["name"].get<std::string>());
+        std::map<std::string, std::int64_t> ids;
+        for (const auto& [key, p] : c["products"].items()) {
+            std::optional<std::int64_t> tax_id;
+            if (p.contains("tax")) tax_id = tax(shop, p["tax"]["name"], cents(p["tax"]["percentage"]));
+            ids[key] = product(shop, c["name"].get<std::string>() + key, cents(p["price"]), 10'000,
+                               cents(p.value("minSellingPrice", Json(0))), tax_id, p.value("isTaxExcluded", false));
+        }
+        Json body = c["payment"];
+        body["items"] = Json::array();
+        for (const auto& l : c["lines"])
+            body["items"].push_back({{"productId", std::to_string(ids[l["product"]])},
+                                     {"quantity", l["quantity"]},
+                                     {"unitPrice", l.value("price", c["products"][l["product"].get<std::string>()]["price"])}});
+        body["miscCharges"] = c["charges"];
+        auto r = call("POST", "/admin/pos/checkout", owner, body);
+        ASSERT_EQ(r.status, 201) << r.body;
+        const Json order = r.json()["data"];
+        const Json& want = c["expected"];
+        EXPECT_EQ(order["subtotal"], want["subtotal"]);
+        EXPECT_EQ(order["taxAmount"], want["excludedTax"]);
+        EXPECT_EQ(order["includedTaxAmount"], want["includedTax"]);
+        EXPECT_EQ(order["miscChargesTotal"], want["charges"]);
+        EXPECT_EQ(order["totalAmount"], want["total"]);
+        EXPECT_EQ(order["amountPaid"], want["amountPaid"]);
+        EXPECT_EQ(order["balanceDue"], want["balanceDue"]);
+        EXPECT_EQ(order["changeDue"], want["change"]);
+        EXPECT_EQ(order["status"], want["status"]);
+        ASSERT_EQ(order["taxes"].size(), want["taxes"].size());
+        for (std::size_t i = 0; i < want["taxes"].size(); ++i) {
+            EXPECT_EQ(order["taxes"][i]["name"], want["taxes"][i]["name"]);
+            EXPECT_EQ(order["taxes"][i]["type"], want["taxes"][i]["type"]);
+            EXPECT_EQ(order["taxes"][i]["percentage"], want["taxes"][i]["percentage"]);
+            EXPECT_EQ(order["taxes"][i]["amount"], want["taxes"][i]["amount"]);
+        }
+        EXPECT_EQ(Json::parse(order["taxesJson"].get<std::string>()), order["taxes"]);
+    }
+}
+
+TEST_F(Checkout, SaleStoresLinesMovesStockAndCountsTheCustomer) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const auto pen = product(shop, "Pen", 250, 1'000);  // 1 in stock: overselling is allowed
+    const auto buyer = customer(shop, "Ayesha");
+    Json body = sale(pen, 2.5, 2.5);
+    body["customerId"] = std::to_string(buyer);
+    auto r = call("POST", "/admin/pos/checkout", owner, body);
+    ASSERT_EQ(r.status, 201) << r.body;
+    const Json order = r.json()["data"];
+    EXPECT_EQ(order["orderNumber"], "INV-00001");
+    EXPECT_EQ(order["totalAmount"], 6.25);
+    EXPECT_EQ(order["customer"]["name"], "Ayesha");
+    EXPECT_EQ(order["lines"][0]["product"]["name"], "Pen");
+    EXPECT_EQ(order["lines"][0]["quantity"], 2.5);
+    EXPECT_EQ(stock(pen), -1'500);
+    auto c = db().query_row("SELECT total_orders, total_spent_minor, last_visit FROM customers WHERE id = ?", {buyer});
+    EXPECT_EQ(c->get<std::int64_t>(0), 1);
+    EXPECT_EQ(c->get<std::int64_t>(1), 625);
+    EXPECT_FALSE(c->is_null(2));
+    auto audit = db().query_row("SELECT COUNT(*) FROM activity_log WHERE entity_type = 'order'");
+    EXPECT_EQ(audit->get<std::int64_t>(0), 1);
+
+    // A total set by the cashier is stored when it keeps to the floors.
+    Json custom = sale(pen, 2, 2.5);
+    custom["customTotal"] = 4.5;
+    EXPECT_EQ(call("POST", "/admin/pos/checkout", owner, custom).status, 400);  // below 2 × 2.50 with no floor set
+    custom["customTotal"] = 5.4;
+    auto over = call("POST", "/admin/pos/checkout", owner, custom);
+    ASSERT_EQ(over.status, 201) << over.body;
+    EXPECT_EQ(over.json()["data"]["totalAmount"], 5.4);
+    EXPECT_EQ(over.json()["data"]["adjustment"], 0.4);
+}
+
+TEST_F(Checkout, BadSalesAreRefusedAndWriteNothing) {
+    const Tenant shop = create_business(db(), "Shop");
+    const Tenant other = create_business(db(), "Other");
+    const std::string owner = user(shop.business_id);
+    const auto cup = product(shop, "Cup", 1000, 5'000, 800);
+    const auto east = product(shop, "East cup", 1000, 5'000, 0, std::nullopt, false, shop.second_branch_id);
+    const auto draft = product(shop, "Draft", 1000, 5'000, 0, std::nullopt, false, std::nullopt, "inactive");
+    const auto foreign = product(other, "Foreign", 1000);
+    const auto stranger = customer(other, "Stranger");
+
+    struct Case {
+        const char* what;
+        Json body;
+        const char* field;
+    };
+    Json no_customer = sale(cup, 1, 10);
+    no_customer["customerId"] = std::to_string(stranger);
+    const Case cases[] = {
+        {"no lines", {{"items", Json::array()}, {"paymentMethod", "Cash"}}, "items"},
+        {"zero quantity", sale(cup, 0, 10), "items[0].quantity"},
+        {"negative quantity", sale(cup, -1, 10), "items[0].quantity"},
+        {"below the floor", sale(cup, 1, 7.99), "items[0].unitPrice"},
+        {"negative price", sale(cup, 1, -1), "items[0].unitPrice"},
+        {"another business's product", sale(foreign, 1, 10), "items[0].productId"},
+        {"another branch's product", sale(east, 1, 10), "items[0].productId"},
+        {"an inactive product", sale(draft, 1, 10), "items[0].productId"},
+        {"unknown method", sale(cup, 1, 10, {{"paymentMethod", "Cheque"}}), "paymentMethod"},
+        {"partial above the total", sale(cup, 1, 10, {{"paymentMethod", "Cash"}, {"amountPaid", 10.01}}), "amountPaid"},
+        {"partial of nothing", sale(cup, 1, 10, {{"paymentMethod", "Cash"}, {"amountPaid", 0}}), "amountPaid"},
+        {"cash short of the total", sale(cup, 1, 10, {{"paymentMethod", "Cash"}, {"amountReceived", 9.99}}), "amountReceived"},
+        {"another business's customer", no_customer, "customerId"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = call("POST", "/admin/pos/checkout", owner, c.body);
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_NE(r.body.find(c.field), std::string::npos) << r.body;
+    }
+    // A good line beside a bad one does not sell either.
+    Json mixed = sale(cup, 1, 10);
+    mixed["items"].push_back({{"productId", std::to_string(foreign)}, {"quantity", 1}, {"unitPrice", 10}});
+    EXPECT_EQ(call("POST", "/admin/pos/checkout", owner, mixed).status, 400);
+
+    EXPECT_EQ(count("orders"), 0);
+    EXPECT_EQ(count("order_payments"), 0);
+    EXPECT_EQ(stock(cup), 5'000);
+    EXPECT_EQ(stock(foreign), 10'000);
+
+    // The east branch sells its own product with the branch header.
+    auto r = call("POST", "/admin/pos/checkout", owner, sale(east, 1, 10),
+                  {"X-Branch-Id: " + std::to_string(shop.second_branch_id)});
+    EXPECT_EQ(r.status, 201) << r.body;
+}
+
+TEST_F(Checkout, RepeatedKeyAnswersTheFirstSale) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const auto mug = product(shop, "Mug", 500);
+    auto first = call("POST", "/admin/pos/checkout", owner, sale(mug, 1, 5), {"Idempotency-Key: sale-7f3a"});
+    ASSERT_EQ(first.status, 201) << first.body;
+    Json by_body = sale(mug, 1, 5);
+    by_body["idempotencyKey"] = "sale-7f3a";
+    auto again = call("POST", "/admin/pos/checkout", owner, by_body);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json()["data"]["id"], first.json()["data"]["id"]);
+    EXPECT_EQ(count("orders"), 1);
+    EXPECT_EQ(stock(mug), 9'000);
+
+    // Keys belong to their business.
+    const Tenant other = create_business(db(), "Other");
+    const auto plate = product(other, "Plate", 500);
+    auto theirs = call("POST", "/admin/pos/checkout", user(other.business_id), sale(plate, 1, 5),
+                       {"Idempotency-Key: sale-7f3a"});
+    EXPECT_EQ(theirs.status, 201) << theirs.body;
+
+    // Twins sent at once still make one sale.
+    std::vector<std::thread> threads;
+    std::vector<long> statuses(8);
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            statuses[i] = call("POST", "/admin/pos/checkout", owner, sale(mug, 1, 5), {"Idempotency-Key: twin"}).status;
+        });
+    for (auto& t : threads) t.join();
+    for (long s : statuses) EXPECT_TRUE(s == 200 || s == 201) << s;
+    EXPECT_EQ(count("orders"), 3);
+    EXPECT_EQ(stock(mug), 8'000);
+}
+
+TEST_F(Checkout, ConcurrentSalesGetConsecutiveInvoiceNumbers) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const auto tea = product(shop, "Tea", 100, 0);
+    constexpr int kSales = 50;
+    std::vector<std::string> numbers(kSales);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSales; ++i)
+        threads.emplace_back([&, i] {
+            auto r = call("POST", "/admin/pos/checkout", owner, sale(tea, 1, 1));
+            if (r.status == 201) numbers[i] = r.json()["data"]["orderNumber"];
+        });
+    for (auto& t : threads) t.join();
+    std::set<std::string> unique(numbers.begin(), numbers.end());
+    ASSERT_EQ(unique.size(), static_cast<std::size_t>(kSales));
+    char expected[16];
+    int n = 0;
+    for (const auto& number : unique) {
+        std::snprintf(expected, sizeof expected, "INV-%05d", ++n);
+        EXPECT_EQ(number, expected);
+    }
+    EXPECT_EQ(stock(tea), -kSales * 1000);
+}
+
+}  // namespace
+}  // namespace talvora::test

@@ -1,0 +1,72 @@
+// Import journey in the browser against the demo data of the service: the
+// owner downloads the product import template, fills ten rows into it,
+// imports the file, finds the products in the list, and deletes the import
+// batch from the history, which removes exactly those products.
+
+import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import ExcelJS from 'exceljs';
+import { expect, test } from '@playwright/test';
+import { demoEmail, demoPassword } from './support/demo';
+import { fillSignIn } from './support/views';
+
+test('import ten products from the template, see them listed, delete the batch', async ({ page }) => {
+  await fillSignIn(page, demoEmail('pos', 'owner'), demoPassword());
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+  await page.goto('/admin/products');
+  await expect(page.getByRole('heading', { name: 'Products' })).toBeVisible();
+
+  await page.getByRole('button', { name: 'Import', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import Products' });
+  const [download] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: 'Template' }).click()]);
+  expect(download.suggestedFilename()).toBe('products_import_template.xlsx');
+  const folder = await mkdtemp(join(tmpdir(), 'talvora-import-'));
+  const templatePath = join(folder, 'template.xlsx');
+  await download.saveAs(templatePath);
+
+  // Ten rows in the template's columns, in place of its sample row.
+  const tag = `Journey Import ${Date.now().toString(36)}`;
+  const workbook = new ExcelJS.Workbook();
+  await workbook.xlsx.load(await readFile(templatePath));
+  const sheet = workbook.getWorksheet('Products')!;
+  const header = (sheet.getRow(1).values as unknown[]).slice(1).map(String);
+  expect(header.slice(0, 5)).toEqual(['Name', 'SKU', 'Barcode', 'Category', 'Price']);
+  sheet.spliceRows(2, 1);
+  for (let i = 1; i <= 10; i += 1) {
+    const values: Record<string, string> = {
+      Name: `${tag} ${i}`,
+      SKU: `${tag.replace(/\s/g, '-')}-${i}`,
+      Category: 'Journey > Imports',
+      Price: `${i}.25`,
+      Stock: String(i),
+      TaxIncluded: 'Yes',
+    };
+    sheet.addRow(header.map((name) => values[name] ?? ''));
+  }
+  const filePath = join(folder, 'journey-products.xlsx');
+  await writeFile(filePath, Buffer.from(await workbook.xlsx.writeBuffer()));
+
+  await dialog.getByLabel('Import file').setInputFiles(filePath);
+  await expect(dialog.getByText('Preview: 10 rows ready to import')).toBeVisible();
+  await dialog.getByRole('button', { name: 'Import Products' }).click();
+  await expect(dialog.getByText('10 products imported successfully')).toBeVisible();
+  // The footer's button (the header has a close icon of the same name).
+  await dialog.getByRole('button', { name: 'Close', exact: true }).last().click();
+  await expect(dialog).toBeHidden();
+
+  await page.getByLabel('Search products').fill(tag);
+  await expect(page.getByRole('row', { name: new RegExp(`${tag} 10`) })).toBeVisible();
+  await expect(page.getByRole('row').filter({ hasText: tag })).toHaveCount(10);
+
+  await page.getByRole('button', { name: 'History' }).click();
+  const history = page.getByRole('menu', { name: 'Import History' });
+  const batch = history.getByRole('listitem').filter({ hasText: 'journey-products.xlsx' });
+  await expect(batch).toContainText('10 rows');
+  await batch.getByRole('button', { name: 'Delete' }).click();
+  const confirm = page.getByRole('dialog', { name: 'Delete Import Batch' });
+  await expect(confirm).toContainText('10 records imported in this batch.');
+  await confirm.getByRole('button', { name: 'Delete' }).click();
+  await expect(page.getByText('Import batch deleted — 10 records removed')).toBeVisible();
+  await expect(page.getByRole('row').filter({ hasText: tag })).toHaveCount(0);
+});
