@@ -68,17 +68,38 @@ std::optional<std::string> filter_param(const Request& request, std::string_view
     return text;
 }
 
-// Name search: every word is a prefix of a word of the product (one primary
-// key lookup each, intersected by joins), or the whole text is its SKU or
-// barcode.
-void add_search(Where& w, std::int64_t business_id, std::string_view text) {
+// Name search: every word is a prefix of a word of the product, or the
+// whole text is its SKU or barcode. With no narrower filter the matching ids
+// come from the term index (one primary-key range per word, intersected by
+// joins); with one (a category), each candidate product is probed against
+// the index instead, which reads far fewer rows than a common word matches.
+void add_search(Where& w, std::int64_t business_id, std::string_view text, bool narrowed) {
     auto words = search_words(text);
     if (words.size() > kMaxSearchWords) words.resize(kMaxSearchWords);
     const std::string whole = whole_term(text);
     if (words.empty() && whole.empty()) return;
 
-    std::string sql = "p.id IN (";
     std::vector<data::Value> params;
+    if (narrowed) {
+        constexpr std::string_view probe =
+            "EXISTS (SELECT 1 FROM product_search_terms t WHERE t.business_id = p.business_id AND t.term = ? AND "
+            "t.product_id = p.id)";
+        std::string sql = "(";
+        if (!words.empty()) {
+            sql += "(";
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                sql += (i ? " AND " : "") + std::string(probe);
+                params.push_back(words[i]);
+            }
+            sql += ") OR ";
+        }
+        sql += std::string(probe) + ")";
+        params.push_back(whole);
+        w.add(sql, std::move(params));
+        return;
+    }
+
+    std::string sql = "p.id IN (";
     if (!words.empty()) {
         sql += "SELECT t0.product_id FROM product_search_terms t0";
         for (std::size_t i = 1; i < words.size(); ++i) {
@@ -118,7 +139,8 @@ Where list_filters(const Request& request, const AuthContext& ctx, data::Session
     }
     // Products keep their category's name (the tree renames them with it); an
     // index on it serves the filter.
-    if (auto category = filter_param(request, "category")) w.add("lower(p.category) = lower(?)", {*category});
+    const auto category = filter_param(request, "category");
+    if (category) w.add("lower(p.category) = lower(?)", {*category});
     if (auto supplier = filter_param(request, "supplier")) {
         if (refs)
             w.add("(lower(p.supplier) = lower(?) OR p.supplier_id IN (SELECT id FROM suppliers WHERE business_id = ? "
@@ -130,7 +152,7 @@ Where list_filters(const Request& request, const AuthContext& ctx, data::Session
     if (auto condition = filter_param(request, "condition")) w.add("lower(p.condition) = lower(?)", {*condition});
     if (auto low = request.query_param("lowStock"); low && *low == "true")
         w.add("p.stock_milli <= p.low_stock_threshold * 1000");
-    if (auto search = request.query_param("search")) add_search(w, ctx.business_id, *search);
+    if (auto search = request.query_param("search")) add_search(w, ctx.business_id, *search, category.has_value());
     return w;
 }
 

@@ -109,7 +109,7 @@ struct Fields {
 Fields read_fields(const Json& body) {
     Fields f;
     f.name = app::require_text(body, "name", {1, kNameMax});
-    f.description = detail::clearable_text(body, "description", kDescriptionMax).value_or(std::nullopt);
+    f.description = app::clearable_text(body, "description", kDescriptionMax).value_or(std::nullopt);
     f.parent = detail::optional_id(body, "parentId").value_or(0);
     return f;
 }

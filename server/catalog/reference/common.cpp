@@ -30,29 +30,6 @@ data::Value value_of(const std::optional<std::string>& text) {
     return text ? data::Value(*text) : data::Value(nullptr);
 }
 
-bool is_phone(std::string_view text) {
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '+' && i == 0)
-            continue;
-        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
-            return false;
-    }
-    return digits >= 7 && digits <= 15;
-}
-
-std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max) {
-    auto it = body.find(field);
-    if (it == body.end()) return std::nullopt;
-    if (it->is_null()) return std::optional<std::string>{};
-    auto text = app::optional_text(body, field, {0, max});
-    if (!text || text->empty()) return std::optional<std::string>{};
-    return text;
-}
-
 std::int64_t id_of(const Json& value, std::string_view field) {
     if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
     if (value.is_string()) {

@@ -25,13 +25,7 @@ Json id_or_null(const data::Row& row, std::string_view column);
 Json text_or_null(const data::Row& row, std::string_view column);
 data::Value value_of(const std::optional<std::string>& text);
 
-// Digits with an optional leading "+" and blanks, dashes, dots or
-// parentheses between them; 7 to 15 digits.
-bool is_phone(std::string_view text);
 
-// An optional text of a body: none when the field is absent; an empty inner
-// value when it is null or blank (the field is cleared); else the trimmed text.
-std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max);
 
 // A record id from a body (a whole number or a text of digits); none for
 // absent, null or "". Throws BadRequest(field) otherwise.

@@ -79,7 +79,7 @@ std::optional<data::Value> read_text(const Field& f, const Json& body, bool crea
         if (!present && !creating) return std::nullopt;
         text = app::require_text(body, f.key, {1, f.max});
     } else {
-        auto given = clearable_text(body, f.key, f.max);
+        auto given = app::clearable_text(body, f.key, f.max);
         if (!given && !creating && !whole) return std::nullopt;
         text = given.value_or(std::nullopt);
     }
@@ -87,7 +87,7 @@ std::optional<data::Value> read_text(const Field& f, const Json& body, bool crea
         if (!app::is_email(*text)) throw BadRequest(f.key, "Please enter a valid email address");
         text = lower(*text);
     }
-    if (text && f.kind == Kind::Phone && !is_phone(*text)) throw BadRequest(f.key, "Please enter a valid phone number");
+    if (text && f.kind == Kind::Phone && !app::is_phone(*text)) throw BadRequest(f.key, "Please enter a valid phone number");
     return value_of(text);
 }
 

@@ -158,4 +158,27 @@ std::string require_email(const Json& body, std::string_view field) {
     return text;
 }
 
+bool is_phone(std::string_view text) {
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '+' && i == 0)
+            continue;
+        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
+            return false;
+    }
+    return digits >= 7 && digits <= 15;
+}
+
+std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max) {
+    auto it = body.find(field);
+    if (it == body.end()) return std::nullopt;
+    if (it->is_null()) return std::optional<std::string>{};
+    auto text = optional_text(body, field, {0, max});
+    if (!text || text->empty()) return std::optional<std::string>{};
+    return text;
+}
+
 }  // namespace talvora::app

@@ -44,6 +44,15 @@ std::string require_choice(const Json& body, std::string_view field, std::initia
 std::optional<std::string> optional_choice(const Json& body, std::string_view field,
                                            std::initializer_list<std::string_view> choices);
 
+// Digits with an optional leading "+" and blanks, dashes, dots or
+// parentheses between them; 7 to 15 digits.
+bool is_phone(std::string_view text);
+
+// A text field that an update may clear: absent gives none (keep the value);
+// null or a blank text gives an empty optional (clear it); otherwise the
+// trimmed text, at most `max` bytes.
+std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max);
+
 // The one e-mail pattern: a run without blanks or "@", "@", such a run, ".",
 // such a run.
 bool is_email(std::string_view text);

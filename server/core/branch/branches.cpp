@@ -85,22 +85,6 @@ std::optional<data::Row> find_branch(data::Session& s, std::int64_t id, std::int
     return s.query_row(std::string(kBranchColumns) + std::string(kBranch), {id, business_id});
 }
 
-// Digits with an optional leading "+" and blanks, dashes, dots or
-// parentheses between them; 7 to 15 digits.
-bool is_phone(std::string_view text) {
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '+' && i == 0)
-            continue;
-        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
-            return false;
-    }
-    return digits >= 7 && digits <= 15;
-}
-
 // The editable fields of a branch as read from a body; a field left out
 // keeps its value, null or a blank text clears it.
 struct Fields {
@@ -121,7 +105,7 @@ Fields read_fields(const Json& body, bool creating) {
     Fields f;
     if (creating || body.contains("name")) f.name = app::require_text(body, "name", {1, 150});
     f.phone = clearable(body, "phone", 32);
-    if (f.phone && *f.phone && !is_phone(**f.phone)) throw BadRequest("phone", "Please enter a valid phone number");
+    if (f.phone && *f.phone && !app::is_phone(**f.phone)) throw BadRequest("phone", "Please enter a valid phone number");
     f.email = clearable(body, "email", 254);
     if (f.email && *f.email && !app::is_email(**f.email))
         throw BadRequest("email", "Please enter a valid email address");

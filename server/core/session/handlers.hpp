@@ -48,12 +48,6 @@ inline constexpr std::size_t kMinPasswordLength = 8;
 std::string require_password(const Json& body, std::string_view field);
 // A required text field taken as is (not trimmed), at most `max` bytes.
 std::string require_raw_text(const Json& body, std::string_view field, std::size_t max);
-// Digits with an optional leading "+" and blanks, dashes, dots or
-// parentheses between them; 7 to 15 digits.
-bool is_phone(std::string_view text);
-// An optional field that null or a blank text clears: none when absent,
-// an empty optional to clear, else the trimmed text (at most `max` bytes).
-std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max);
 
 std::string lower_case(std::string text);
 std::string upper_case(std::string text);

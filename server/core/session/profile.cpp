@@ -59,15 +59,15 @@ std::vector<Change> profile_changes(const Json& body, const AuthContext& ctx, da
         if (body["fullName"].is_null()) throw BadRequest("fullName", "fullName is required");
         changes.push_back({"fullName", "name", app::require_text(body, "fullName", {1, 150})});
     }
-    if (auto phone = clearable_text(body, "phoneNumber", 32)) {
-        if (*phone && !is_phone(**phone)) throw BadRequest("phoneNumber", "Invalid phone number");
+    if (auto phone = app::clearable_text(body, "phoneNumber", 32)) {
+        if (*phone && !app::is_phone(**phone)) throw BadRequest("phoneNumber", "Invalid phone number");
         changes.push_back({"phoneNumber", "phone", text_or_null(*phone)});
     }
-    if (auto v = clearable_text(body, "address", 500)) changes.push_back({"address", "address", text_or_null(*v)});
-    if (auto v = clearable_text(body, "bio", 1000)) changes.push_back({"bio", "bio", text_or_null(*v)});
-    if (auto v = clearable_text(body, "emergencyContact", 255))
+    if (auto v = app::clearable_text(body, "address", 500)) changes.push_back({"address", "address", text_or_null(*v)});
+    if (auto v = app::clearable_text(body, "bio", 1000)) changes.push_back({"bio", "bio", text_or_null(*v)});
+    if (auto v = app::clearable_text(body, "emergencyContact", 255))
         changes.push_back({"emergencyContact", "emergency_contact", text_or_null(*v)});
-    if (auto key = clearable_text(body, "profileImg", 128)) {
+    if (auto key = app::clearable_text(body, "profileImg", 128)) {
         if (*key && !db.query_row(kOwnImage, {**key, ctx.user_id}))
             throw BadRequest("profileImg", "profileImg must be an image you uploaded");
         changes.push_back({"profileImg", "avatar", text_or_null(*key)});

@@ -96,7 +96,7 @@ Response register_business(Request& request, Services& services) {
     const std::string owner_name = app::require_text(body, "ownerName", {1, 150});
     const std::string email = app::require_email(body, "email");
     const std::string phone = app::require_text(body, "phone", {1, 32});
-    if (!is_phone(phone)) throw BadRequest("phone", "Invalid phone number");
+    if (!app::is_phone(phone)) throw BadRequest("phone", "Invalid phone number");
     const std::string password = require_password(body, "password");
     const std::string type_name = app::require_text(body, "businessType", {1, 100});
     std::vector<std::int64_t> extra_types = id_list(body, "additionalBusinessTypeIds");

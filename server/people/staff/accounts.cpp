@@ -97,26 +97,13 @@ std::optional<data::Row> find_row(data::Session& s, std::int64_t business_id, st
     return s.query_row(kAccountSelect + " AND u.id = ?", {business_id, id});
 }
 
-// Digits with an optional leading "+" and blanks, dashes, dots or
-// parentheses between them; 7 to 15 digits.
-bool is_phone(std::string_view text) {
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c == '+' && i == 0) continue;
-        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')') return false;
-    }
-    return digits >= 7 && digits <= 15;
-}
-
 // An optional phone: none when absent, an empty optional to clear (null or blank).
 std::optional<std::optional<std::string>> read_phone(const Json& body) {
     auto it = body.find("phoneNumber");
     if (it == body.end()) return std::nullopt;
     auto text = it->is_null() ? std::nullopt : app::optional_text(body, "phoneNumber", {0, 32});
     if (!text || text->empty()) return std::optional<std::string>{};
-    if (!is_phone(*text)) throw BadRequest("phoneNumber", "Please enter a valid phone number");
+    if (!app::is_phone(*text)) throw BadRequest("phoneNumber", "Please enter a valid phone number");
     return text;
 }
 

@@ -170,22 +170,6 @@ void require_business(const AuthContext& ctx) {
     if (ctx.business_id == 0) throw Forbidden("Business settings belong to a business account");
 }
 
-// Digits with an optional leading "+" and blanks, dashes, dots or
-// parentheses between them; 7 to 15 digits.
-bool is_phone(std::string_view text) {
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '+' && i == 0)
-            continue;
-        else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
-            return false;
-    }
-    return digits >= 7 && digits <= 15;
-}
-
 bool is_clock_time(std::string_view text) {
     if (text.size() != 5 || text[2] != ':') return false;
     for (std::size_t i : {0, 1, 3, 4})
@@ -226,7 +210,7 @@ std::optional<std::optional<std::string>> clearable(const Json& body, std::strin
 void read_name_phone_address(const Json& body, Changes& c) {
     if (body.contains("name")) c.business.push_back({"name", app::require_text(body, "name", {1, 150})});
     if (auto phone = clearable(body, "phone", 32)) {
-        if (*phone && !is_phone(**phone)) throw BadRequest("phone", "Please enter a valid phone number");
+        if (*phone && !app::is_phone(**phone)) throw BadRequest("phone", "Please enter a valid phone number");
         c.business.push_back({"phone", value_of(*phone)});
     }
     if (auto address = clearable(body, "address", 500)) c.business.push_back({"address", value_of(*address)});
