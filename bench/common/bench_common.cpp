@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -91,6 +93,47 @@ ScratchDatabase::~ScratchDatabase() {
     }
     std::error_code ec;
     fs::remove_all(dir_, ec);
+}
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command + "\n" + out);
+    return out;
+}
+
+double to_ms(const std::string& text) {
+    std::size_t used = 0;
+    double value = std::stod(text, &used);
+    std::string unit = text.substr(used);
+    if (unit == "us") return value / 1000;
+    if (unit == "s") return value * 1000;
+    if (unit == "m") return value * 60'000;
+    return value;
+}
+
+Figures run_wrk(const std::string& wrk, const std::string& url, const std::string& token, const WrkLoad& load) {
+    std::string command = wrk + " --latency --timeout 120s -t" + std::to_string(load.threads) + " -c" +
+                          std::to_string(load.connections) + " -d" + std::to_string(load.seconds) + "s";
+    if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
+    if (!load.script.empty()) command += " -s '" + load.script + "'";
+    command += " '" + url + "' 2>&1";
+    std::istringstream out(run_command(command));
+    Figures f;
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "50%") f.p50_ms = to_ms(second);
+        else if (first == "99%") f.p99_ms = to_ms(second);
+        else if (first == "Requests/sec:") f.rps = std::stod(second);
+        else if (first == "Non-2xx") f.errors += std::stol(line.substr(line.rfind(' ') + 1));
+        else if (first == "Socket" && line.find("errors") != std::string::npos) f.errors += 1;
+    }
+    return f;
 }
 
 }  // namespace talvora::bench

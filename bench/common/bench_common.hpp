@@ -11,6 +11,30 @@
 
 namespace talvora::bench {
 
+// The figures of one load run.
+struct Figures {
+    double rps = 0;
+    double p50_ms = 0;
+    double p99_ms = 0;
+    long errors = 0;
+};
+
+// Runs a shell command; its standard output. Throws when it fails.
+std::string run_command(const std::string& command);
+
+// "1.23ms" / "850.00us" / "1.02s" in milliseconds.
+double to_ms(const std::string& text);
+
+// One wrk run against `url` (keep-alive connections, latency figures), with
+// the bearer `token` when given and a Lua `script` when given.
+struct WrkLoad {
+    int threads = 4;
+    int connections = 64;
+    int seconds = 10;
+    std::string script;
+};
+Figures run_wrk(const std::string& wrk, const std::string& url, const std::string& token, const WrkLoad& load);
+
 // Sixteen hex digits from the system's random source.
 std::string random_suffix();
 
