@@ -1,6 +1,6 @@
 // Settings journeys in the browser against the real service: a new owner
 // changes the business currency, the money figures follow (also after a
-// reload), and the activity log shows the change.
+// reload and on the dashboard), and the activity log shows the change.
 
 import { expect, test } from '@playwright/test';
 import { newOwner, registerVerifiedOwner } from './support/api';
@@ -26,6 +26,11 @@ test('changing the currency changes the money figures and is in the activity log
   await expect(page.getByLabel('Currency')).toHaveValue('EUR');
   await expect(sample).toHaveText('Amounts appear as €1,234.50');
   expect(await page.evaluate(() => localStorage.getItem('biz_currency'))).toBe('EUR');
+
+  // The dashboard's money figures follow the business currency.
+  await page.goto('/admin');
+  const revenue = page.getByTestId('stat-tile').filter({ hasText: 'Revenue' });
+  await expect(revenue).toContainText('€0.00');
 
   await page.goto('/admin/activity-logs');
   await expect(page.getByRole('heading', { name: 'Activity Logs' })).toBeVisible();
