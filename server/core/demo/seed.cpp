@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,47 @@ const std::vector<StaffRole> kStaff = {
 };
 
 constexpr std::string_view kCountBusinesses = "SELECT COUNT(*) AS n FROM businesses";
+
+// The shop's starting catalogue: money in cents, stock in thousandths.
+struct DemoProduct {
+    const char* name;
+    const char* sku;
+    const char* barcode;
+    const char* category;
+    std::int64_t price, cost, stock, low_stock;
+    bool taxed;
+};
+
+const std::vector<DemoProduct> kProducts = {
+    {"Smartphone X1", "PH-X1", "4006381333931", "Phones", 49'999, 35'000, 12'000, 3, false},
+    {"Smartphone Lite", "PH-LT", "4006381333948", "Phones", 24'999, 17'500, 8'000, 3, false},
+    {"USB-C Cable 1m", "ACC-USBC", "5012345678900", "Accessories", 999, 300, 150'000, 20, false},
+    {"Phone Case", "ACC-CASE", "5012345678917", "Accessories", 1'499, 400, 40'000, 10, false},
+    {"Screen Protector", "ACC-SCR", "5012345678924", "Accessories", 799, 150, 2'000, 5, false},
+    {"Wireless Charger", "ACC-WCH", "5012345678931", "Accessories", 2'999, 1'400, 25'000, 5, true},
+    {"Earbuds Pro", "ACC-EAR", "5012345678948", "Accessories", 5'999, 3'200, 18'000, 4, true},
+};
+
+// Categories, a tax, products in the main branch and two customers, so the
+// terminal, the catalogue and the dashboards have something to show.
+void insert_catalogue(data::Session& s, std::int64_t business_id, std::int64_t branch_id) {
+    std::map<std::string, std::int64_t> categories;
+    for (const char* name : {"Phones", "Accessories"})
+        categories[name] = s.insert("INSERT INTO categories (business_id, name) VALUES (?, ?)", {business_id, std::string(name)});
+    const std::int64_t tax = s.insert(
+        "INSERT INTO taxes (business_id, name, percentage_bp, is_active) VALUES (?, 'Sales Tax', 500, 1)", {business_id});
+    for (const auto& p : kProducts)
+        s.insert("INSERT INTO products (business_id, branch_id, name, sku, barcode, category, category_id, price_minor, "
+                 "cost_minor, stock_milli, low_stock_threshold, tax_id, is_tax_excluded) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {business_id, branch_id, std::string(p.name), std::string(p.sku), std::string(p.barcode),
+                  std::string(p.category), categories[p.category], p.price, p.cost, p.stock, p.low_stock,
+                  p.taxed ? data::Value(tax) : data::Value(nullptr), std::int64_t{p.taxed ? 1 : 0}});
+    s.insert("INSERT INTO customers (business_id, name, phone, email) VALUES (?, 'Ayesha Khan', '+15550123001', "
+             "'ayesha@example.com')",
+             {business_id});
+    s.insert("INSERT INTO customers (business_id, name, phone) VALUES (?, 'Daniel Brooks', '+15550123002')", {business_id});
+}
 constexpr std::string_view kTypeOfKind =
     "SELECT t.name, c.name AS category FROM business_types t LEFT JOIN business_categories c ON c.id = t.category_id "
     "WHERE t.primary_dashboard = ? ORDER BY t.sort_order, t.id LIMIT 1";
@@ -146,6 +188,7 @@ bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
                 owner.role = "admin";
             }
         }
+        if (kind == "pos") insert_catalogue(s, business_id, main_id);
         data::record_audit(s, &owner, "create", "business", business_id, Json::object(),
                            {{"name", business_name}, {"email", business_email}, {"businessType", type_name}},
                            "Demo business created");
