@@ -264,8 +264,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    std::vector<std::string> backends = {"sqlite"};
-    if (!o.pg_url.empty()) backends.push_back("postgres");
+    const std::vector<std::string> backends = talvora::bench::backends_for(o.pg_url);
     std::vector<std::string> table;
     std::vector<std::pair<std::string, double>> ratios;
     try {
@@ -277,14 +276,7 @@ int main(int argc, char** argv) {
     std::printf("5-line carts, %.1f s per run; raw = the same rows in one transaction through the data layer\n", o.seconds);
     std::printf("%-9s %7s %-8s %10s %9s %9s %8s\n", "backend", "clients", "path", "checkouts/s", "p50 ms", "p99 ms", "count");
     for (const auto& line : table) std::printf("%s\n", line.c_str());
-    std::string last = "ratios service/raw:";
-    for (const auto& [label, value] : ratios) {
-        char item[96];
-        std::snprintf(item, sizeof item, " %s %.3f;", label.c_str(), value);
-        last += item;
-    }
-    last.pop_back();
-    std::printf("%s\n", last.c_str());
+    talvora::bench::print_ratios("ratios service/raw:", ratios);
     curl_global_cleanup();
     return 0;
 }

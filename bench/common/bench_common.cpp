@@ -136,4 +136,21 @@ Figures run_wrk(const std::string& wrk, const std::string& url, const std::strin
     return f;
 }
 
+std::vector<std::string> backends_for(const std::string& pg_url) {
+    std::vector<std::string> backends = {"sqlite"};
+    if (!pg_url.empty()) backends.push_back("postgres");
+    return backends;
+}
+
+void print_ratios(const std::string& title, const Ratios& ratios) {
+    std::string last = title;
+    for (const auto& [label, value] : ratios) {
+        char item[96];
+        std::snprintf(item, sizeof item, " %s %.3f;", label.c_str(), value);
+        last += item;
+    }
+    if (!ratios.empty()) last.pop_back();
+    std::printf("%s\n", last.c_str());
+}
+
 }  // namespace talvora::bench

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talvora::bench {
@@ -34,6 +35,13 @@ struct WrkLoad {
     std::string script;
 };
 Figures run_wrk(const std::string& wrk, const std::string& url, const std::string& token, const WrkLoad& load);
+
+// The backends a run covers: SQLite, and PostgreSQL when `pg_url` is set.
+std::vector<std::string> backends_for(const std::string& pg_url);
+
+// The line every benchmark ends with: "<title> label value; label value".
+using Ratios = std::vector<std::pair<std::string, double>>;
+void print_ratios(const std::string& title, const Ratios& ratios);
 
 // Sixteen hex digits from the system's random source.
 std::string random_suffix();

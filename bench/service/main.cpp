@@ -176,8 +176,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", o.seconds, "seconds per measurement");
     CLI11_PARSE(cli, argc, argv);
 
-    std::vector<std::string> backends = {"sqlite"};
-    if (!o.pg_url.empty()) backends.push_back("postgres");
+    const std::vector<std::string> backends = talvora::bench::backends_for(o.pg_url);
     std::vector<std::pair<std::string, double>> ratios;
     std::vector<std::string> table;
     try {
@@ -192,13 +191,6 @@ int main(int argc, char** argv) {
     std::printf("%-9s %-30s %10s %9s %9s %8s %8s\n", "backend", "request", "req/s", "p50 ms", "p99 ms", "x rps",
                 "x p99");
     for (const auto& line : table) std::printf("%s\n", line.c_str());
-    std::string last = "ratios to the bare answer:";
-    for (const auto& [label, value] : ratios) {
-        char item[96];
-        std::snprintf(item, sizeof item, " %s %.3f;", label.c_str(), value);
-        last += item;
-    }
-    last.pop_back();
-    std::printf("%s\n", last.c_str());
+    talvora::bench::print_ratios("ratios to the bare answer:", ratios);
     return 0;
 }

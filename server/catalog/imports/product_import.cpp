@@ -238,8 +238,7 @@ Response import_products(Request& request, Services& services) {
              static_cast<std::int64_t>(good.size())});
         insert_products(s, ctx, *o.batch, good);
         // Searchable at once, in the import's own transaction.
-        for (const auto& row : s.query("SELECT id FROM products WHERE import_batch_id = ?", {*o.batch}))
-            products::reindex_product(s, row.get<std::int64_t>("id"));
+        products::index_batch(s, *o.batch);
         o.created = static_cast<std::int64_t>(good.size());
         const std::string label = input.filename.value_or("products import");
         data::record_audit(s, &ctx, "create", "import_batch", *o.batch, nullptr,

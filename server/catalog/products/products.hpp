@@ -19,4 +19,7 @@ std::vector<app::Route> routes();
 // transaction; rows it only inserts are picked up before the next search.
 void reindex_product(data::Session& session, std::int64_t product_id);
 
+// Indexes every product of a new import batch, in the importing transaction.
+void index_batch(data::Session& session, std::int64_t batch_id);
+
 }  // namespace talvora::catalog::products

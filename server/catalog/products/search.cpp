@@ -75,38 +75,69 @@ std::vector<std::string> search_words(std::string_view text) {
 // The lower-case whole text a search also looks up (an SKU with punctuation).
 std::string whole_term(std::string_view text) { return whole(text); }
 
-void reindex_product(data::Session& s, std::int64_t product_id) {
-    const auto row = s.query_row("SELECT business_id, name, category, sku, barcode FROM products WHERE id = ?",
-                                 {product_id});
-    s.execute("DELETE FROM product_search_terms WHERE product_id = ?", {product_id});
-    if (!row) return;
-    const std::int64_t business_id = row->get<std::int64_t>("business_id");
+namespace {
 
+// The search terms of a product row (name, category, sku, barcode columns).
+std::set<std::string> terms_of(const data::Row& row) {
     std::set<std::string> terms;
     for (const char* column : {"name", "category", "sku", "barcode"}) {
-        const auto text = row->get_opt<std::string>(column);
+        const auto text = row.get_opt<std::string>(column);
         if (!text) continue;
         for (const auto& word : search_words(*text)) add_prefixes(word, terms);
     }
     for (const char* column : {"sku", "barcode"}) {
-        const auto text = row->get_opt<std::string>(column);
+        const auto text = row.get_opt<std::string>(column);
         if (text && !whole(*text).empty()) terms.insert(whole(*text));
     }
+    return terms;
+}
 
-    std::vector<std::string> batch(terms.begin(), terms.end());
-    constexpr std::size_t kBatch = 100;
-    for (std::size_t start = 0; start < batch.size(); start += kBatch) {
-        const std::size_t end = std::min(batch.size(), start + kBatch);
-        std::string sql = "INSERT INTO product_search_terms (business_id, term, product_id) VALUES ";
-        std::vector<data::Value> params;
-        for (std::size_t i = start; i < end; ++i) {
-            sql += i == start ? "(?, ?, ?)" : ", (?, ?, ?)";
-            params.insert(params.end(), {business_id, batch[i], product_id});
-        }
-        sql += " ON CONFLICT DO NOTHING";
-        s.execute(sql, params);
+// Writes (business, term, product) rows in statements of a few hundred rows.
+class TermWriter {
+public:
+    explicit TermWriter(data::Session& s) : s_(s) {}
+    void add(std::int64_t business_id, const std::string& term, std::int64_t product_id) {
+        sql_ += params_.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
+        params_.insert(params_.end(), {business_id, term, product_id});
+        if (params_.size() >= kRows * 3) flush();
     }
+    void flush() {
+        if (params_.empty()) return;
+        s_.execute("INSERT INTO product_search_terms (business_id, term, product_id) VALUES " + sql_ +
+                       " ON CONFLICT DO NOTHING",
+                   params_);
+        sql_.clear();
+        params_.clear();
+    }
+
+private:
+    static constexpr std::size_t kRows = 300;
+    data::Session& s_;
+    std::string sql_;
+    std::vector<data::Value> params_;
+};
+
+constexpr std::string_view kIndexColumns = "SELECT id, business_id, name, category, sku, barcode FROM products ";
+
+}  // namespace
+
+void reindex_product(data::Session& s, std::int64_t product_id) {
+    const auto row = s.query_row(std::string(kIndexColumns) + "WHERE id = ?", {product_id});
+    s.execute("DELETE FROM product_search_terms WHERE product_id = ?", {product_id});
+    if (!row) return;
+    TermWriter writer(s);
+    for (const auto& term : terms_of(*row)) writer.add(row->get<std::int64_t>("business_id"), term, product_id);
+    writer.flush();
     s.execute("UPDATE products SET search_indexed_at = ? WHERE id = ?", {data::now_timestamp(), product_id});
+}
+
+void index_batch(data::Session& s, std::int64_t batch_id) {
+    TermWriter writer(s);
+    for (const auto& row : s.query(std::string(kIndexColumns) + "WHERE import_batch_id = ?", {batch_id}))
+        for (const auto& term : terms_of(row))
+            writer.add(row.get<std::int64_t>("business_id"), term, row.get<std::int64_t>("id"));
+    writer.flush();
+    s.execute("UPDATE products SET search_indexed_at = ? WHERE import_batch_id = ?", {data::now_timestamp(), batch_id});
 }
 
 void index_pending(data::Session& s, std::int64_t business_id) {
