@@ -28,7 +28,8 @@ test('import ten products from the template, see them listed, delete the batch',
   // Ten rows in the template's columns, in place of its sample row.
   const tag = `Journey Import ${Date.now().toString(36)}`;
   const workbook = new ExcelJS.Workbook();
-  await workbook.xlsx.load(await readFile(templatePath));
+  const templateBytes = await readFile(templatePath);
+  await workbook.xlsx.load(templateBytes.buffer.slice(templateBytes.byteOffset, templateBytes.byteOffset + templateBytes.byteLength) as ArrayBuffer);
   const sheet = workbook.getWorksheet('Products')!;
   const header = (sheet.getRow(1).values as unknown[]).slice(1).map(String);
   expect(header.slice(0, 5)).toEqual(['Name', 'SKU', 'Barcode', 'Category', 'Price']);
