@@ -13,6 +13,7 @@
 
 #include "catalog/bills/handlers.hpp"
 #include "core/api/errors.hpp"
+#include "core/app/route.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/money.hpp"
 #include "core/app/validate.hpp"
@@ -21,6 +22,8 @@
 #include "core/data/timestamp.hpp"
 
 namespace talvora::catalog::bills {
+
+using app::business_of;
 
 namespace {
 
@@ -31,11 +34,6 @@ constexpr std::string_view kStatus =
 const std::vector<std::string> kColumns = {"id",       "bill_number", "title",       "amount_minor",
                                            "amount_due_minor", "issue_date", "due_date", "supplier_id",
                                            "notes",    "created_at",  "updated_at"};
-
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
 
 std::string today() {
     const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

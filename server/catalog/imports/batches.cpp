@@ -54,11 +54,6 @@ void add_batch_table(std::string module, std::string table) {
     batch_tables()[std::move(module)] = std::move(table);
 }
 
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
-
 bool holds(const AuthContext& ctx, std::string_view code) {
     if (ctx.permission_codes.empty()) {
         std::string role = ctx.role;

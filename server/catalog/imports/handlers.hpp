@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/app/route.hpp"
 #include "core/api/api.hpp"
 #include "core/app/services.hpp"
 
@@ -28,8 +29,7 @@ Response save_connection(Request& request, Services& services);
 Response remove_connection(Request& request, Services& services);
 Response sync_connection(Request& request, Services& services);
 
-// The caller's business; Forbidden for a platform operator outside one.
-std::int64_t business_of(const AuthContext& ctx);
+using app::business_of;
 // Whether the caller holds `code` (owners and operators with an empty list hold every code).
 bool holds(const AuthContext& ctx, std::string_view code);
 

@@ -10,12 +10,15 @@
 #include "catalog/products/handlers.hpp"
 #include "catalog/products/products.hpp"
 #include "core/api/errors.hpp"
+#include "core/app/route.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
 
 namespace talvora::catalog::products {
+
+using app::business_of;
 
 namespace {
 
@@ -25,11 +28,6 @@ constexpr const char* kBarcodeTaken = "A product with this barcode already exist
 constexpr int kMaxLimit = 2000;
 constexpr std::size_t kMaxBulk = 5000;
 constexpr std::size_t kMaxSearchWords = 8;
-
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
 
 // A WHERE clause built from conditions written here, values always bound.
 struct Where {

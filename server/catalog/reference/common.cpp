@@ -9,11 +9,6 @@
 
 namespace talvora::catalog::reference::detail {
 
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
-
 Json id_json(std::int64_t id) { return std::to_string(id); }
 
 Json id_or_null(const data::Row& row, std::string_view column) {

@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/app/route.hpp"
 #include "core/api/api.hpp"
 #include "core/data/database.hpp"
 #include "core/data/query.hpp"
 
 namespace talvora::catalog::reference::detail {
 
-// The caller's business; Forbidden for a platform operator outside one.
-std::int64_t business_of(const AuthContext& ctx);
+using app::business_of;
 
 // Ids travel as strings.
 Json id_json(std::int64_t id);

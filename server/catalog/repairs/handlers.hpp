@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/route.hpp"
 #include "core/api/api.hpp"
 #include "core/app/services.hpp"
 #include "core/data/database.hpp"
@@ -38,6 +39,6 @@ void register_unified_source();
 // report.cpp: the repair figures of the dashboards' report.
 void register_report_source();
 
-std::int64_t business_of(const AuthContext& ctx);
+using app::business_of;
 
 }  // namespace talvora::catalog::repairs

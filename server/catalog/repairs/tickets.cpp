@@ -359,11 +359,6 @@ void refuse_completion_with_balance(const std::string& status, money::Minor esti
 
 }  // namespace
 
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
-
 Response list_tickets(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);

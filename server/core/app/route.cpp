@@ -41,4 +41,9 @@ void check_access(const Access& access, const AuthContext& ctx) {
         throw Forbidden("This feature is not enabled for your business");
 }
 
+std::int64_t business_of(const AuthContext& ctx) {
+    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
+    return ctx.business_id;
+}
+
 }  // namespace talvora::app

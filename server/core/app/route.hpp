@@ -3,6 +3,7 @@
 // router serves them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -47,6 +48,9 @@ struct Access {
 
 // Throws Forbidden when `ctx` may not use a route declared with `access`.
 void check_access(const Access& access, const AuthContext& ctx);
+
+// The caller's business; Forbidden for a platform operator outside one.
+std::int64_t business_of(const AuthContext& ctx);
 
 struct Route {
     std::string method;   // "GET", "POST", "PUT", "PATCH", "DELETE"

@@ -128,11 +128,6 @@ auto unique_name(F&& write) {
 
 }  // namespace
 
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
-
 Response list_branches(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     require_manager(ctx);

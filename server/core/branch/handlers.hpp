@@ -1,6 +1,7 @@
 // The handlers of this module; routes.cpp puts them in the route table.
 #pragma once
 
+#include "core/app/route.hpp"
 #include "core/api/api.hpp"
 #include "core/app/services.hpp"
 
@@ -18,7 +19,6 @@ Response delete_branch(Request& request, Services& services);
 // consolidated.cpp
 Response consolidated(Request& request, Services& services);
 
-// The caller's business; Forbidden for a platform operator outside one.
-std::int64_t business_of(const AuthContext& ctx);
+using app::business_of;
 
 }  // namespace talvora::branch

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/api/errors.hpp"
+#include "core/app/route.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/money.hpp"
 #include "core/app/validate.hpp"
@@ -20,6 +21,8 @@
 #include "sales/customers/handlers.hpp"
 
 namespace talvora::sales::customers {
+
+using app::business_of;
 
 namespace {
 
@@ -34,11 +37,6 @@ const std::vector<std::string> kColumns = {
     "id",        "customer_number", "name",         "phone",             "email",
     "address",   "notes",           "joined_date",  "last_visit",        "total_orders",
     "total_spent_minor", "total_spent_usd_minor", "total_tickets", "import_batch_id", "created_at", "updated_at"};
-
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
 
 bool holds(const AuthContext& ctx, std::string_view code) {
     return ctx.permission_codes.empty() ||

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/route.hpp"
 #include "core/api/api.hpp"
 #include "core/app/services.hpp"
 #include "core/data/database.hpp"
@@ -32,8 +33,7 @@ void register_own_sources();
 // report.cpp: the sales figures of the dashboards' report.
 void register_report_source();
 
-// The caller's business; Forbidden for a platform operator outside one.
-std::int64_t business_of(const AuthContext& ctx);
+using app::business_of;
 // The order as the API answers it (SalesOrder), or none when it is not of `business_id`.
 std::optional<Json> load_order(data::Session& s, std::int64_t business_id, std::int64_t order_id);
 // Appends " AND <branch condition>" for `column` to `sql`: the active branch,

@@ -104,11 +104,6 @@ std::vector<std::int64_t> read_ids(const Request& request) {
 
 }  // namespace
 
-std::int64_t business_of(const AuthContext& ctx) {
-    if (ctx.business_id == 0) throw Forbidden("This action needs a business account");
-    return ctx.business_id;
-}
-
 void add_branch_scope(std::string& sql, std::vector<data::Value>& params, const AuthContext& ctx,
                       const std::string& column) {
     if (ctx.branch_is_main) {
