@@ -1,13 +1,11 @@
 // SupplierBillsView against a stubbed service: the figures, the ageing list,
 // the bill and payment dialogs' rules, and bulk deletion.
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { Provider } from 'react-redux';
 import { combineReducers, configureStore } from '@reduxjs/toolkit';
 import { describe, expect, it } from 'vitest';
 import { stubService } from '../../core/session/testing/service-stub';
-import { ToastArea } from '../../core/feedback/ToastArea';
-import { ThemeProvider } from '../../core/theme/theme-context';
+import { renderWithStore } from '../../core/test/mount';
 import SupplierBillsView, { outstandingOf } from './SupplierBillsView';
 import { supplierBillsReducer, type SupplierBill } from './supplier-bills-store';
 
@@ -40,14 +38,7 @@ function open(bills: SupplierBill[], agingBills = 0) {
     'GET /admin/suppliers': { body: { data: [{ id: 's1', name: 'Wires Ltd' }] } },
   });
   const store = configureStore({ reducer: { admin: combineReducers({ supplierBills: supplierBillsReducer }) } });
-  render(
-    <Provider store={store}>
-      <ThemeProvider>
-        <SupplierBillsView />
-        <ToastArea />
-      </ThemeProvider>
-    </Provider>,
-  );
+  renderWithStore(<SupplierBillsView />, store);
   return service;
 }
 

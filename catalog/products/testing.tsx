@@ -2,10 +2,7 @@
 // a signed-in user restored from local storage, and service answers for the
 // requests every opening sends.
 import type { ReactNode } from 'react';
-import { render, screen } from '@testing-library/react';
-import { Provider } from 'react-redux';
-import { ToastArea } from '../../core/feedback/ToastArea';
-import { ThemeProvider } from '../../core/theme/theme-context';
+import { renderWithStore } from '../../core/test/mount';
 import type { SessionUser } from '../../core/session/types';
 import { stubService, type StubReply } from '../../core/session/testing/service-stub';
 import { createAppStore } from '../../core/store/app-store';
@@ -39,15 +36,8 @@ export function stubProducts(items: ProductRecord[], extra: Record<string, StubR
 
 export function mount(ui: ReactNode) {
   const store = createAppStore();
-  const view = render(
-    <Provider store={store}>
-      <ThemeProvider>
-        {ui}
-        <ToastArea />
-      </ThemeProvider>
-    </Provider>,
-  );
+  const view = renderWithStore(ui, store);
   return { store, ...view };
 }
 
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../core/test/mount';

@@ -2,7 +2,7 @@
 // user with the given codes, a router, the toast area and a currency, over a
 // stubbed service.
 import type { ComponentType } from 'react';
-import { render, screen } from '@testing-library/react';
+import { render } from '@testing-library/react';
 import { Provider } from 'react-redux';
 import { MemoryRouter } from 'react-router-dom';
 import { combineReducers, configureStore } from '@reduxjs/toolkit';
@@ -55,4 +55,4 @@ export function openReferenceView(View: ComponentType, answers: Record<string, S
   return { service, store };
 }
 
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../core/test/mount';

@@ -44,4 +44,4 @@ export function mount(path: string, view: ReactElement) {
   return { store, where: () => screen.getByTestId('where').textContent };
 }
 
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../core/test/mount';

@@ -2,7 +2,7 @@
 // restored from local storage, a router, and the toast host.
 
 import type { ReactNode } from 'react';
-import { render, screen } from '@testing-library/react';
+import { render } from '@testing-library/react';
 import { Provider } from 'react-redux';
 import { MemoryRouter } from 'react-router-dom';
 import { ToastArea } from '../../core/feedback/ToastArea';
@@ -28,4 +28,4 @@ export function mountAs(user: Partial<SessionUser>, ui: ReactNode) {
   return store;
 }
 
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../core/test/mount';

@@ -2,11 +2,8 @@
 // stores they use, and the toast host.
 
 import type { ReactNode } from 'react';
-import { render, screen } from '@testing-library/react';
-import { Provider } from 'react-redux';
+import { renderWithStore } from '../../../core/test/mount';
 import { combineReducers, configureStore } from '@reduxjs/toolkit';
-import { ToastArea } from '../../../core/feedback/ToastArea';
-import { ThemeProvider } from '../../../core/theme/theme-context';
 import { googleSheetsReducer } from '../google-sheets-store';
 import { importBatchesReducer } from '../import-batches-store';
 
@@ -19,15 +16,8 @@ export function createImportsStore() {
 export function mount(ui: ReactNode) {
   localStorage.setItem('pos_access_token', 'tok');
   const store = createImportsStore();
-  const view = render(
-    <Provider store={store}>
-      <ThemeProvider>
-        {ui}
-        <ToastArea />
-      </ThemeProvider>
-    </Provider>,
-  );
+  const view = renderWithStore(ui, store);
   return { store, ...view };
 }
 
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../../core/test/mount';

@@ -3,14 +3,11 @@
 // optionally a signed-in user restored from local storage.
 
 import type { ReactNode } from 'react';
-import { render, screen } from '@testing-library/react';
-import { Provider } from 'react-redux';
+import { renderWithStore } from '../../test/mount';
 import { combineReducers, configureStore } from '@reduxjs/toolkit';
-import { ToastArea } from '../../feedback/ToastArea';
 import { notificationsReducer } from '../../notifications/notifications-store';
 import { authReducer } from '../../session/auth-store';
 import type { SessionUser } from '../../session/types';
-import { ThemeProvider } from '../../theme/theme-context';
 import { branchReducer } from '../branch-store';
 import { myBusinessesReducer } from '../my-businesses-store';
 
@@ -34,16 +31,8 @@ export function signIn(user: Partial<SessionUser>, token = 'tok'): void {
 
 /** Renders `ui` with a fresh store (restoring what local storage holds now). */
 export function mount(ui: ReactNode, store: TestStore = createTestStore()) {
-  const view = render(
-    <Provider store={store}>
-      <ThemeProvider>
-        {ui}
-        <ToastArea />
-      </ThemeProvider>
-    </Provider>,
-  );
+  const view = renderWithStore(ui, store);
   return { store, ...view };
 }
 
-/** Waits for a toast showing `text`. */
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../test/mount';

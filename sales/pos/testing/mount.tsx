@@ -2,7 +2,7 @@
 // a router, and the toast host; the signed-in user comes from local storage.
 
 import type { ReactNode } from 'react';
-import { render, screen } from '@testing-library/react';
+import { render } from '@testing-library/react';
 import { Provider } from 'react-redux';
 import { MemoryRouter } from 'react-router-dom';
 import { combineReducers, configureStore } from '@reduxjs/toolkit';
@@ -39,4 +39,4 @@ export function mountSales(ui: ReactNode, state?: unknown) {
   return { store, ...view };
 }
 
-export const findToast = (text: string) => screen.findByText(text, { selector: '[data-sonner-toast] *' });
+export { findToast } from '../../../core/test/mount';
