@@ -1,9 +1,13 @@
 // talvora-server: reads the settings, opens and migrates the database,
 // collects the routes of every domain and serves them (and the interface in
 // web mode) until SIGTERM or SIGINT.
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sodium.h>
@@ -32,7 +36,10 @@
 #include "catalog/reference/reference.hpp"
 #include "catalog/repairs/repairs.hpp"
 #include "core/dashboards/dashboards.hpp"
+#include "industries/restaurant/restaurant.hpp"
 #include "core/layout/layout.hpp"
+#include "industries/gaming-tickets/gaming_tickets.hpp"
+#include "industries/timed-play/timed_play.hpp"
 #include "people/staff/staff.hpp"
 #include "platform/activity/activity.hpp"
 #include "sales/customers/customers.hpp"
@@ -68,8 +75,51 @@ std::vector<Route> all_routes() {
     add(talvora::sales::orders::routes());
     add(talvora::catalog::repairs::routes());
     add(talvora::catalog::bills::routes());
+    add(talvora::industries::restaurant::routes());
+    add(talvora::industries::timed_play::routes());
+    add(talvora::industries::gaming_tickets::routes());
     return routes;
 }
+
+// Refreshes the planner's statistics now and then every few hours, on its
+// own thread, until the service stops.
+class Optimizer {
+public:
+    explicit Optimizer(talvora::data::Database& db) : db_(db) {
+        run_once();
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (!wake_.wait_for(lock, std::chrono::hours(6), [this] { return stopping_; })) {
+                lock.unlock();
+                run_once();
+                lock.lock();
+            }
+        });
+    }
+    ~Optimizer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+private:
+    void run_once() {
+        try {
+            talvora::data::optimize(db_);
+        } catch (const std::exception& e) {
+            spdlog::warn("refreshing the planner statistics failed: {}", e.what());
+        }
+    }
+
+    talvora::data::Database& db_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 std::string host_for_url(const std::string& address) {
     return address.find(':') != std::string::npos ? "[" + address + "]" : address;
@@ -92,18 +142,27 @@ int main(int argc, char** argv) {
         fs::create_directories(uploads_dir);
         fs::create_directories(config.mail.outbox_dir);
 
-        auto db = data::Database::open(config.database, config.threads + 1);
+        data::Limits limits;
+        limits.statement = std::chrono::milliseconds(config.statement_timeout_ms);
+        limits.wait = std::chrono::milliseconds(config.database_wait_ms);
+        limits.connect = std::chrono::seconds(config.connect_timeout_s);
+        auto db = data::Database::open(config.database, config.threads + 1, limits);
         data::migrate(*db);
+        Optimizer optimizer(*db);
         data::Outbox mail(config.mail);
 
         app::Services services{*db, mail, config, uploads_dir, config.public_base_url};
         if (config.create_operator) return session::create_operator_command(services);
+        // Collecting the routes also registers each domain's report sources and demo seeders.
+        std::vector<Route> routes = all_routes();
+        demo::add_business_seed("restaurant", industries::restaurant::seed_demo);
         if (config.seed_demo) return demo::seed_demo_command(services);
         http::WebAssets web(assets::embedded_table());
-        http::Router router(services, all_routes(), &web);
+        http::Router router(services, std::move(routes), &web);
         // Declared before the server, so it outlives every socket the server hands it.
         realtime::Realtime realtime(services);
         notifications::set_push_hub(&realtime);
+        realtime::set_change_sink(&realtime);
 
         http::ServerOptions options;
         options.address = config.address;
@@ -120,6 +179,7 @@ int main(int argc, char** argv) {
 
         server.run();
         notifications::set_push_hub(nullptr);
+        realtime::set_change_sink(nullptr);
         spdlog::info("stopped");
         return 0;
     } catch (const std::exception& e) {

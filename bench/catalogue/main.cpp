@@ -1,11 +1,14 @@
 // Catalogue benchmark: talvora-server on SQLite (and on PostgreSQL when a URL
-// is given) with 100,000 products in the measured business and 100,000 in
+// is given) with 1,000,000 products in the measured business and 100,000 in
 // each of 10 others, seeded by SQL in one transaction. wrk measures the bare
-// paged list (the activity log's first page of 20, as in bench/service), the
-// products list page of 20 with a search text and a category filter, and the
-// import of 10,000 rows through POST /admin/products/import. It prints
-// requests per second, median and p99 latency, the import's rows per second,
-// and the figures as ratios to the bare list; the last line holds the ratios.
+// paged list (the activity log's first page of 20, as in bench/service) and
+// the till's requests: the POS first page (200 active products), a search by
+// a 2-letter prefix, by a word in 1 % of the names, by a rare word, a search
+// with a category filter, an exact barcode at one connection while searches
+// run beside it, and the import of 10,000 rows through
+// POST /admin/products/import. It prints requests per second, median and p99
+// latency and each figure's ratio to the bare list, with the target it is
+// held to; the last line holds the ratios.
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -37,6 +41,7 @@ struct Options {
     std::string server;
     std::string pg_url;
     std::string wrk = "wrk";
+    int measured = 1'000'000;  // products of the measured business
     int products = 100'000;
     int businesses = 10;  // others, of `products` each
     int import_rows = 10'000;
@@ -78,11 +83,12 @@ std::int64_t seed_business(data::Session& s, const std::string& name, int count,
     const std::string b = std::to_string(business), br = std::to_string(branch), cat = std::to_string(first_category);
     s.execute(
         "INSERT INTO products (business_id, branch_id, name, sku, category, category_id, price_minor, cost_minor, "
-        "stock_milli, low_stock_threshold) "
+        "stock_milli, low_stock_threshold, barcode) "
         "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + std::to_string(count) + ") "
         "SELECT " + b + ", " + br + ", 'Product ' || n || CASE n % 4 WHEN 0 THEN ' Phone' WHEN 1 THEN ' Cable' "
-        "WHEN 2 THEN ' Case' ELSE ' Charger' END, 'SKU-' || n, 'Category ' || (n % 20 + 1), " + cat +
-        " + n % 20, 100 + n % 9000, 50 + n % 4000, (n % 300) * 1000, 5 FROM seq");
+        "WHEN 2 THEN ' Case' ELSE ' Charger' END || CASE WHEN n % 100 = 3 THEN ' Lantern' ELSE '' END || "
+        "CASE WHEN n % 100000 = 77 THEN ' Zephyr' ELSE '' END, 'SKU-' || n, 'Category ' || (n % 20 + 1), " + cat +
+        " + n % 20, 100 + n % 9000, 50 + n % 4000, (n % 300) * 1000, 5, 'BC' || (1000000 + n) FROM seq");
     if (log_rows > 0)
         s.execute(
             "INSERT INTO activity_log (business_id, branch_id, user_id, action, entity_type, entity_id, changes, "
@@ -97,7 +103,7 @@ std::int64_t seed_business(data::Session& s, const std::string& name, int count,
 Seeded seed(data::Database& db, const Options& o) {
     return db.transaction([&](data::Session& s) {
         Seeded seeded;
-        seed_business(s, "Bench Shop", o.products, o.products, &seeded.token);
+        seed_business(s, "Bench Shop", o.measured, o.products, &seeded.token);
         for (int i = 1; i <= o.businesses; ++i) seed_business(s, "Other Shop " + std::to_string(i), o.products, 0, nullptr);
         return seeded;
     });
@@ -150,21 +156,36 @@ void run_backend(const Options& o, const std::string& name, std::vector<std::pai
     struct Scenario {
         std::string label, path;
         Load load;
+        std::string target;  // what the figure is held to
     };
     const Load list_load{o.threads, o.connections, o.seconds, {}};
+    const Load one{1, 1, o.seconds, {}};
+    const std::string barcode = "/api/v1/admin/products?barcode=BC" + std::to_string(1000000 + o.measured / 2);
     const std::vector<Scenario> scenarios = {
-        {"bare paged list (page 1 of 20)", "/api/v1/activity-log?page=1&limit=20", list_load},
-        {"products page 1, search+category", "/api/v1/admin/products?page=1&limit=20&search=Phone&category=Category%207",
-         list_load},
+        {"bare paged list (page 1 of 20)", "/api/v1/activity-log?page=1&limit=20", list_load, "floor"},
+        {"POS first page (200 active), 1 conn", "/api/v1/admin/products?page=1&limit=200&status=active", one,
+         "p99 < 10 ms"},
+        {"POS first page (200 active)", "/api/v1/admin/products?page=1&limit=200&status=active", list_load,
+         "p99 < 50 ms"},
+        {"search 2-letter prefix, 1 conn", "/api/v1/admin/products?page=1&limit=50&search=Ch", one, "p99 < 20 ms"},
+        {"search a 1 % word, 1 conn", "/api/v1/admin/products?page=1&limit=50&search=Lantern", one, "p99 < 20 ms"},
+        {"search a rare word, 1 conn", "/api/v1/admin/products?page=1&limit=50&search=Zephyr", one, "p99 < 20 ms"},
+        {"search + category, 1 conn", "/api/v1/admin/products?page=1&limit=50&search=Phone&category=Category%207", one,
+         "p99 < 20 ms"},
+        {"search 2-letter prefix", "/api/v1/admin/products?page=1&limit=50&search=Ch", list_load,
+         ">= 0.5x bare req/s"},
+        {"search + category", "/api/v1/admin/products?page=1&limit=20&search=Phone&category=Category%207", list_load,
+         ">= 0.5x bare req/s"},
+        {"barcode exact, 1 conn", barcode, one, "p99 < 2 ms"},
         {"import " + std::to_string(o.import_rows) + " rows", "/api/v1/admin/products/import",
-         {1, 1, o.import_seconds, script}},
+         {1, 1, o.import_seconds, script}, "-"},
     };
     // Warm-up: one complete answer of each list (the first search may index
     // the seeded rows, which takes longer than a load run), then a short run.
-    for (std::size_t i = 0; i < 2; ++i) {
-        run_command("curl -sf -o /dev/null -m 1800 -H 'Authorization: Bearer " + seeded.token + "' '" + server.base() +
+    for (std::size_t i = 0; i + 1 < scenarios.size(); ++i) {
+        run_command("curl -sf -o /dev/null -m 3600 -H 'Authorization: Bearer " + seeded.token + "' '" + server.base() +
                     scenarios[i].path + "'");
-        wrk(o, server.base() + scenarios[i].path, seeded.token, {1, 1, 2, {}});
+        wrk(o, server.base() + scenarios[i].path, seeded.token, {1, 1, 1, {}});
     }
     std::vector<Figures> figures;
     for (const auto& s : scenarios) {
@@ -172,22 +193,44 @@ void run_backend(const Options& o, const std::string& name, std::vector<std::pai
         if (f.errors) throw std::runtime_error(s.path + ": " + std::to_string(f.errors) + " failed answers");
         figures.push_back(f);
     }
+    // The barcode once more, at one connection, while 2-letter searches run
+    // at full load beside it.
+    Figures beside;
+    {
+        Figures searching;
+        std::thread load([&] {
+            searching = wrk(o, server.base() + scenarios[7].path, seeded.token, list_load);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        beside = wrk(o, server.base() + barcode, seeded.token, {1, 1, std::max(1, o.seconds - 2), {}});
+        load.join();
+    }
     if (int code = server.stop(); code != 0) throw std::runtime_error("talvora-server exited with " + std::to_string(code));
 
     const Figures& bare = figures[0];
+    auto row = [&](const std::string& label, const Figures& f, const std::string& target, double rows_per_s) {
+        char line[400];
+        std::snprintf(line, sizeof line, "%-9s %-40s %9.1f %10.3f %10.3f %9.0f %9.2f %9.2f %9.2f  %s", name.c_str(),
+                      label.c_str(), f.rps, f.p50_ms, f.p99_ms, rows_per_s, f.p50_ms / bare.p50_ms,
+                      f.p99_ms / bare.p99_ms, f.rps / bare.rps, target.c_str());
+        table.push_back(line);
+    };
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figures& f = figures[i];
-        char line[320];
-        const double rows_per_s = i == 2 && f.p50_ms > 0 ? o.import_rows * 1000.0 / f.p50_ms : 0;
-        std::snprintf(line, sizeof line, "%-9s %-34s %9.1f %10.3f %10.3f %9.0f %9.2f %9.2f", name.c_str(),
-                      scenarios[i].label.c_str(), f.rps, f.p50_ms, f.p99_ms, rows_per_s, f.p50_ms / bare.p50_ms,
-                      f.p99_ms / bare.p99_ms);
-        table.push_back(line);
+        const bool import = i + 1 == figures.size();
+        row(scenarios[i].label, f, scenarios[i].target, import && f.p50_ms > 0 ? o.import_rows * 1000.0 / f.p50_ms : 0);
     }
-    ratios.emplace_back(name + " list p50", figures[1].p50_ms / bare.p50_ms);
-    ratios.emplace_back(name + " list p99", figures[1].p99_ms / bare.p99_ms);
-    ratios.emplace_back(name + " list rps", figures[1].rps / bare.rps);
-    ratios.emplace_back(name + " import p50", figures[2].p50_ms / bare.p50_ms);
+    row("barcode exact, 1 conn, beside searches", beside, "p99 < 2 ms", 0);
+    ratios.emplace_back(name + " POS page p99 ms 1 conn", figures[1].p99_ms);
+    ratios.emplace_back(name + " POS page p99 ms", figures[2].p99_ms);
+    ratios.emplace_back(name + " prefix p99 ms", figures[3].p99_ms);
+    ratios.emplace_back(name + " word p99 ms", figures[4].p99_ms);
+    ratios.emplace_back(name + " rare p99 ms", figures[5].p99_ms);
+    ratios.emplace_back(name + " search+category p99 ms", figures[6].p99_ms);
+    ratios.emplace_back(name + " prefix rps x bare", figures[7].rps / bare.rps);
+    ratios.emplace_back(name + " search+category rps x bare", figures[8].rps / bare.rps);
+    ratios.emplace_back(name + " barcode beside searches p99 ms", beside.p99_ms);
+    ratios.emplace_back(name + " import p50 x bare", figures.back().p50_ms / bare.p50_ms);
 }
 
 }  // namespace
@@ -198,7 +241,8 @@ int main(int argc, char** argv) {
     cli.add_option("--server", o.server, "talvora-server binary")->required()->check(CLI::ExistingFile);
     cli.add_option("--pg-url", o.pg_url, "PostgreSQL URL (also run on PostgreSQL)")->envname("TALVORA_TEST_PG_URL");
     cli.add_option("--wrk", o.wrk, "wrk binary");
-    cli.add_option("--products", o.products, "products per business")->check(CLI::PositiveNumber);
+    cli.add_option("--measured-products", o.measured, "products of the measured business")->check(CLI::PositiveNumber);
+    cli.add_option("--products", o.products, "products of each other business")->check(CLI::PositiveNumber);
     cli.add_option("--businesses", o.businesses, "other businesses of as many products");
     cli.add_option("--import-rows", o.import_rows, "rows per import")->check(CLI::PositiveNumber);
     cli.add_option("--connections", o.connections, "keep-alive connections of the list runs");
@@ -216,12 +260,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%d products in the measured business + %d businesses of as many; lists: %d connections, %d s; "
+    std::printf("%d products in the measured business + %d businesses of %d; loads: %d connections or 1, %d s; "
                 "imports of %d rows back to back for %d s\n",
-                o.products, o.businesses, o.connections, o.seconds, o.import_rows, o.import_seconds);
-    std::printf("%-9s %-34s %9s %10s %10s %9s %9s %9s\n", "backend", "request", "req/s", "p50 ms", "p99 ms", "rows/s",
-                "x p50", "x p99");
+                o.measured, o.businesses, o.products, o.connections, o.seconds, o.import_rows, o.import_seconds);
+    std::printf("%-9s %-40s %9s %10s %10s %9s %9s %9s %9s  %s\n", "backend", "request", "req/s", "p50 ms", "p99 ms",
+                "rows/s", "x p50", "x p99", "x req/s", "target");
     for (const auto& line : table) std::printf("%s\n", line.c_str());
-    talvora::bench::print_ratios("ratios to the bare paged list:", ratios);
+    talvora::bench::print_ratios("figures (ms) and ratios to the bare paged list:", ratios);
     return 0;
 }

@@ -81,16 +81,29 @@ function Dialog({ title, children, onClose }: { title: string; children: React.R
   );
 }
 
-function Buttons({ onCancel, onConfirm, label }: { onCancel: () => void; onConfirm: () => void; label: string }) {
+/** The dialog's buttons, with the service's refusal of the last attempt above them; "busy" while a request runs. */
+function Buttons({ onCancel, onConfirm, label, busy, error }: { onCancel: () => void; onConfirm: () => void; label: string; busy: boolean; error: string | null }) {
   return (
-    <div className="mt-5 flex justify-end gap-2">
-      <button type="button" className="rounded-lg border border-slate-300 px-4 py-2 text-sm dark:border-slate-600" onClick={onCancel}>
-        Cancel
-      </button>
-      <button type="button" className="rounded-lg bg-blue-600 px-4 py-2 text-sm font-medium text-white hover:bg-blue-700" onClick={onConfirm}>
-        {label}
-      </button>
-    </div>
+    <>
+      {error ? (
+        <p role="alert" className="mt-4 rounded-lg bg-red-50 px-3 py-2 text-sm text-red-700 dark:bg-red-950/40 dark:text-red-300">
+          {error}
+        </p>
+      ) : null}
+      <div className="mt-5 flex justify-end gap-2">
+        <button type="button" className="rounded-lg border border-slate-300 px-4 py-2 text-sm dark:border-slate-600" onClick={onCancel}>
+          Cancel
+        </button>
+        <button
+          type="button"
+          disabled={busy}
+          className="rounded-lg bg-blue-600 px-4 py-2 text-sm font-medium text-white hover:bg-blue-700 disabled:opacity-60"
+          onClick={onConfirm}
+        >
+          {label}
+        </button>
+      </div>
+    </>
   );
 }
 
@@ -144,6 +157,9 @@ export default function SupplierBillsView() {
   const [selected, setSelected] = useState<string[]>([]);
   const [bulkOpen, setBulkOpen] = useState(false);
   const [bulkBusy, setBulkBusy] = useState(false);
+  // The open dialog's request and the service's refusal of it; the dialog keeps what was typed.
+  const [dialogBusy, setDialogBusy] = useState(false);
+  const [dialogError, setDialogError] = useState<string | null>(null);
 
   const reloadAging = useCallback(() => void dispatch(fetchAging()), [dispatch]);
   const reloadBills = useCallback(() => {
@@ -174,23 +190,43 @@ export default function SupplierBillsView() {
     const { form, id } = editing;
     if (!form.title.trim() || !form.amount.trim() || !form.dueDate) return;
     const fields = { ...form, title: form.title.trim(), amount: Number.parseFloat(form.amount) || 0 };
+    setDialogBusy(true);
+    setDialogError(null);
+    const result = id ? await dispatch(updateBill({ id, ...fields })) : await dispatch(createBill(fields));
+    setDialogBusy(false);
+    if (result.meta.requestStatus === 'rejected') {
+      setDialogError((result.payload as string | undefined) || 'Error');
+      return;
+    }
     setEditing(null);
-    if (id) await dispatch(updateBill({ id, ...fields }));
-    else await dispatch(createBill(fields));
     reloadAging();
+  };
+
+  const closeDialogs = () => {
+    setEditing(null);
+    setPaying(null);
+    setDialogError(null);
   };
 
   const savePayment = async () => {
     if (!paying || !paying.amount.trim() || !paying.paymentDate) return;
     const { bill, amount, paymentDate, paymentMethod, notes } = paying;
+    setDialogBusy(true);
+    setDialogError(null);
+    const result = await dispatch(addBillPayment({ billId: bill.id, amount: Number.parseFloat(amount) || 0, paymentDate, paymentMethod, notes }));
+    setDialogBusy(false);
+    if (addBillPayment.rejected.match(result)) {
+      setDialogError(result.payload || 'Error');
+      return;
+    }
     setPaying(null);
-    await dispatch(addBillPayment({ billId: bill.id, amount: Number.parseFloat(amount) || 0, paymentDate, paymentMethod, notes }));
     reloadAging();
   };
 
   const removeOne = async (bill: SupplierBill) => {
     if (!window.confirm('Delete this bill?')) return;
-    await dispatch(deleteBill(bill.id));
+    const result = await dispatch(deleteBill(bill.id));
+    if (deleteBill.rejected.match(result)) toast.error(result.payload || 'Error');
     reloadAging();
   };
 
@@ -231,6 +267,7 @@ export default function SupplierBillsView() {
     {
       key: 'actions',
       header: 'Actions',
+      pinned: true,
       cell: (bill) => (
         <ActionsMenu
           bill={bill}
@@ -347,7 +384,7 @@ export default function SupplierBillsView() {
       />
 
       {editing ? (
-        <Dialog title={editing.id ? 'Edit Bill' : 'New Supplier Bill'} onClose={() => setEditing(null)}>
+        <Dialog title={editing.id ? 'Edit Bill' : 'New Supplier Bill'} onClose={closeDialogs}>
           <div className="space-y-3">
             <Field label="Title *">
               <input className={inputClass} placeholder="e.g. Internet Bill June" value={editing.form.title} onChange={(e) => setForm({ title: e.target.value })} />
@@ -377,12 +414,12 @@ export default function SupplierBillsView() {
               <textarea className={inputClass} rows={2} value={editing.form.notes} onChange={(e) => setForm({ notes: e.target.value })} />
             </Field>
           </div>
-          <Buttons onCancel={() => setEditing(null)} onConfirm={() => void saveBill()} label="Save" />
+          <Buttons onCancel={closeDialogs} onConfirm={() => void saveBill()} label="Save" busy={dialogBusy} error={dialogError} />
         </Dialog>
       ) : null}
 
       {paying ? (
-        <Dialog title={`Record Payment — ${paying.bill.title}`} onClose={() => setPaying(null)}>
+        <Dialog title={`Record Payment — ${paying.bill.title}`} onClose={closeDialogs}>
           <p className="mb-3 text-sm text-slate-600 dark:text-slate-300">
             Outstanding: <span className="font-semibold text-red-600">{fmt(paying.bill.amountDue)}</span>
           </p>
@@ -404,7 +441,7 @@ export default function SupplierBillsView() {
               <textarea className={inputClass} rows={2} value={paying.notes} onChange={(e) => setPaying({ ...paying, notes: e.target.value })} />
             </Field>
           </div>
-          <Buttons onCancel={() => setPaying(null)} onConfirm={() => void savePayment()} label="Record Payment" />
+          <Buttons onCancel={closeDialogs} onConfirm={() => void savePayment()} label="Record Payment" busy={dialogBusy} error={dialogError} />
         </Dialog>
       ) : null}
     </div>

@@ -91,6 +91,65 @@ describe('SupplierBillsView', () => {
     await waitFor(() => expect(service.sent('GET /admin/supplier-bills/aging').length).toBeGreaterThanOrEqual(3));
   });
 
+  it.each([
+    {
+      what: 'a new bill',
+      start: async () => userEvent.click(screen.getByRole('button', { name: /New Bill/ })),
+      dialog: 'New Supplier Bill',
+      key: 'POST /admin/supplier-bills',
+      fill: async (dialog: HTMLElement) => {
+        await userEvent.type(within(dialog).getByPlaceholderText('e.g. Internet Bill June'), 'Internet');
+        await userEvent.type(within(dialog).getByPlaceholderText('0.00'), '12.50');
+        const due = within(dialog).getAllByDisplayValue('').find((input) => (input as HTMLInputElement).type === 'date')!;
+        await userEvent.type(due, '2027-01-31');
+      },
+      kept: 'Internet',
+      button: 'Save',
+    },
+    {
+      what: 'an edited bill',
+      start: async () => {
+        await userEvent.click(screen.getByRole('button', { name: 'Actions for BILL-000002' }));
+        await userEvent.click(screen.getByRole('menuitem', { name: 'Edit' }));
+      },
+      dialog: 'Edit Bill',
+      key: 'PATCH /admin/supplier-bills/2',
+      fill: async (dialog: HTMLElement) => {
+        const title = within(dialog).getByPlaceholderText('e.g. Internet Bill June');
+        await userEvent.clear(title);
+        await userEvent.type(title, 'Rent June');
+      },
+      kept: 'Rent June',
+      button: 'Save',
+    },
+    {
+      what: 'a payment',
+      start: async () => {
+        await userEvent.click(screen.getByRole('button', { name: 'Actions for BILL-000002' }));
+        await userEvent.click(screen.getByRole('menuitem', { name: 'Record Payment' }));
+      },
+      dialog: 'Record Payment — Bill 2',
+      key: 'POST /admin/supplier-bills/2/payments',
+      fill: async (dialog: HTMLElement) => {
+        await userEvent.type(within(dialog).getByRole('textbox', { name: 'Notes' }), 'cheque 114');
+      },
+      kept: 'cheque 114',
+      button: 'Record Payment',
+    },
+  ])('keeps the dialog of $what open with what was typed and the service message when it is refused', async ({ start, dialog: name, key, fill, kept, button }) => {
+    const service = open([bill('2', 'Partial', 60.5)]);
+    service.answer(key, { status: 400, body: { message: 'amount must be at most the outstanding amount' } });
+    await screen.findByText('BILL-000002');
+    await start();
+    const dialog = screen.getByRole('dialog', { name });
+    await fill(dialog);
+    await userEvent.click(within(dialog).getByRole('button', { name: button }));
+    expect(await within(dialog).findByRole('alert')).toHaveProperty('textContent', 'amount must be at most the outstanding amount');
+    expect(service.sent(key)).toHaveLength(1);
+    expect(screen.getByRole('dialog', { name })).toBe(dialog);
+    expect(within(dialog).getByDisplayValue(kept)).toBeTruthy();
+  });
+
   it('deletes the selected bills and reports the count', async () => {
     const service = open([bill('1', 'Pending', 100), bill('2', 'Pending', 100)]);
     service.answer('DELETE /admin/supplier-bills/bulk', { body: { data: { deleted: 2 } } });

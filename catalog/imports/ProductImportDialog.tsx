@@ -1,4 +1,4 @@
-// ProductImportDialog ("Import Products"): the template download, the file
+// ProductImportDialog ("Import Products"): the template downloads (CSV and XLSX), the file
 // picker, and the result of posting the file's rows to the service: the count
 // imported and the first row errors. Reading happens here (XLSX or CSV); the
 // service checks every row and imports the good ones as one batch.
@@ -9,8 +9,8 @@ import { ApiTransport } from '../../core/api/transport';
 import { ApiErrorText } from '../../core/api/error-text';
 import { toast } from '../../core/feedback/toast';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { buildImportRows, ImportTemplate, readImportOutcome, type ImportOutcome, type ImportRow } from './product-import';
-import { downloadWorkbook, readSpreadsheet } from './spreadsheet';
+import { buildImportRows, ImportTemplate, ImportTemplateCsvName, readImportOutcome, type ImportOutcome, type ImportRow } from './product-import';
+import { downloadCsv, downloadWorkbook, LegacyWorkbookError, readSpreadsheet } from './spreadsheet';
 
 export interface ProductImportDialogProps {
   open: boolean;
@@ -30,8 +30,8 @@ type Parsed = { rows: ImportRow[] } | { error: string };
 async function parseFile(file: File): Promise<Parsed> {
   try {
     return buildImportRows(await readSpreadsheet(file));
-  } catch {
-    return { error: 'The file could not be read as a spreadsheet' };
+  } catch (error) {
+    return { error: error instanceof LegacyWorkbookError ? error.message : 'The file could not be read as a spreadsheet' };
   }
 }
 
@@ -71,9 +71,10 @@ export function ProductImportDialog({ open, onOpenChange, onImported }: ProductI
     });
   };
 
-  const template = () => {
+  const workbookTemplate = () => {
     void downloadWorkbook(ImportTemplate).catch(() => toast.error('Failed to create the template'));
   };
+  const csvTemplate = () => downloadCsv(ImportTemplateCsvName, ImportTemplate.rows);
 
   const start = async () => {
     if (!file || busy) return;
@@ -131,12 +132,18 @@ export function ProductImportDialog({ open, onOpenChange, onImported }: ProductI
         <div className="mt-4 flex items-center justify-between rounded-md border border-blue-200 bg-blue-50 p-3 dark:border-blue-800 dark:bg-blue-900/30">
           <div>
             <p className="text-sm font-medium text-gray-900 dark:text-gray-100">Download Template</p>
-            <p className="text-xs text-gray-600 dark:text-gray-300">Get the CSV format to fill in</p>
+            <p className="text-xs text-gray-600 dark:text-gray-300">Get the CSV or Excel format to fill in</p>
           </div>
-          <button type="button" onClick={template} className="flex items-center gap-1 rounded-md border border-blue-300 px-3 py-1.5 text-sm text-blue-700 hover:bg-blue-100 dark:text-blue-300">
-            <FileSpreadsheet aria-hidden="true" className="h-4 w-4" />
-            Template
-          </button>
+          <div className="flex gap-2">
+            <button type="button" onClick={csvTemplate} className="flex items-center gap-1 rounded-md border border-blue-300 px-3 py-1.5 text-sm text-blue-700 hover:bg-blue-100 dark:text-blue-300">
+              <FileSpreadsheet aria-hidden="true" className="h-4 w-4" />
+              CSV Template
+            </button>
+            <button type="button" onClick={workbookTemplate} className="flex items-center gap-1 rounded-md border border-blue-300 px-3 py-1.5 text-sm text-blue-700 hover:bg-blue-100 dark:text-blue-300">
+              <FileSpreadsheet aria-hidden="true" className="h-4 w-4" />
+              Excel Template
+            </button>
+          </div>
         </div>
 
         <button
@@ -146,12 +153,12 @@ export function ProductImportDialog({ open, onOpenChange, onImported }: ProductI
         >
           <Upload aria-hidden="true" className="h-6 w-6 text-gray-400" />
           <span className="text-sm font-medium text-gray-800 dark:text-gray-100">{file ? file.name : 'Click to upload file'}</span>
-          <span className="text-xs text-gray-500">Supports .csv, .xlsx, .xls</span>
+          <span className="text-xs text-gray-500">Supports .csv and .xlsx (save .xls files as .xlsx first)</span>
         </button>
         <input
           ref={picker}
           type="file"
-          accept=".csv,.xlsx,.xls"
+          accept=".csv,.xlsx"
           aria-label="Import file"
           className="hidden"
           onChange={(e) => {

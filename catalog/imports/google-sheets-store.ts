@@ -9,6 +9,7 @@ import { readList, readRecord } from '../../core/api/envelope';
 import { addAction, addLoad } from '../../core/store/list-store';
 import { asDeletedId, asList, createOperation } from '../../core/store/operation';
 import type { ColumnMapping, SheetConnection, SpreadsheetEntry, TabEntry } from './types';
+import { serviceText } from '../../core/store/resource';
 
 export interface SheetStatus {
   connected: boolean;
@@ -92,23 +93,13 @@ export interface SaveConnectionArgs {
   projectId?: string;
 }
 
-/** The reply's `error`, else its `message`, else the failure text. */
-function saveFailure(body: unknown, failure: string): string {
-  if (!isRecord(body)) return failure;
-  for (const field of ['error', 'message'] as const) {
-    const value = body[field];
-    if (typeof value === 'string' && value.trim()) return value.trim();
-  }
-  return failure;
-}
-
 export const saveSheetConnection = createOperation<SheetConnection[] | SheetConnection | null, SaveConnectionArgs>({
   name: 'admin/googleSheets/save',
   method: 'POST',
   path: '/admin/google-sheets/connections',
   body: (args) => args,
   failure: 'Failed to connect',
-  bodyMessage: saveFailure,
+  bodyMessage: serviceText,
   result: (body) => {
     const data = readRecord<unknown>(body);
     if (Array.isArray(data)) return data as SheetConnection[];

@@ -102,14 +102,28 @@ describe('ProductImportDialog', () => {
     expect(service.calls).toHaveLength(0);
   });
 
-  it('downloads the XLSX template', async () => {
+  it.each([
+    { button: 'CSV Template', filename: 'products_import_template.csv' },
+    { button: 'Excel Template', filename: 'products_import_template.xlsx' },
+  ])('"$button" downloads $filename, which reads back as the template', async ({ button, filename }) => {
     stubService();
     mount(<ProductImportDialog open onOpenChange={() => undefined} />);
-    await userEvent.click(screen.getByRole('button', { name: 'Template' }));
+    expect(screen.getByText('Get the CSV or Excel format to fill in')).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: button }));
     await waitFor(() => expect(downloads.clicked).toHaveLength(1));
-    expect(downloads.clicked[0].download).toBe('products_import_template.xlsx');
-    const table = await readSpreadsheet(new File([downloads.blobs[0]], 'products_import_template.xlsx'));
-    expect(table[0][0]).toBe('Name');
-    expect(table[0][16]).toBe('TaxIncluded');
+    expect(downloads.clicked[0].download).toBe(filename);
+    const table = await readSpreadsheet(new File([downloads.blobs[0]], filename));
+    expect(table).toEqual(ImportTemplate.rows);
+  });
+
+  it('refuses an old .xls workbook with the reason, and no longer offers the extension', async () => {
+    const service = stubService();
+    mount(<ProductImportDialog open onOpenChange={() => undefined} />);
+    const input = screen.getByLabelText('Import file') as HTMLInputElement;
+    expect(input.accept).toBe('.csv,.xlsx');
+    await userEvent.upload(input, new File([new Uint8Array([0xd0, 0xcf, 0x11, 0xe0])], 'stock.xls'), { applyAccept: false });
+    expect(await screen.findByText('Old Excel files (.xls) cannot be read. Save the file as .xlsx or .csv and choose it again.')).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Import Products' }));
+    expect(service.calls).toHaveLength(0);
   });
 });

@@ -3,6 +3,9 @@
 
 import type { SheetSpec } from './spreadsheet';
 
+/** The template as CSV: the same columns and sample row. */
+export const ImportTemplateCsvName = 'products_import_template.csv';
+
 export const ImportTemplate: SheetSpec = {
   filename: 'products_import_template.xlsx',
   sheetName: 'Products',

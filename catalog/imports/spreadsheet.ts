@@ -1,14 +1,27 @@
 // Reading and writing of spreadsheet files in the browser: XLSX through
-// exceljs, CSV through papaparse, and downloads of generated workbooks.
+// exceljs, CSV through papaparse, and downloads of generated workbooks and
+// CSV files. Legacy binary workbooks (.xls) are refused with a clear message:
+// exceljs reads only the XML format and no maintained npm reader of the old
+// one fits here.
 
 import ExcelJS from 'exceljs';
 import Papa from 'papaparse';
+import { CSV_MIME_TYPE, csvText } from '../../core/widgets/CsvExport';
+
+export const LegacyWorkbookMessage = 'Old Excel files (.xls) cannot be read. Save the file as .xlsx or .csv and choose it again.';
+
+/** A file that is a legacy binary workbook. */
+export class LegacyWorkbookError extends Error {
+  constructor() {
+    super(LegacyWorkbookMessage);
+  }
+}
 
 const XlsxType = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
-/** A name ending in .xlsx or .xls, in any case. */
+/** A name ending in .xlsx, in any case. */
 export function isWorkbookName(name: string): boolean {
-  return /\.xlsx?$/i.test(name);
+  return /\.xlsx$/i.test(name);
 }
 
 async function fileBytes(file: Blob): Promise<ArrayBuffer> {
@@ -28,6 +41,7 @@ async function fileText(file: Blob): Promise<string> {
  * commas; blank lines dropped; cells trimmed).
  */
 export async function readSpreadsheet(file: File): Promise<string[][]> {
+  if (/\.xls$/i.test(file.name)) throw new LegacyWorkbookError();
   if (isWorkbookName(file.name)) {
     const workbook = new ExcelJS.Workbook();
     await workbook.xlsx.load(await fileBytes(file));
@@ -90,4 +104,10 @@ export function downloadBlob(blob: Blob, filename: string): void {
 
 export async function downloadWorkbook(spec: SheetSpec): Promise<void> {
   downloadBlob(await workbookBlob(spec), spec.filename);
+}
+
+/** Offers `rows` (the first being the header) as the CSV file `filename`. */
+export function downloadCsv(filename: string, rows: readonly (readonly string[])[]): void {
+  const [headers = [], ...records] = rows;
+  downloadBlob(new Blob([csvText(headers, records)], { type: CSV_MIME_TYPE }), filename);
 }

@@ -7,6 +7,7 @@ import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { BarcodeLabel } from './BarcodeLabel';
 import { industryFieldsFor, industrySections } from './industry-fields';
 import { fieldEnabled, isLowStock, num, type ProductRecord } from './types';
+import { uploadedImageSource } from '../../core/api/uploads';
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -38,7 +39,7 @@ export function ProductDetailsDrawer({ product, onClose, onEdit }: { product: Pr
         className="h-full w-full max-w-md overflow-y-auto bg-white p-6 shadow-xl dark:bg-gray-900"
       >
         <h2 className="mb-4 text-lg font-semibold">Product Details</h2>
-        {product.imageUrl && <img src={product.imageUrl} alt={product.name} className="mb-4 h-40 w-full rounded-lg object-cover" />}
+        {product.imageUrl && <img src={uploadedImageSource(product.imageUrl) ?? ''} alt={product.name} className="mb-4 h-40 w-full rounded-lg object-cover" />}
         <dl>
           <Row label="Product ID">{product.id}</Row>
           <Row label="SKU">{product.sku || '—'}</Row>

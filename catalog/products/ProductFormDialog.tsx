@@ -3,7 +3,8 @@
 // with inline tax creation, and (when adding) the businesses to add it to.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { ImagePlus, Info, Wand2, X } from 'lucide-react';
-import { ApiTransport, ApiUpload, activeBranchId } from '../../core/api/transport';
+import { ApiTransport, activeBranchId } from '../../core/api/transport';
+import { uploadFile, uploadedImageSource } from '../../core/api/uploads';
 import { readList } from '../../core/api/envelope';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
@@ -40,17 +41,6 @@ function Field({ label, htmlFor, children, hint }: { label: ReactNode; htmlFor?:
       {hint}
     </div>
   );
-}
-
-async function uploadImage(file: File): Promise<string> {
-  try {
-    const response = await ApiUpload('/upload', file);
-    if (!response.ok) return '';
-    const body = (await response.json()) as { data?: { key?: unknown } };
-    return typeof body.data?.key === 'string' ? body.data.key : '';
-  } catch {
-    return '';
-  }
 }
 
 export function ProductFormDialog({ open, product, onClose, onSaved }: ProductFormDialogProps) {
@@ -161,14 +151,22 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: ProductFo
     }
   };
 
-  const imageToSave = async () => (pending ? await uploadImage(pending.file) : form.imageUrl);
+  /** The image address to save: the new upload's, else the one the form holds; null (and a toast) when the upload fails. */
+  const imageToSave = async (): Promise<string | null> => {
+    if (!pending) return form.imageUrl;
+    const upload = await uploadFile(pending.file);
+    if (!upload) toast.error('Failed to upload image. Please try again.');
+    return upload ? upload.url : null;
+  };
 
   const add = async () => {
     if (!form.name.trim()) return;
     const chosen = targets.length > 0 ? targets : [MAIN];
     setBusy(true);
     try {
-      const payload = createBody(form, industry, fields, await imageToSave());
+      const image = await imageToSave();
+      if (image === null) return;
+      const payload = createBody(form, industry, fields, image);
       // The main business: no header, unless the user works in a branch, where
       // the main location is named so the product does not land in that branch.
       const mainHeader = activeBranchId() !== null && mainBranchId ? mainBranchId : undefined;
@@ -196,7 +194,9 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: ProductFo
     if (!product || !form.name.trim()) return;
     setBusy(true);
     try {
-      const payload = updateBody(form, industry, fields, await imageToSave(), status, product);
+      const image = await imageToSave();
+      if (image === null) return;
+      const payload = updateBody(form, industry, fields, image, status, product);
       const result = await dispatch(updateProduct({ id: String(product.id), payload }));
       if (updateProduct.fulfilled.match(result)) {
         toast.success(activating ? 'Product activated and now visible in POS' : 'Product updated');
@@ -215,7 +215,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: ProductFo
   const n = targets.length;
   const addLabel = working ? `Adding to ${Math.max(n, 1)} ${n > 1 ? 'businesses...' : 'business...'}` : n > 1 ? `Add to ${n} Businesses` : 'Add Product';
   const title = editing ? (isPending ? 'Complete Product Setup' : 'Edit Product') : 'Add New Product';
-  const preview = pending?.preview || form.imageUrl;
+  const preview = pending?.preview || uploadedImageSource(form.imageUrl);
   const priceBelowFloor = form.price !== '' && form.minSellingPrice !== '' && parseFloat(form.price) < parseFloat(form.minSellingPrice);
   const taxAmount = chosenTax && form.price !== '' ? (parseFloat(form.price) * Number(chosenTax.percentage)) / 100 : null;
 
@@ -387,7 +387,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: ProductFo
               <input id="product-cost" type="number" step="0.01" min="0" className={inputClass} placeholder="0.00" value={form.cost} onChange={(e) => set('cost', e.target.value)} />
             </Field>
             <Field label="Stock Quantity" htmlFor="product-stock">
-              <input id="product-stock" type="number" min="0" className={inputClass} placeholder="0" value={form.stock} onChange={(e) => set('stock', e.target.value)} />
+              <input id="product-stock" type="number" min="0" step="any" className={inputClass} placeholder="0" value={form.stock} onChange={(e) => set('stock', e.target.value)} />
             </Field>
             <Field label="Low Stock Threshold" htmlFor="product-threshold">
               <input id="product-threshold" type="number" min="0" className={inputClass} placeholder="10" value={form.lowStockThreshold} onChange={(e) => set('lowStockThreshold', e.target.value)} />

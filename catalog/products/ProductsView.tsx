@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { AccessDeniedPanel } from '../../core/portals/guards';
 import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
-import { CsvExport, DataTable, DeleteDialog, PageSizeChoices, SearchInput, TablePagination, exportElementAsPdf, type DataTableColumn } from '../../core/widgets';
+import { badgeClass, CsvExport, DataTable, DeleteDialog, PageSizeChoices, SearchInput, TablePagination, exportElementAsPdf, type DataTableColumn } from '../../core/widgets';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import ProductImportDialog from '../imports/ProductImportDialog';
 import { ImportHistoryDropdown } from '../imports/ImportHistoryDropdown';
@@ -21,6 +21,7 @@ import { ProductFormDialog } from './ProductFormDialog';
 import { deleteProduct, fetchProductRefs, fetchProducts, type ProductQuery } from './products-store';
 import { SearchSelect } from './SearchSelect';
 import { num, type ProductRecord } from './types';
+import { uploadedImageSource } from '../../core/api/uploads';
 
 type InlineField = 'price' | 'cost' | 'stock';
 
@@ -86,9 +87,9 @@ function InlineNumber({ value, label, onSave }: { value: unknown; label: string;
 }
 
 function StatusBadge({ status }: { status?: string | null }) {
-  if (status === 'pending') return <span className="rounded-full bg-amber-100 px-2 py-0.5 text-xs text-amber-800"> Setup Required</span>;
-  if (status === 'inactive') return <span className="rounded-full bg-gray-100 px-2 py-0.5 text-xs text-gray-600">Inactive</span>;
-  return <span className="rounded-full bg-green-100 px-2 py-0.5 text-xs text-green-800"> Active</span>;
+  if (status === 'pending') return <span className={badgeClass('amber', 'rounded-full')}> Setup Required</span>;
+  if (status === 'inactive') return <span className={badgeClass('gray', 'rounded-full')}>Inactive</span>;
+  return <span className={badgeClass('green', 'rounded-full')}> Active</span>;
 }
 
 export default function ProductsView() {
@@ -223,6 +224,7 @@ export default function ProductsView() {
     id: {
       key: 'id',
       header: 'ID',
+      nowrap: true,
       cell: (p) => (
         <button type="button" onClick={() => setDetails(p)} className={`font-mono text-xs ${p.productId ? 'text-blue-600' : 'text-gray-500'}`}>
           {p.productId || (p.sku ? p.sku.slice(0, 8) : String(p.id).slice(0, 8))}
@@ -235,7 +237,7 @@ export default function ProductsView() {
       cell: (p) => (
         <div className="flex items-center gap-2">
           {p.imageUrl ? (
-            <img src={p.imageUrl} alt="" className="h-9 w-9 rounded object-cover" />
+            <img src={uploadedImageSource(p.imageUrl) ?? ''} alt="" className="h-9 w-9 rounded object-cover" />
           ) : (
             <span className="flex h-9 w-9 items-center justify-center rounded bg-gray-100 dark:bg-gray-800">
               <ImageIcon className="h-4 w-4 text-gray-400" aria-hidden />
@@ -247,20 +249,21 @@ export default function ProductsView() {
         </div>
       ),
     },
-    sku: { key: 'sku', header: 'SKU', cell: (p) => p.sku || '—' },
+    sku: { key: 'sku', header: 'SKU', nowrap: true, cell: (p) => p.sku || '—' },
     category: {
       key: 'category',
       header: 'Category',
+      nowrap: true,
       cell: (p) => {
         const path = categoryPath(tree, p) || p.categoryRef?.name || '';
-        return path ? <span className="rounded bg-blue-50 px-2 py-0.5 text-xs text-blue-700">{path}</span> : '—';
+        return path ? <span className={badgeClass('blue')}>{path}</span> : '—';
       },
     },
-    price: { key: 'price', header: 'Price', cell: (p) => <InlineNumber value={p.price} label={fmt(p.price)} onSave={(v) => void saveInline(p, 'price', v)} /> },
-    cost: { key: 'cost', header: 'Cost', cell: (p) => <InlineNumber value={p.cost} label={fmt(p.cost)} onSave={(v) => void saveInline(p, 'cost', v)} /> },
-    stock: { key: 'stock', header: 'Stock', cell: (p) => <InlineNumber value={p.stock} label={stockText(p.stock)} onSave={(v) => void saveInline(p, 'stock', v)} /> },
+    price: { key: 'price', header: 'Price', nowrap: true, cell: (p) => <InlineNumber value={p.price} label={fmt(p.price)} onSave={(v) => void saveInline(p, 'price', v)} /> },
+    cost: { key: 'cost', header: 'Cost', nowrap: true, cell: (p) => <InlineNumber value={p.cost} label={fmt(p.cost)} onSave={(v) => void saveInline(p, 'cost', v)} /> },
+    stock: { key: 'stock', header: 'Stock', nowrap: true, cell: (p) => <InlineNumber value={p.stock} label={stockText(p.stock)} onSave={(v) => void saveInline(p, 'stock', v)} /> },
     supplier: { key: 'supplier', header: 'Supplier', cell: (p) => p.supplierRef?.name || p.supplier || '—' },
-    status: { key: 'status', header: 'Status', cell: (p) => <StatusBadge status={p.status} /> },
+    status: { key: 'status', header: 'Status', nowrap: true, cell: (p) => <StatusBadge status={p.status} /> },
   };
 
   const pageIds = items.map((p) => String(p.id));
@@ -292,6 +295,7 @@ export default function ProductsView() {
     {
       key: 'actions',
       header: 'Actions',
+      pinned: true,
       cell: (p) => (
         <div className="flex gap-2 text-sm">
           <button type="button" onClick={() => setDetails(p)} className="text-gray-600 hover:underline">

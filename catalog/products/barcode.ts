@@ -17,7 +17,7 @@ export function generateBarcode(random: () => number = Math.random): string {
 const escapeHtml = (text: string) =>
   text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
 
-/** The complete label page: name, price and barcode image; it prints itself once loaded and closes afterwards. */
+/** The complete label page: name, price, barcode image and a print button (no script of its own, so a page policy allows it). */
 export function labelPage(name: string, price: string, barcodeImage: string): string {
   const title = `Barcode Label — ${escapeHtml(name)}`;
   return `<!DOCTYPE html>
@@ -41,19 +41,22 @@ body { margin: 0; font-family: Arial, Helvetica, sans-serif; display: flex; just
 </div>
 <div class="actions"><button type="button" id="print-label" onclick="window.print()">Print</button></div>
 </div>
-<script>
-window.addEventListener('afterprint', function () { window.close(); });
-window.addEventListener('load', function () { window.print(); });
-</script>
 </body></html>`;
 }
 
-/** Opens the 520 × 420 label window and writes the page into it; false when no window opened. */
+/**
+ * Opens the 520 × 420 label window and writes the page into it; it prints once
+ * the barcode image has loaded and closes after printing. False when no window opened.
+ */
 export function printLabel(name: string, price: string, barcodeImage: string): boolean {
   const win = window.open('', '_blank', 'width=520,height=420');
   if (!win) return false;
   win.document.open();
   win.document.write(labelPage(name, price, barcodeImage));
   win.document.close();
+  win.addEventListener('afterprint', () => win.close());
+  const image = win.document.querySelector('img');
+  if (image && !image.complete) image.addEventListener('load', () => win.print(), { once: true });
+  else win.print();
   return true;
 }

@@ -62,6 +62,8 @@ const decimal = (v: string) => {
   const n = parseFloat(v);
   return Number.isFinite(n) ? n : 0;
 };
+/** A quantity as typed, to the thousandth (stock is kept in thousandths). */
+const quantity = (v: string) => Math.round(decimal(v) * 1000) / 1000;
 const whole = (v: string) => {
   const n = parseInt(v, 10);
   return Number.isFinite(n) ? n : 0;
@@ -75,7 +77,6 @@ function commonBody(form: ProductFormState, industry: IndustryValues, fields: re
   body.price = decimal(form.price);
   body.minSellingPrice = decimal(form.minSellingPrice);
   body.cost = decimal(form.cost);
-  body.stock = whole(form.stock);
   body.lowStockThreshold = whole(form.lowStockThreshold);
   if (imageUrl) body.imageUrl = imageUrl;
   body.isTaxExcluded = form.isTaxExcluded;
@@ -92,6 +93,7 @@ function commonBody(form: ProductFormState, industry: IndustryValues, fields: re
 /** POST "/admin/products": optional texts left out when empty. */
 export function createBody(form: ProductFormState, industry: IndustryValues, fields: readonly IndustryField[], imageUrl: string): Record<string, unknown> {
   const body = commonBody(form, industry, fields, imageUrl);
+  body.stock = quantity(form.stock);
   const charge = parseFloat(form.deliveryCharge);
   body.deliveryCharge = form.deliveryCharge.trim() === '' || !Number.isFinite(charge) ? null : charge;
   body.deliveryPaymentMethods = form.deliveryPaymentMethods.trim() === '' ? null : form.deliveryPaymentMethods;
@@ -101,7 +103,9 @@ export function createBody(form: ProductFormState, industry: IndustryValues, fie
 /**
  * PATCH "/admin/products/<id>": as the create body without the delivery
  * fields, plus status. A field the product had and the form emptied is sent
- * as null, so clearing it (or removing the image) takes effect.
+ * as null, so clearing it (or removing the image) takes effect. Stock goes
+ * only when the user changed it, as typed: sales made while the form was
+ * open must not be overwritten by the figure it opened with.
  */
 export function updateBody(
   form: ProductFormState,
@@ -113,6 +117,7 @@ export function updateBody(
 ): Record<string, unknown> {
   const body = commonBody(form, industry, fields, imageUrl);
   body.status = status;
+  if (form.stock.trim() !== text(original.stock).trim() && quantity(form.stock) !== quantity(text(original.stock))) body.stock = quantity(form.stock);
   for (const key of OptionalTexts) {
     if (body[key] === undefined && text(original[key]).trim() !== '') body[key] = null;
   }

@@ -45,7 +45,7 @@ describe('ProductFormDialog', () => {
     const posts = service.sent('POST /admin/products');
     expect(posts).toHaveLength(3);
     expect(posts.map((p) => p.headers.get('X-Branch-Id')).sort()).toEqual(['b2', 'b3', null].sort());
-    expect(posts[0].body).toMatchObject({ name: 'Cable', stock: 7, price: 0, isTaxExcluded: false, warrantyDays: null });
+    expect(posts[0].body).toMatchObject({ name: 'Cable', stock: 7.9, price: 0, isTaxExcluded: false, warrantyDays: null });
     expect(onSaved).toHaveBeenCalledTimes(1);
   });
 
@@ -65,6 +65,35 @@ describe('ProductFormDialog', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Add Product' }));
     expect(await findToast('Failed to add product')).toBeTruthy();
     expect(screen.getByRole('dialog', { name: 'Add New Product' })).toBeTruthy();
+  });
+
+  it("saves the upload's address as the image and shows it as the preview", async () => {
+    const { service } = openAdd({
+      'POST /upload': { body: { data: { url: 'http://files.test/uploads/lamp.png', key: 'lamp.png' } } },
+      'POST /admin/products': { status: 201, body: { data: {} } },
+    });
+    await userEvent.type(screen.getByLabelText('Product Name *'), 'Lamp');
+    await userEvent.upload(screen.getByTestId('product-image-input'), new File(['png'], 'lamp.png', { type: 'image/png' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Add Product' }));
+    expect(await findToast('Product added')).toBeTruthy();
+    expect(service.sent('POST /admin/products')[0].body).toMatchObject({ imageUrl: 'http://files.test/uploads/lamp.png' });
+  });
+
+  it('keeps the dialog and the stored image when the upload fails', async () => {
+    signIn();
+    const service = stubProducts([], {
+      'POST /upload': { status: 400, body: { message: 'File type not allowed' } },
+      'PATCH /admin/products/1': { body: { data: {} } },
+    });
+    const onSaved = vi.fn();
+    mount(<ProductFormDialog open product={product({ id: '1', name: 'Lamp', imageUrl: 'a1b2.png' })} onClose={vi.fn()} onSaved={onSaved} />);
+    expect(screen.getByRole<HTMLImageElement>('img', { name: 'Product preview' }).src).toMatch(/\/uploads\/a1b2\.png$/);
+    await userEvent.upload(screen.getByTestId('product-image-input'), new File(['png'], 'lamp.png', { type: 'image/png' }));
+    await userEvent.click(screen.getByRole('button', { name: /Update Product|Save/ }));
+    expect(await findToast('Failed to upload image. Please try again.')).toBeTruthy();
+    expect(service.sent('PATCH /admin/products/1')).toHaveLength(0);
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(screen.getByRole('dialog')).toBeTruthy();
   });
 
   it('creates a tax inline when none exists and selects it', async () => {
@@ -88,7 +117,7 @@ describe('product bodies', () => {
   it('makes whole and decimal numbers and leaves empty optional texts out', () => {
     const body = createBody({ ...emptyForm, name: 'Cable', price: 'abc', stock: '7.9', cost: '2.50', sku: ' ', warrantyDays: '30' }, {}, [], '');
     expect(body).toEqual({
-      name: 'Cable', price: 0, minSellingPrice: 0, cost: 2.5, stock: 7, lowStockThreshold: 0, isTaxExcluded: false, warrantyDays: 30,
+      name: 'Cable', price: 0, minSellingPrice: 0, cost: 2.5, stock: 7.9, lowStockThreshold: 0, isTaxExcluded: false, warrantyDays: 30,
       deliveryCharge: null, deliveryPaymentMethods: null,
     });
   });
@@ -99,6 +128,18 @@ describe('product bodies', () => {
     expect(body).toMatchObject({ sku: null, imageUrl: null, status: 'inactive' });
     expect(body).not.toHaveProperty('description');
     expect(body).not.toHaveProperty('deliveryCharge');
+  });
+
+  it.each([
+    ['left as it opened', '2.5', undefined],
+    ['the same figure spelt otherwise', '2.500', undefined],
+    ['a fractional figure typed', '3.125', 3.125],
+    ['set to nothing in stock', '0', 0],
+  ])('sends stock on an edit only when changed: %s', (_name, typed, sent) => {
+    const original = product({ id: '1', name: 'Cable', stock: 2.5 });
+    const body = updateBody({ ...emptyForm, name: 'Cable', stock: typed }, {}, [], '', 'active', original);
+    if (sent === undefined) expect(body).not.toHaveProperty('stock');
+    else expect(body.stock).toBe(sent);
   });
 
   it('generates 13 digits with a valid EAN-13 check digit', () => {

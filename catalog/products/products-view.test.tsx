@@ -94,7 +94,13 @@ describe('ProductsView', () => {
 
   it('shows low stock in the details and prints the label in a window of its own', async () => {
     const written: string[] = [];
-    const win = { document: { open: vi.fn(), write: (html: string) => written.push(html), close: vi.fn() } };
+    const listeners = new Map<string, () => void>();
+    const win = {
+      document: { open: vi.fn(), write: (html: string) => written.push(html), close: vi.fn(), querySelector: () => null },
+      addEventListener: (type: string, listener: () => void) => listeners.set(type, listener),
+      print: vi.fn(),
+      close: vi.fn(),
+    };
     const openWindow = vi.spyOn(window, 'open').mockReturnValue(win as unknown as Window);
     open();
     await userEvent.click(await screen.findByRole('button', { name: 'Cable' }));
@@ -105,6 +111,10 @@ describe('ProductsView', () => {
     expect(written[0]).toContain('<title>Barcode Label — Cable</title>');
     expect(written[0]).toContain('$5.00');
     expect(written[0]).toContain('onclick="window.print()"');
+    expect(written[0]).not.toContain('<script'); // the page policy allows no inline script in it
+    expect(win.print).toHaveBeenCalledTimes(1);
+    listeners.get('afterprint')?.();
+    expect(win.close).toHaveBeenCalledTimes(1);
   });
 
   it.each([

@@ -18,7 +18,8 @@ import {
   type CategoriesState,
 } from './categories-store';
 import type { CategoryRecord } from './types';
-import { Dialog, DialogButtons, Field, ReferencePage, deleteQuestion, fieldClass, iconButton, optional, outlineButton } from './ui';
+import { Dialog, DialogButtons, Field, ListPage, deleteQuestion, fieldClass, iconButton, outlineButton } from '../../core/widgets/ListPage';
+import { optional } from '../../core/store/resource';
 
 type Root = { admin: { categories: CategoriesState } };
 
@@ -98,7 +99,7 @@ function EditCategoryDialog({
   tree: CategoryTree;
   busy: boolean;
   onClose: () => void;
-  onSave: (body: { name: string; description?: string; parentId?: string }) => void;
+  onSave: (body: { name: string; description: string | null; parentId: string | null }) => void;
 }) {
   const [name, setName] = useState(category.name);
   const [description, setDescription] = useState(category.description ?? '');
@@ -107,11 +108,8 @@ function EditCategoryDialog({
   const submit = (e: FormEvent) => {
     e.preventDefault();
     if (!name.trim() || busy) return;
-    const body: { name: string; description?: string; parentId?: string } = { name: name.trim() };
-    const text = optional(description);
-    if (text) body.description = text;
-    if (parentId) body.parentId = parentId;
-    onSave(body);
+    // A cleared description or parent goes as null, which clears it.
+    onSave({ name: name.trim(), description: optional(description) ?? null, parentId: parentId || null });
   };
   return (
     <Dialog title="Edit Category" onClose={onClose}>
@@ -223,7 +221,7 @@ function Categories() {
       void reload();
     } else toast.error('Failed to add sub-category');
   };
-  const save = async (body: { name: string; description?: string; parentId?: string }) => {
+  const save = async (body: { name: string; description: string | null; parentId: string | null }) => {
     if (!editing) return;
     const result = await dispatch(updateCategory({ id: String(editing.id), body }));
     if (updateCategory.fulfilled.match(result)) {
@@ -243,7 +241,7 @@ function Categories() {
   };
 
   return (
-    <ReferencePage
+    <ListPage
       title="Categories"
       subtitle={`Infinite nested category tree — ${tree.byId.size} total, ${tree.roots.length} root`}
       addLabel="Add Category"
@@ -287,7 +285,7 @@ function Categories() {
             : undefined
         }
       />
-    </ReferencePage>
+    </ListPage>
   );
 }
 

@@ -26,7 +26,8 @@ import {
   type ManufacturersState,
 } from './manufacturers-store';
 import type { DeviceModelRecord, ManufacturerRecord } from './types';
-import { Dialog, DialogButtons, Field, ReferencePage, compact, fieldClass, iconButton, optional, outlineButton } from './ui';
+import { Dialog, DialogButtons, Field, ListPage, fieldClass, iconButton, outlineButton } from '../../core/widgets/ListPage';
+import { changeBody, optional } from '../../core/store/resource';
 
 type Root = { admin: { manufacturers: ManufacturersState } };
 
@@ -37,7 +38,7 @@ function ManufacturerDialog({ editing, busy, onClose, onSave }: { editing: Manuf
   const submit = (e: FormEvent) => {
     e.preventDefault();
     if (!ready || busy) return;
-    onSave(compact({ name: name.trim(), phone: optional(phone) }));
+    onSave(changeBody({ name: name.trim(), phone: optional(phone) }, editing !== null));
   };
   return (
     <Dialog title={editing ? 'Edit Manufacturer' : 'Add Manufacturer'} onClose={onClose}>
@@ -69,7 +70,7 @@ function DeviceDialog({
   const submit = (e: FormEvent) => {
     e.preventDefault();
     if (!name.trim() || busy) return;
-    onSave(compact({ name: name.trim(), model: optional(model), deviceType: optional(deviceType) }));
+    onSave(changeBody({ name: name.trim(), model: optional(model), deviceType: optional(deviceType) }, editing !== null));
   };
   return (
     <Dialog title={editing ? 'Edit Device' : `Add Device — ${manufacturer.name}`} onClose={onClose}>
@@ -159,6 +160,7 @@ function Manufacturers() {
     {
       key: 'actions',
       header: 'Actions',
+      pinned: true,
       cell: (d) => (
         <div className="flex gap-1">
           <button type="button" className={iconButton} aria-label={`Edit ${d.name}`} onClick={() => setDeviceDialog({ editing: d })}>
@@ -173,7 +175,7 @@ function Manufacturers() {
   ];
 
   return (
-    <ReferencePage title="Manufacturers & Devices" subtitle="Manage manufacturers and their device models">
+    <ListPage title="Manufacturers & Devices" subtitle="Manage manufacturers and their device models">
       <div className="grid gap-4 md:grid-cols-[20rem_1fr]">
         <section className="space-y-3 rounded-xl border border-gray-200 bg-white p-4 dark:border-gray-700 dark:bg-gray-900">
           <div className="flex items-center justify-between">
@@ -253,7 +255,7 @@ function Manufacturers() {
         title="Delete Device"
         description={removingDevice ? `Delete ${removingDevice.name}? This cannot be undone.` : undefined}
       />
-    </ReferencePage>
+    </ListPage>
   );
 }
 

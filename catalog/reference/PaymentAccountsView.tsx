@@ -19,7 +19,7 @@ import {
   type PaymentAccountsState,
 } from './payment-accounts-store';
 import type { PaymentAccountRecord, PaymentAccountType } from './types';
-import { Dialog, DialogButtons, Field, ReferencePage, StatusBadge, fieldClass, iconButton } from './ui';
+import { Dialog, DialogButtons, Field, ListPage, StatusBadge, fieldClass, iconButton } from '../../core/widgets/ListPage';
 
 type Root = { admin: { paymentAccounts: PaymentAccountsState } };
 
@@ -160,6 +160,7 @@ function PaymentAccounts() {
     {
       key: 'actions',
       header: 'Actions',
+      pinned: true,
       cell: (a) => (
         <div className="flex gap-1">
           <button type="button" className={iconButton} aria-label={`Edit ${a.bankName}`} onClick={() => setDialog({ editing: a })}>
@@ -174,7 +175,7 @@ function PaymentAccounts() {
   ];
 
   return (
-    <ReferencePage
+    <ListPage
       title="Payment Accounts"
       subtitle="Bank accounts and mobile wallets shown to customers for direct payment"
       addLabel="Add Account"
@@ -196,7 +197,7 @@ function PaymentAccounts() {
         title="Delete Payment Account"
         description={removing ? `Are you sure you want to delete ${removing.bankName} — ${removing.accountTitle}? This cannot be undone.` : undefined}
       />
-    </ReferencePage>
+    </ListPage>
   );
 }
 

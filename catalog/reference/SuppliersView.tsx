@@ -14,7 +14,8 @@ import { isPhoneValid, PhoneInput } from '../../core/widgets/PhoneInput';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { createSupplier, deleteSupplier, fetchSuppliers, updateSupplier, type SupplierBody, type SuppliersState } from './suppliers-store';
 import type { SupplierRecord } from './types';
-import { Dialog, DialogButtons, Field, ReferencePage, compact, deleteQuestion, fieldClass, iconButton, optional } from './ui';
+import { Dialog, DialogButtons, Field, ListPage, deleteQuestion, fieldClass, iconButton } from '../../core/widgets/ListPage';
+import { changeBody, optional } from '../../core/store/resource';
 
 type Root = { admin: { suppliers: SuppliersState } };
 
@@ -26,15 +27,18 @@ interface SupplierForm {
   notes: string;
 }
 
-/** `name` and the other four fields, each left out when empty. */
-export function supplierBody(form: SupplierForm): SupplierBody {
-  return compact({
-    name: form.name.trim(),
-    email: optional(form.email),
-    phone: optional(form.phone),
-    address: optional(form.address),
-    notes: optional(form.notes),
-  });
+/** `name` and the other four fields; an empty one is left out of a create and null in an edit. */
+export function supplierBody(form: SupplierForm, editing = false): SupplierBody {
+  return changeBody(
+    {
+      name: form.name.trim(),
+      email: optional(form.email),
+      phone: optional(form.phone),
+      address: optional(form.address),
+      notes: optional(form.notes),
+    },
+    editing,
+  );
 }
 
 const plural = (n: number, word: string, many = `${word}s`) => `${n} ${n === 1 ? word : many}`;
@@ -90,7 +94,7 @@ function Suppliers() {
 
   const save = async (form: SupplierForm) => {
     const editing = dialog?.editing;
-    const body = supplierBody(form);
+    const body = supplierBody(form, Boolean(editing));
     const result = editing ? await dispatch(updateSupplier({ id: String(editing.id), body })) : await dispatch(createSupplier(body));
     if (result.meta.requestStatus === 'fulfilled') {
       toast.success(editing ? 'Supplier updated' : 'Supplier added');
@@ -133,6 +137,7 @@ function Suppliers() {
     {
       key: 'actions',
       header: 'Actions',
+      pinned: true,
       cell: (s) => (
         <div className="flex gap-1">
           <button type="button" className={iconButton} aria-label={`Edit ${s.name}`} onClick={() => setDialog({ editing: s })}>
@@ -148,7 +153,7 @@ function Suppliers() {
 
   const n = selected.length;
   return (
-    <ReferencePage title="Suppliers" subtitle="Manage your product suppliers" addLabel="Add Supplier" onAdd={() => setDialog({ editing: null })}>
+    <ListPage title="Suppliers" subtitle="Manage your product suppliers" addLabel="Add Supplier" onAdd={() => setDialog({ editing: null })}>
       <SearchInput placeholder="Search suppliers..." onSearch={setSearch} className="max-w-sm" />
       <DataTable
         columns={columns}
@@ -183,7 +188,7 @@ function Suppliers() {
         title={`Delete ${n}${n === 1 ? ' Supplier' : ' Suppliers'}`}
         description={`This will permanently delete ${n}${n === 1 ? ' supplier' : ' suppliers'}. This cannot be undone.`}
       />
-    </ReferencePage>
+    </ListPage>
   );
 }
 

@@ -3,16 +3,16 @@
 import { createAsyncThunk } from '@reduxjs/toolkit';
 import { ApiTransport } from '../../core/api/transport';
 import { readRecord } from '../../core/api/envelope';
-import { crudOperations, referenceStore } from './crud';
+import { resourceOperations, resourceStore } from '../../core/store/resource';
 import type { CategoryRecord } from './types';
 
 export interface CategoryBody {
   name: string;
-  description?: string;
-  parentId?: string;
+  description?: string | null;
+  parentId?: string | null;
 }
 
-const ops = crudOperations<CategoryRecord, CategoryBody>('categories', 'categories', {
+const ops = resourceOperations<CategoryRecord, CategoryBody>('categories', 'categories', {
   fetch: 'Failed to load categories',
   create: 'Failed to create category',
   update: 'Failed to update category',
@@ -56,7 +56,7 @@ export const addSubCategory = createAsyncThunk<CategoryRecord, { name: string; p
   },
 );
 
-const slice = referenceStore<CategoryRecord>({
+const slice = resourceStore<CategoryRecord>({
   name: 'admin/categories',
   fetch: fetchCategories,
   actions: [createCategoryTree, addSubCategory, updateCategory, deleteCategory],

@@ -72,7 +72,8 @@ describe('CategoriesView', { timeout: 20_000 }, () => {
     await userEvent.selectOptions(parent, '');
     await userEvent.click(dialog.getByRole('button', { name: 'Save Changes' }));
     expect(await findToast('Category updated')).toBeTruthy();
-    expect(service.sent('PATCH /admin/categories/2')[0].body).toEqual({ name: 'Phones' });
+    // The cleared parent and description go as null: a field left out would stay as it is.
+    expect(service.sent('PATCH /admin/categories/2')[0].body).toEqual({ name: 'Phones', description: null, parentId: null });
   });
 
   it('warns that deleting a parent unparents its children, and reports failures', async () => {

@@ -1,15 +1,15 @@
 // The "deviceConditions" DomainStore (admin.deviceConditions) and its
 // operations; changes reject with the service's text when it sends one.
 
-import { crudOperations, referenceStore } from './crud';
+import { resourceOperations, resourceStore } from '../../core/store/resource';
 import type { DeviceConditionRecord } from './types';
 
 export interface DeviceConditionBody {
   name: string;
-  description?: string;
+  description?: string | null;
 }
 
-const ops = crudOperations<DeviceConditionRecord, DeviceConditionBody>(
+const ops = resourceOperations<DeviceConditionRecord, DeviceConditionBody>(
   'deviceConditions',
   'device-conditions',
   {
@@ -26,7 +26,7 @@ export const createDeviceCondition = ops.create;
 export const updateDeviceCondition = ops.update;
 export const deleteDeviceCondition = ops.remove;
 
-const slice = referenceStore<DeviceConditionRecord>({
+const slice = resourceStore<DeviceConditionRecord>({
   name: 'adminDeviceConditions',
   fetch: fetchDeviceConditions,
   actions: [createDeviceCondition, updateDeviceCondition, deleteDeviceCondition],

@@ -3,21 +3,21 @@
 
 import { asList, createOperation } from '../../core/store/operation';
 import { addAction, addLoad } from '../../core/store/list-store';
-import { crudOperations, referenceStore } from './crud';
+import { resourceOperations, resourceStore } from '../../core/store/resource';
 import type { DeviceModelRecord, ManufacturerRecord } from './types';
 
 export interface ManufacturerBody {
   name: string;
-  phone?: string;
+  phone?: string | null;
 }
 
 export interface DeviceBody {
   name: string;
-  model?: string;
-  deviceType?: string;
+  model?: string | null;
+  deviceType?: string | null;
 }
 
-const ops = crudOperations<ManufacturerRecord, ManufacturerBody>('manufacturers', 'manufacturers', {
+const ops = resourceOperations<ManufacturerRecord, ManufacturerBody>('manufacturers', 'manufacturers', {
   fetch: 'Failed to load manufacturers',
   create: 'Failed to create manufacturer',
   update: 'Failed to update manufacturer',
@@ -67,7 +67,7 @@ interface DevicesPart {
   devicesLoading: boolean;
 }
 
-const slice = referenceStore<ManufacturerRecord, DevicesPart, { clearDevices: (state: DevicesPart) => void }>({
+const slice = resourceStore<ManufacturerRecord, DevicesPart, { clearDevices: (state: DevicesPart) => void }>({
   name: 'manufacturers',
   fetch: fetchManufacturers,
   actions: [createManufacturer, updateManufacturer, deleteManufacturer],

@@ -1,6 +1,6 @@
 // The "miscCharges" DomainStore (admin.miscCharges) and its operations.
 
-import { crudOperations, referenceStore } from './crud';
+import { resourceOperations, resourceStore } from '../../core/store/resource';
 import type { ChargeType, MiscChargeRecord } from './types';
 
 export interface MiscChargeBody {
@@ -8,10 +8,10 @@ export interface MiscChargeBody {
   amount: number;
   type: ChargeType;
   isActive: boolean;
-  description?: string;
+  description?: string | null;
 }
 
-const ops = crudOperations<MiscChargeRecord, MiscChargeBody>('miscCharges', 'misc-charges', {
+const ops = resourceOperations<MiscChargeRecord, MiscChargeBody>('miscCharges', 'misc-charges', {
   fetch: 'Failed to load misc charges',
   create: 'Failed to create charge',
   update: 'Failed to update charge',
@@ -23,7 +23,7 @@ export const createMiscCharge = ops.create;
 export const updateMiscCharge = ops.update;
 export const deleteMiscCharge = ops.remove;
 
-const slice = referenceStore<MiscChargeRecord>({
+const slice = resourceStore<MiscChargeRecord>({
   name: 'miscCharges',
   fetch: fetchMiscCharges,
   actions: [createMiscCharge, updateMiscCharge, deleteMiscCharge],

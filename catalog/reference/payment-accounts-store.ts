@@ -4,7 +4,7 @@
 import { readRecord } from '../../core/api/envelope';
 import { addAction } from '../../core/store/list-store';
 import { asList, createOperation } from '../../core/store/operation';
-import { referenceStore } from './crud';
+import { resourceStore } from '../../core/store/resource';
 import type { PaymentAccountRecord, PaymentAccountType } from './types';
 
 export interface PaymentAccountBody {
@@ -53,7 +53,7 @@ export const deletePaymentAccount = createOperation<string, string>({
   result: (_body, id) => id,
 });
 
-const slice = referenceStore<PaymentAccountRecord>({
+const slice = resourceStore<PaymentAccountRecord>({
   name: 'paymentAccounts',
   fetch: fetchPaymentAccounts,
   extraReducers: (builder) => {

@@ -1,11 +1,12 @@
 // The "suppliers" DomainStore (admin.suppliers) and its operations.
 
-import { crudOperations, referenceStore } from './crud';
+import { resourceOperations, resourceStore } from '../../core/store/resource';
 import type { SupplierRecord } from './types';
 
 export type SupplierBody = Partial<Omit<SupplierRecord, 'id' | 'name'>> & { name: string };
 
-const ops = crudOperations<SupplierRecord, SupplierBody>('suppliers', 'suppliers', {
+
+const ops = resourceOperations<SupplierRecord, SupplierBody>('suppliers', 'suppliers', {
   fetch: 'Failed to load suppliers',
   create: 'Failed to create supplier',
   update: 'Failed to update supplier',
@@ -17,7 +18,7 @@ export const createSupplier = ops.create;
 export const updateSupplier = ops.update;
 export const deleteSupplier = ops.remove;
 
-const slice = referenceStore<SupplierRecord>({
+const slice = resourceStore<SupplierRecord>({
   name: 'suppliers',
   fetch: fetchSuppliers,
   actions: [createSupplier, updateSupplier, deleteSupplier],

@@ -1,6 +1,6 @@
 // The "taxes" DomainStore (admin.taxes) and its operations.
 
-import { crudOperations, referenceStore } from './crud';
+import { resourceOperations, resourceStore } from '../../core/store/resource';
 import type { TaxRecord } from './types';
 
 export interface TaxBody {
@@ -9,7 +9,7 @@ export interface TaxBody {
   isActive: boolean;
 }
 
-const ops = crudOperations<TaxRecord, TaxBody>('taxes', 'taxes', {
+const ops = resourceOperations<TaxRecord, TaxBody>('taxes', 'taxes', {
   fetch: 'Failed to load taxes',
   create: 'Failed to create tax',
   update: 'Failed to update tax',
@@ -21,7 +21,7 @@ export const createTax = ops.create;
 export const updateTax = ops.update;
 export const deleteTax = ops.remove;
 
-const slice = referenceStore<TaxRecord>({ name: 'taxes', fetch: fetchTaxes, actions: [createTax, updateTax, deleteTax] });
+const slice = resourceStore<TaxRecord>({ name: 'taxes', fetch: fetchTaxes, actions: [createTax, updateTax, deleteTax] });
 
 export const taxesReducer = slice.reducer;
 export type TaxesState = ReturnType<typeof taxesReducer>;

@@ -3,7 +3,7 @@
 // pricing, assignment, warranty and tax) and creates the ticket with one
 // request, then returns to the tickets view.
 
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { ArrowLeft, Check, Plus, Trash2, X } from 'lucide-react';
 import { ApiTransport } from '../../core/api/transport';
@@ -367,9 +367,13 @@ function DeviceStep({ form, set, extras, setExtra, onBack, onNext }: { form: Wiz
   const [drawing, setDrawing] = useState(false);
   const [draft, setDraft] = useState<number[]>([]);
 
+  // A chosen manufacturer is the brand and a chosen device gives model and
+  // type; both fields stay editable for devices outside the lists.
   const chooseManufacturer = (id: string) => {
     set('manufacturerId', id);
     set('deviceId', '');
+    const manufacturer = ref.manufacturers.find((m) => String(m.id) === id);
+    if (manufacturer) set('brand', manufacturer.name);
     if (id) void dispatch(fetchManufacturerDevices(id));
     else dispatch(clearDevices());
   };
@@ -377,6 +381,7 @@ function DeviceStep({ form, set, extras, setExtra, onBack, onNext }: { form: Wiz
     set('deviceId', id);
     const device = ref.devices.find((d) => String(d.id) === id);
     if (device) set('model', device.model || device.name);
+    if (device?.deviceType) set('deviceType', device.deviceType);
   };
   const devicePlaceholder = ref.devicesLoading ? 'Loading...' : form.manufacturerId ? 'Select device' : 'Choose manufacturer first';
   const detailRows = extras.specifications;
@@ -411,6 +416,12 @@ function DeviceStep({ form, set, extras, setExtra, onBack, onNext }: { form: Wiz
                 </option>
               ))}
             </select>
+          </Field>
+          <Field id="device-type" label="Device Type">
+            <input id="device-type" className={fieldClass} placeholder="e.g. Phone, Laptop" value={form.deviceType} onChange={(e) => set('deviceType', e.target.value)} />
+          </Field>
+          <Field id="brand" label="Brand">
+            <input id="brand" className={fieldClass} placeholder="e.g. Samsung" value={form.brand} onChange={(e) => set('brand', e.target.value)} />
           </Field>
           <Field id="serial" label="Serial Number / IMEI">
             <input id="serial" className={fieldClass} placeholder="Optional" value={form.serialNumber} onChange={(e) => set('serialNumber', e.target.value)} />
@@ -520,6 +531,55 @@ function DeviceStep({ form, set, extras, setExtra, onBack, onNext }: { form: Wiz
   );
 }
 
+
+interface LineRow {
+  key: string;
+  /** Names the remove button: "Remove <name>". */
+  name: string;
+  cells: ReactNode[];
+  amount: string;
+  onRemove: () => void;
+}
+
+/** The parts or charges of a ticket: a row per line with its amount and remove button, and the total. */
+function LinesTable({ label, headers, amountHeader, rows, totalLabel, total }: { label: string; headers: string[]; amountHeader: string; rows: LineRow[]; totalLabel: string; total: string }) {
+  return (
+    <table className="w-full text-sm" aria-label={label}>
+      <thead>
+        <tr className="text-left text-xs text-gray-500">
+          {headers.map((h) => (
+            <th key={h}>{h}</th>
+          ))}
+          <th className="text-right">{amountHeader}</th>
+          <th />
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.key}>
+            {row.cells.map((cell, k) => (
+              <td key={k}>{cell}</td>
+            ))}
+            <td className="text-right">{row.amount}</td>
+            <td className="text-right">
+              <button type="button" aria-label={`Remove ${row.name}`} onClick={row.onRemove}>
+                <Trash2 className="h-4 w-4 text-red-600" />
+              </button>
+            </td>
+          </tr>
+        ))}
+      </tbody>
+      <tfoot>
+        <tr className="font-semibold">
+          <td colSpan={headers.length}>{totalLabel}</td>
+          <td className="text-right">{total}</td>
+          <td />
+        </tr>
+      </tfoot>
+    </table>
+  );
+}
+
 function IssueStep({
   form,
   set,
@@ -625,43 +685,24 @@ function IssueStep({
         {extras.parts.length === 0 ? (
           <p className="text-sm text-gray-500">No parts added yet — search for products above</p>
         ) : (
-          <table className="w-full text-sm" aria-label="Parts">
-            <thead>
-              <tr className="text-left text-xs text-gray-500">
-                <th>Product</th>
-                <th>Qty</th>
-                <th>Unit Price</th>
-                <th className="text-right">Subtotal</th>
-                <th />
-              </tr>
-            </thead>
-            <tbody>
-              {extras.parts.map((p, i) => (
-                <tr key={p.productId}>
-                  <td>{p.productName}</td>
-                  <td>
-                    <input type="number" min={1} aria-label={`Quantity of ${p.productName}`} className={`${fieldClass} w-20`} value={p.quantity} onChange={(e) => editLine(i, 'quantity', e.target.value)} />
-                  </td>
-                  <td>
-                    <input type="number" min={0} step={0.01} aria-label={`Unit price of ${p.productName}`} className={`${fieldClass} w-28`} value={p.unitPrice} onChange={(e) => editLine(i, 'unitPrice', e.target.value)} />
-                  </td>
-                  <td className="text-right">{fmt(p.quantity * p.unitPrice)}</td>
-                  <td className="text-right">
-                    <button type="button" aria-label={`Remove ${p.productName}`} onClick={() => setExtra('parts', extras.parts.filter((_, j) => j !== i))}>
-                      <Trash2 className="h-4 w-4 text-red-600" />
-                    </button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-            <tfoot>
-              <tr className="font-semibold">
-                <td colSpan={3}>Parts Total</td>
-                <td className="text-right">{fmt(parts)}</td>
-                <td />
-              </tr>
-            </tfoot>
-          </table>
+          <LinesTable
+            label="Parts"
+            headers={['Product', 'Qty', 'Unit Price']}
+            amountHeader="Subtotal"
+            rows={extras.parts.map((p, i) => ({
+              key: p.productId,
+              name: p.productName,
+              cells: [
+                p.productName,
+                <input key="q" type="number" min={1} aria-label={`Quantity of ${p.productName}`} className={`${fieldClass} w-20`} value={p.quantity} onChange={(e) => editLine(i, 'quantity', e.target.value)} />,
+                <input key="u" type="number" min={0} step={0.01} aria-label={`Unit price of ${p.productName}`} className={`${fieldClass} w-28`} value={p.unitPrice} onChange={(e) => editLine(i, 'unitPrice', e.target.value)} />,
+              ],
+              amount: fmt(p.quantity * p.unitPrice),
+              onRemove: () => setExtra('parts', extras.parts.filter((_, j) => j !== i)),
+            }))}
+            totalLabel="Parts Total"
+            total={fmt(parts)}
+          />
         )}
       </Section>
 
@@ -691,37 +732,20 @@ function IssueStep({
               : 'No charges added — use the dropdown above to add labour fees, service charges, etc.'}
           </p>
         ) : (
-          <table className="w-full text-sm" aria-label="Charges">
-            <thead>
-              <tr className="text-left text-xs text-gray-500">
-                <th>Charge</th>
-                <th>Rate</th>
-                <th className="text-right">Amount</th>
-                <th />
-              </tr>
-            </thead>
-            <tbody>
-              {extras.charges.map((c, i) => (
-                <tr key={c.name}>
-                  <td>{c.name}</td>
-                  <td>{c.type === 'percentage' ? `${c.amount}%` : fmt(c.amount)}</td>
-                  <td className="text-right">{fmt(c.type === 'percentage' ? (parts * c.amount) / 100 : c.amount)}</td>
-                  <td className="text-right">
-                    <button type="button" aria-label={`Remove ${c.name}`} onClick={() => setExtra('charges', extras.charges.filter((_, j) => j !== i))}>
-                      <Trash2 className="h-4 w-4 text-red-600" />
-                    </button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-            <tfoot>
-              <tr className="font-semibold">
-                <td colSpan={2}>Charges Total</td>
-                <td className="text-right">{fmt(charges)}</td>
-                <td />
-              </tr>
-            </tfoot>
-          </table>
+          <LinesTable
+            label="Charges"
+            headers={['Charge', 'Rate']}
+            amountHeader="Amount"
+            rows={extras.charges.map((c, i) => ({
+              key: c.name,
+              name: c.name,
+              cells: [c.name, c.type === 'percentage' ? `${c.amount}%` : fmt(c.amount)],
+              amount: fmt(c.type === 'percentage' ? (parts * c.amount) / 100 : c.amount),
+              onRemove: () => setExtra('charges', extras.charges.filter((_, j) => j !== i)),
+            }))}
+            totalLabel="Charges Total"
+            total={fmt(charges)}
+          />
         )}
       </Section>
 

@@ -31,7 +31,8 @@ import {
   type TicketsRoot,
 } from './tickets-store';
 import { collectedAdvance, num, PriorityClasses, Priorities, statusNames, TicketsCsvHeader, ticketsCsvRows, type RepairTicket } from './types';
-import { outlineButton, primaryButton, StatusBadge, fieldClass } from './ui';
+import { outlineButton, primaryButton, StatusBadge } from './ui';
+import { filterClass } from '../../core/widgets/ListPage';
 
 const PAGE_SIZE = 20;
 
@@ -162,7 +163,7 @@ export default function TicketsView() {
         />
         <select
           aria-label="Status filter"
-          className={`${fieldClass} w-auto`}
+          className={filterClass}
           value={status}
           onChange={(e) => {
             setStatus(e.target.value);
@@ -176,7 +177,7 @@ export default function TicketsView() {
             </option>
           ))}
         </select>
-        <select aria-label="Priority filter" className={`${fieldClass} w-auto`} value={priority} onChange={(e) => setPriority(e.target.value)}>
+        <select aria-label="Priority filter" className={filterClass} value={priority} onChange={(e) => setPriority(e.target.value)}>
           <option value="all">All Priority</option>
           {[...Priorities].reverse().map((p) => (
             <option key={p} value={p}>

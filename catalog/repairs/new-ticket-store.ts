@@ -11,6 +11,7 @@ import { asList, asRecord, createOperation } from '../../core/store/operation';
 import { isRecord } from '../../core/storage/keys';
 import { staffFrom } from './tickets-store';
 import { num, type StaffMember, type TicketStatusRecord } from './types';
+import { serviceText } from '../../core/store/resource';
 
 export interface Manufacturer {
   id: string;
@@ -21,6 +22,7 @@ export interface Device {
   id: string;
   name: string;
   model?: string | null;
+  deviceType?: string | null;
 }
 
 export interface ChargeOption {
@@ -109,23 +111,13 @@ export const fetchManufacturerDevices = createOperation<Device[], string>({
   result: asList<Device>(),
 });
 
-/** The reply's `error`, else `message`, else the fixed text. */
-function replyText(body: unknown, failure: string): string {
-  if (!isRecord(body)) return failure;
-  for (const key of ['error', 'message']) {
-    const value = body[key];
-    if (typeof value === 'string' && value.trim()) return value;
-  }
-  return failure;
-}
-
 export const createRepairTicket = createOperation<unknown, Record<string, unknown>>({
   name: 'admin/newTicket/create',
   method: 'POST',
   path: '/admin/tickets',
   body: (body) => body,
   failure: 'Failed to create ticket',
-  bodyMessage: replyText,
+  bodyMessage: serviceText,
   result: asRecord<unknown>(),
 });
 

@@ -26,7 +26,9 @@ describe('TicketStatusesView', { timeout: 20_000 }, () => {
     mount('/admin/ticket-statuses', <TicketStatusesView />);
     const row = (await screen.findByText('#3B82F6')).closest('tr')!;
     expect(within(row).getByLabelText('Default')).toBeTruthy();
-    expect(screen.getByText('On Bench', { selector: '[data-status-badge]' }).style.backgroundColor).toBe('rgb(243, 244, 246)');
+    // A status without a colour takes the grey badge, with its dark form.
+    const plain = screen.getByText('On Bench', { selector: '[data-status-badge]' });
+    expect([plain.style.backgroundColor, plain.classList.contains('bg-gray-100'), plain.classList.contains('dark:bg-gray-800')]).toEqual(['', true, true]);
 
     await userEvent.type(screen.getByPlaceholderText('Search statuses...'), 'bench');
     await waitFor(() => expect(screen.queryByText('#3B82F6')).toBeNull());

@@ -1,6 +1,8 @@
 // Repair tickets and ticket statuses as the service sends them, the default
 // statuses, badge colours and the figures the detail dialog derives.
 
+import { BadgeTones } from '../../core/widgets/badge-tones';
+
 export type Priority = 'Low' | 'Normal' | 'High' | 'Urgent';
 export const Priorities: readonly Priority[] = ['Low', 'Normal', 'High', 'Urgent'];
 
@@ -69,12 +71,12 @@ export const DEFAULT_STATUS_COLOR = '#6B7280';
 
 /** The statuses of a business that has defined none, with their badge classes. */
 export const DefaultStatuses: readonly { name: string; badge: string }[] = [
-  { name: 'New', badge: 'bg-blue-100 text-blue-700' },
-  { name: 'In Progress', badge: 'bg-orange-100 text-orange-700' },
-  { name: 'Waiting for Parts', badge: 'bg-yellow-100 text-yellow-800' },
-  { name: 'Completed', badge: 'bg-green-100 text-green-700' },
-  { name: 'Delivered', badge: 'bg-gray-100 text-gray-700' },
-  { name: 'Cancelled', badge: 'bg-red-100 text-red-700' },
+  { name: 'New', badge: BadgeTones.blue },
+  { name: 'In Progress', badge: BadgeTones.orange },
+  { name: 'Waiting for Parts', badge: BadgeTones.yellow },
+  { name: 'Completed', badge: BadgeTones.green },
+  { name: 'Delivered', badge: BadgeTones.gray },
+  { name: 'Cancelled', badge: BadgeTones.red },
 ];
 
 export const PriorityClasses: Readonly<Record<string, string>> = {
@@ -100,10 +102,10 @@ export function statusBadge(name: string, statuses: readonly TicketStatusRecord[
   if (statuses.length > 0) {
     const color = statuses.find((s) => s.name === name)?.color;
     if (color) return { className: '', style: { color, backgroundColor: `${color}18` } };
-    return { className: '', style: { color: '#374151', backgroundColor: '#F3F4F6' } };
+    return { className: BadgeTones.gray };
   }
   const known = DefaultStatuses.find((s) => s.name === name);
-  return { className: known?.badge ?? 'bg-gray-100 text-gray-700' };
+  return { className: known?.badge ?? BadgeTones.gray };
 }
 
 export function num(value: unknown): number {

@@ -47,7 +47,7 @@ function open(answers: Record<string, StubReply | StubReply[]> = {}) {
   signIn('admin');
   const service = stubService({
     'GET /admin/manufacturers': { body: { data: [{ id: 'm1', name: 'Acme' }] } },
-    'GET /admin/manufacturers/m1/devices': { body: { data: [{ id: 'd1', name: 'Phone X', model: 'PX-2' }] } },
+    'GET /admin/manufacturers/m1/devices': { body: { data: [{ id: 'd1', name: 'Phone X', model: 'PX-2', deviceType: 'Phone' }] } },
     'GET /admin/misc-charges': { body: { data: [{ id: 'c1', name: 'Labour', amount: '10', type: 'percentage', isActive: true }, { id: 'c2', name: 'Old', amount: '5', type: 'fixed', isActive: false }] } },
     'GET /admin/staff': { body: { data: [{ id: '5', fullName: 'Theo Tech' }] } },
     'GET /admin/categories': { status: 500, body: {} },
@@ -81,6 +81,10 @@ describe('NewTicketWizard', { timeout: 30_000 }, () => {
     await userEvent.selectOptions(screen.getByLabelText('Manufacturer'), 'm1');
     await waitFor(() => expect((screen.getByLabelText('Device / Model') as HTMLSelectElement).disabled).toBe(false));
     await userEvent.selectOptions(screen.getByLabelText('Device / Model'), 'd1');
+    // The chosen manufacturer and device fill brand and type, which stay editable.
+    expect([(screen.getByLabelText('Brand') as HTMLInputElement).value, (screen.getByLabelText('Device Type') as HTMLInputElement).value]).toEqual(['Acme', 'Phone']);
+    await userEvent.clear(screen.getByLabelText('Device Type'));
+    await userEvent.type(screen.getByLabelText('Device Type'), 'Smartphone');
     await userEvent.click(screen.getByRole('radio', { name: 'Pattern Lock' }));
     await userEvent.click(screen.getByRole('button', { name: 'Click to draw pattern lock' }));
     const pad = screen.getByRole('dialog');
@@ -133,6 +137,8 @@ describe('NewTicketWizard', { timeout: 30_000 }, () => {
       assignedUserId: '5',
       manufacturerId: 'm1',
       deviceId: 'd1',
+      deviceType: 'Smartphone',
+      brand: 'Acme',
       model: 'PX-2',
       issue: 'Cracked screen',
       priority: 'Normal',

@@ -10,6 +10,7 @@ export interface WizardForm {
   customerPhone: string;
   manufacturerId: string;
   deviceId: string;
+  deviceType: string;
   brand: string;
   model: string;
   serialNumber: string;
@@ -32,6 +33,7 @@ export const emptyWizardForm = (): WizardForm => ({
   customerPhone: '',
   manufacturerId: '',
   deviceId: '',
+  deviceType: '',
   brand: '',
   model: '',
   serialNumber: '',
@@ -137,6 +139,7 @@ export function createBody(form: WizardForm, extras: WizardExtras): Record<strin
     ['assignedUserId', extras.assignedUserId],
     ['manufacturerId', form.manufacturerId],
     ['deviceId', form.deviceId],
+    ['deviceType', form.deviceType],
     ['brand', form.brand],
     ['model', form.model],
     ['serialNumber', form.serialNumber],

@@ -2,5 +2,6 @@
 export { ApiBaseUrl, resolveApiBaseUrl } from './base-url';
 export { ApiTransport, ApiUpload, apiAddress, type ApiRequestOptions } from './transport';
 export { ApiErrorText } from './error-text';
+export { uploadFile, uploadedImageSource, type UploadedFile } from './uploads';
 export { withQuery, type QueryValue } from './query';
 export { readList, readPaged, readRecord, toNumber, type PagedList } from './envelope';

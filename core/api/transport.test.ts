@@ -2,7 +2,9 @@
 // branch rule and the 401 rule.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiBaseUrl } from './base-url';
-import { ApiTransport, ApiUpload } from './transport';
+import { ApiTransport, ApiUpload, onBranchRefused } from './transport';
+import { createAppStore } from '../store/app-store';
+import { fetchSuppliers } from '../../catalog/reference/suppliers-store';
 
 const fetchMock = vi.fn<typeof fetch>();
 
@@ -80,11 +82,47 @@ describe('ApiTransport', () => {
     expect(await response.json()).toEqual({ message: 'Unauthorized' });
   });
 
+  it("on 401 resets the AppStore before the sign-in page opens, so nothing of the user stays in it", async () => {
+    const location = { ...window.location, assign: vi.fn() };
+    vi.stubGlobal('location', location);
+    const app = createAppStore();
+    app.dispatch(fetchSuppliers.pending('r1', undefined));
+    app.dispatch(fetchSuppliers.fulfilled([{ id: 's1', name: 'Acme' }], 'r1', undefined));
+    let atSignIn: unknown = null;
+    location.assign.mockImplementation(() => {
+      atSignIn = app.getState().admin.suppliers.items;
+    });
+    fetchMock.mockResolvedValueOnce(new Response('{"message":"Unauthorized"}', { status: 401 }));
+    await ApiTransport('/admin/suppliers');
+    expect(atSignIn).toEqual([]);
+  });
+
   it('returns other failures unchanged and keeps the session', async () => {
     store({ pos_access_token: 'tok' });
     fetchMock.mockResolvedValueOnce(new Response('{"message":"Nope"}', { status: 403 }));
     const response = await ApiTransport('/admin/pos');
     expect([response.status, response.ok]).toEqual([403, false]);
+    expect(localStorage.getItem('pos_access_token')).toBe('tok');
+  });
+  it.each([
+    { what: 'the stored branch refused', stored: '{"id":"b2","isMain":false}', headers: undefined, message: 'Branch not accessible', dropped: true },
+    { what: 'another refusal', stored: '{"id":"b2","isMain":false}', headers: undefined, message: 'Forbidden', dropped: false },
+    { what: "the caller's branch refused", stored: '{"id":"b2","isMain":false}', headers: { 'X-Branch-Id': 'b9' }, message: 'Branch not accessible', dropped: false },
+    { what: 'a refusal on the main location', stored: '{"id":"m1","isMain":true}', headers: undefined, message: 'Branch not accessible', dropped: false },
+  ])('on 403 with $what: drops the stored branch $dropped', async ({ stored, headers, message, dropped }) => {
+    store({ pos_active_branch: stored, pos_access_token: 'tok' });
+    fetchMock.mockImplementation(async () => new Response(JSON.stringify({ message }), { status: 403 }));
+    const heard: string[] = [];
+    const stop = onBranchRefused((id) => heard.push(id));
+    try {
+      const response = await ApiTransport('/admin/products', { headers });
+      expect(response.status).toBe(403);
+      expect(await response.json()).toEqual({ message });
+    } finally {
+      stop();
+    }
+    expect(localStorage.getItem('pos_active_branch')).toBe(dropped ? null : stored);
+    expect(heard).toEqual(dropped ? ['b2'] : []);
     expect(localStorage.getItem('pos_access_token')).toBe('tok');
   });
 });

@@ -1,10 +1,11 @@
 // Route entries as data and their conversion to the router's route objects.
 // A view entry names a module whose default export is the view; each such
 // module becomes its own lazily loaded chunk, shown with RouteLoadingSpinner
-// while it downloads.
+// while it downloads; the download drives the navigation progress bar.
 
 import { Suspense, lazy, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { Navigate, type RouteObject } from 'react-router-dom';
+import { trackViewLoad } from '../layout/view-loads';
 import { RouteLoadingSpinner } from './views/RouteLoadingSpinner';
 
 export type ViewModule = { default: ComponentType };
@@ -37,7 +38,7 @@ const lazyViews = new WeakMap<() => Promise<ViewModule>, LazyExoticComponent<Com
 function lazyView(load: () => Promise<ViewModule>): LazyExoticComponent<ComponentType> {
   let view = lazyViews.get(load);
   if (!view) {
-    view = lazy(load);
+    view = lazy(() => trackViewLoad(load));
     lazyViews.set(load, view);
   }
   return view;

@@ -6,8 +6,7 @@ import { useEffect, useState } from 'react';
 import { Building2, Download, Loader2, ShoppingCart, Users, Wallet } from 'lucide-react';
 import { ApiTransport } from '../api/transport';
 import { readList, toNumber } from '../api/envelope';
-import { useAppSelector } from '../store/hooks';
-import { StorageKeys } from '../storage/keys';
+import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { CsvExport } from '../widgets/CsvExport';
 import type { BranchStats } from './types';
 import { PermissionGuard } from '../portals/guards';
@@ -70,17 +69,6 @@ export function branchesCsvRows(summary: BranchSummary): (string | number)[][] {
 
 export const BranchesCsvHeader = ['Name', 'Email', 'Status', 'Revenue', 'Share', 'Orders', 'Staff', 'Products'] as const;
 
-/** The business currency's symbol: the user's currency, else the last known one, else US dollars. */
-export function currencySymbol(code: string | undefined): string {
-  const currency = (code || localStorage.getItem(StorageKeys.currency) || 'USD').toUpperCase();
-  try {
-    const parts = new Intl.NumberFormat('en-US', { style: 'currency', currency, currencyDisplay: 'narrowSymbol' }).formatToParts(0);
-    return parts.find((part) => part.type === 'currency')?.value ?? `${currency} `;
-  } catch {
-    return `${currency} `;
-  }
-}
-
 const grouped = (value: number) => value.toLocaleString('en-US');
 
 function Tile({ label, value, icon: Icon }: { label: string; value: string; icon: typeof Wallet }) {
@@ -107,7 +95,7 @@ function Figure({ label, value }: { label: string; value: string }) {
 }
 
 function MultiBranch() {
-  const symbol = currencySymbol(useAppSelector((state) => state.auth.user?.currency));
+  const { symbol } = useCurrency();
   const [list, setList] = useState<BranchStats[] | null>(null);
 
   useEffect(() => {

@@ -91,13 +91,13 @@ function LocationDialog({
     if (!name.trim()) return;
     setSaving(true);
     setError(null);
-    const fields = { name: name.trim(), ...(phone ? { phone } : {}) };
     const place = optional(location);
+    // A new location leaves blanks out; an edit sends null for a cleared field so the service clears it.
     const outcome = !editing
-      ? await dispatch(addBranch({ ...fields, ...(place ? { country: place } : {}) }))
+      ? await dispatch(addBranch({ name: name.trim(), ...(phone ? { phone } : {}), ...(place ? { country: place } : {}) }))
       : editing.isMain
-        ? await dispatch(updateMain({ ...fields, ...(place ? { address: place } : {}) }))
-        : await dispatch(updateBranch({ id: editing.id, ...fields, ...(place ? { country: place } : {}) }));
+        ? await dispatch(updateMain({ name: name.trim(), phone: phone || null, address: place ?? null }))
+        : await dispatch(updateBranch({ id: editing.id, name: name.trim(), phone: phone || null, country: place ?? null }));
     setSaving(false);
     if (outcome.meta.requestStatus === 'rejected') {
       const message = typeof outcome.payload === 'string' ? outcome.payload : undefined;

@@ -2,7 +2,8 @@
 // offers. At store creation the active record is restored from
 // "pos_active_branch" (none when absent or not valid JSON). setActiveBranch
 // and clearBranch write or remove that key; setBranches replaces the list;
-// refreshBranches rebuilds it from "/admin/branches". Local storage is
+// refreshBranches rebuilds it from "/admin/branches"; branchRefused returns
+// to the main location when the service no longer accepts the active branch. Local storage is
 // written by these updates, never by the reducers.
 
 import { createAsyncThunk, createSlice, type PayloadAction, type ThunkAction, type UnknownAction } from '@reduxjs/toolkit';
@@ -109,6 +110,15 @@ export const refreshBranches = createAsyncThunk<void, void, { state: BranchRoot 
     }
   },
 );
+
+/**
+ * The service refused the active branch (it was removed): back to the main
+ * location, and the switcher's list read again.
+ */
+export const branchRefused = (): BranchThunk => (dispatch) => {
+  dispatch(clearBranch());
+  void dispatch(refreshBranches());
+};
 
 /** True when `branch` is a non-main location the user chose (not an operator's entry). */
 export function isBranchMode(branch: ActiveBranch | null): boolean {

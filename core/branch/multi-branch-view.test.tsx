@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import { stubService, type StubReply } from '../session/testing/service-stub';
 import MultiBranchView, { summarise } from './MultiBranchView';
 import { mount, signIn } from './testing/mount';
+import { CurrencyProvider } from '../../sales/settings/CurrencyContext';
 import { captureDownloads } from '../test/downloads';
 
 const stats = [
@@ -14,10 +15,18 @@ const stats = [
   { id: 'b3', name: 'Kiosk, Mall', status: 'Active', revenue: 0, orders: 0, staff: 1, products: 5 },
 ];
 
-function openView(answer: StubReply) {
-  stubService({ 'GET /admin/branches/consolidated': answer });
-  signIn({ role: 'admin', currency: 'EUR' });
-  mount(<MultiBranchView />);
+function openView(answer: StubReply, currency = 'EUR') {
+  stubService({
+    'GET /admin/branches/consolidated': answer,
+    'GET /admin/settings': { body: { data: { currency } } },
+    'GET /exchange-rates/latest/USD': { status: 503, body: {} },
+  });
+  signIn({ role: 'admin', currency });
+  mount(
+    <CurrencyProvider>
+      <MultiBranchView />
+    </CurrencyProvider>,
+  );
 }
 
 const tile = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
@@ -31,6 +40,17 @@ describe('MultiBranchView', () => {
     expect([figure('Head Office', 'Revenue'), figure('Head Office', 'Share')]).toEqual(['€7,500.5', '75.0%']);
     expect([figure('North', 'Share'), figure('Kiosk, Mall', 'Share')]).toEqual(['25.0%', '0.0%']);
     expect(within(screen.getByRole('article', { name: 'Head Office' })).getByText('head@shop.com')).toBeTruthy();
+  });
+
+  it.each([
+    ['CAD', 'C$10,000.5'],
+    ['AUD', 'A$10,000.5'],
+    ['AED', 'د.إ10,000.5'],
+    ['SAR', '﷼10,000.5'],
+  ])('shows %s revenue with the symbol every other view uses', async (currency, total) => {
+    openView({ body: { data: stats } }, currency);
+    expect(await screen.findByRole('article', { name: 'North' })).toBeTruthy();
+    expect(tile('Total Revenue')).toBe(total);
   });
 
   it('gives every branch a share of 0.0 % when the total revenue is 0', () => {

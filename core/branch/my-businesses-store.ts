@@ -8,6 +8,7 @@ import { isRecord } from '../storage/keys';
 import { asRecord, createOperation } from '../store/operation';
 import { addAction, addLoad } from '../store/list-store';
 import type { LocationList, LocationRecord } from './types';
+import { serviceText } from '../store/resource';
 
 export interface MyBusinessesState {
   main: LocationRecord | null;
@@ -17,25 +18,17 @@ export interface MyBusinessesState {
   error: string | null;
 }
 
+/** Fields of a location; null clears an optional one on an edit. */
 export interface LocationFields {
   name: string;
-  phone?: string;
-  country?: string;
+  phone?: string | null;
+  country?: string | null;
 }
 
 export interface MainFields {
   name: string;
-  phone?: string;
-  address?: string;
-}
-
-/** The answer's `error`, else its `message`, else the fixed text. */
-function errorThenMessage(body: unknown, failure: string): string {
-  if (!isRecord(body)) return failure;
-  for (const field of [body.error, body.message]) {
-    if (typeof field === 'string' && field.trim() !== '') return field.trim();
-  }
-  return failure;
+  phone?: string | null;
+  address?: string | null;
 }
 
 function locationList(body: unknown): LocationList {
@@ -59,7 +52,7 @@ export const addBranch = createOperation<unknown, LocationFields>({
   path: '/admin/branches',
   body: (fields) => fields,
   failure: 'Failed to add branch',
-  bodyMessage: errorThenMessage,
+  bodyMessage: serviceText,
   result: asRecord<unknown>(),
 });
 
@@ -69,7 +62,7 @@ export const updateBranch = createOperation<unknown, { id: string } & LocationFi
   path: ({ id }) => `/admin/branches/${encodeURIComponent(id)}`,
   body: ({ id: _id, ...fields }) => fields,
   failure: 'Failed to update branch',
-  bodyMessage: errorThenMessage,
+  bodyMessage: serviceText,
   result: asRecord<unknown>(),
 });
 
@@ -79,7 +72,7 @@ export const updateMain = createOperation<unknown, MainFields>({
   path: '/admin/settings',
   body: (fields) => fields,
   failure: 'Failed to update business',
-  bodyMessage: errorThenMessage,
+  bodyMessage: serviceText,
   result: asRecord<unknown>(),
 });
 

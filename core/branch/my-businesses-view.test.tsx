@@ -109,13 +109,16 @@ describe('MyBusinessesView', { timeout: 15_000 }, () => {
 
   it.each([
     { name: 'Head Office', title: 'Edit Primary Business', key: 'PATCH /admin/settings', body: { name: 'Head Office', phone: main.phone, address: 'Lahore' }, toast: 'Business updated' },
-    { name: 'Branch 3', title: 'Edit Branch', key: 'PATCH /admin/branches/b3', body: { name: 'Branch 3', country: 'Karachi' }, toast: 'Branch updated' },
-  ])('edits $name through $key', async ({ name, title, key, body, toast }) => {
+    // A blank optional field goes as null, so an edit can clear it.
+    { name: 'Branch 3', title: 'Edit Branch', key: 'PATCH /admin/branches/b3', body: { name: 'Branch 3', phone: null, country: 'Karachi' }, toast: 'Branch updated' },
+    { name: 'Head Office', title: 'Edit Primary Business', key: 'PATCH /admin/settings', clear: 'City or address', body: { name: 'Head Office', phone: main.phone, address: null }, toast: 'Business updated' },
+  ])('edits $name through $key', async ({ name, title, key, body, toast, clear }: { name: string; title: string; key: string; body: object; toast: string; clear?: string }) => {
     const { service } = openView({ [key]: { body: { data: {} } } });
     await screen.findByRole('article', { name }, { timeout: 5000 });
     await userEvent.click(card(name).getByRole('button', { name: 'Edit' }));
     const dialog = within(screen.getByRole('dialog', { name: title }));
     expect(dialog.getByLabelText('Name *')).toHaveProperty('value', name);
+    if (clear) await userEvent.clear(dialog.getByPlaceholderText(clear));
     await userEvent.click(dialog.getByRole('button', { name: 'Save Changes' }));
     expect(await findToast(toast)).toBeTruthy();
     expect(service.sent(key)[0].body).toEqual(body);

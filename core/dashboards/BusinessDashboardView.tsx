@@ -11,6 +11,7 @@ import { ApiTransport } from '../api/transport';
 import { readList, readRecord, toNumber } from '../api/envelope';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { permits, hasBusinessFeature } from '../portals/permission-codes';
+import { ServiceAccess, serviceAllows } from '../portals/service-access';
 import { PrimaryDashboardRoute } from '../session/landing';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { fetchDashboardReport, fetchDashboardStatic } from './dashboard-store';
@@ -41,7 +42,7 @@ interface WholesaleOrder {
 interface ModuleDashboard {
   module: 'snooker' | 'arcade';
   stats: Record<string, unknown>;
-  stations: { id: string; name: string }[];
+  stations: { id: string; name: string; status?: string }[];
 }
 
 const WholesaleColours: Readonly<Record<string, string>> = {
@@ -122,7 +123,13 @@ export default function BusinessDashboardView() {
   useEffect(() => {
     if (!stays) return;
     let live = true;
-    void dispatch(fetchDashboardStatic());
+    void dispatch(
+      fetchDashboardStatic({
+        orders: serviceAllows(user, ServiceAccess.readOrders),
+        products: serviceAllows(user, ServiceAccess.readProducts),
+        tickets: serviceAllows(user, ServiceAccess.readTickets),
+      }),
+    );
     void getJson('/admin/staff').then((body) => live && setStaff(body === undefined ? [] : readList<StaffEntry>(body)));
     if (businessCodes.length === 0 || businessCodes.includes('access_vendor_buyer')) {
       void getJson('/admin/vendor/orders/mine').then((body) => {
@@ -133,7 +140,7 @@ export default function BusinessDashboardView() {
     if ((module === 'snooker' || module === 'arcade') && hasBusinessFeature(businessCodes, 'manage_gaming_sessions')) {
       void getJson(`/admin/${module}/dashboard`).then((body) => {
         if (!live || body === undefined) return;
-        const data = readRecord<{ stats?: Record<string, unknown>; tables?: { id: string; name: string }[]; stations?: { id: string; name: string }[] }>(body);
+        const data = readRecord<{ stats?: Record<string, unknown>; tables?: { id: string; name: string; status?: string }[]; stations?: { id: string; name: string; status?: string }[] }>(body);
         if (data) setGaming({ module, stats: data.stats ?? {}, stations: data.tables ?? data.stations ?? [] });
       });
     }
@@ -155,7 +162,7 @@ export default function BusinessDashboardView() {
   const revenue = (toNumber(report?.totalRevenue) ?? 0) + (toNumber(report?.ticketRevenue) ?? 0);
   const loadingValue = (loading: boolean, value: string | number) => (loading ? '...' : value);
   const showSales = permits(codes, 'pos_sales');
-  const showTickets = permits(codes, 'create_tickets');
+  const showTickets = permits(codes, 'create_tickets') && serviceAllows(user, ServiceAccess.readTickets);
 
   if (dashboard.staticLoading && dashboard.recentOrders.length === 0) {
     return (
@@ -339,7 +346,11 @@ export default function BusinessDashboardView() {
           </div>
           <div className="mt-3 flex flex-wrap gap-2">
             {gaming.stations.map((station) => (
-              <span key={station.id} className="rounded-full bg-slate-100 px-2 py-0.5 text-xs dark:bg-slate-700">
+              <span
+                key={station.id}
+                data-status={station.status}
+                className={`rounded-full px-2 py-0.5 text-xs ${station.status === 'Available' ? 'bg-green-100 text-green-700' : station.status === 'Occupied' ? 'bg-red-100 text-red-700' : 'bg-amber-100 text-amber-700'}`}
+              >
                 {station.name}
               </span>
             ))}

@@ -7,9 +7,12 @@ import { Link } from 'react-router-dom';
 import { CheckCircle2, Clock, Plus, Wrench } from 'lucide-react';
 import { Area, AreaChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
 import { ApiTransport } from '../api/transport';
+import { ApiErrorText } from '../api/error-text';
+import { toast } from '../feedback/toast';
 import { readList, toNumber } from '../api/envelope';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
+import { ServiceAccess, serviceAllows } from '../portals/service-access';
 import { fetchStaffDashboard, updateTicketStatus, type DashboardTicket } from './dashboard-store';
 import { attendanceTrend, type AttendanceRecord } from './attendance-trend';
 import { firstName, LowStockList, Panel, RecentOrdersList, StatTile, StatusTag, TilePlaceholders } from './parts';
@@ -152,39 +155,66 @@ export default function StaffDashboardView() {
   const hr = (user?.businessPermissionCodes ?? []).includes('manage_attendance');
   const variant = staffVariant(user?.role, user?.permissionCodes ?? []);
   const technician = user?.role === 'technician';
+  // Each card and list shows only when the service lets the user read it.
+  const reads = {
+    orders: serviceAllows(user, ServiceAccess.readOrders),
+    products: serviceAllows(user, ServiceAccess.readProducts),
+    tickets: serviceAllows(user, ServiceAccess.readTickets),
+  };
+  const mayBook = serviceAllows(user, ServiceAccess.bookTickets);
+  const maySell = serviceAllows(user, ServiceAccess.sell);
   const [loadedOnce, setLoadedOnce] = useState(false);
 
-  const load = () => dispatch(fetchStaffDashboard({ technician })).finally(() => setLoadedOnce(true));
+  // A cashier's list and count are "My Orders Today": their own sales since midnight.
+  const ownToday = variant === 'cashier';
+  const load = () => dispatch(fetchStaffDashboard({ technician, ownToday, ...reads })).finally(() => setLoadedOnce(true));
 
   useEffect(() => {
     if (!hr) void load();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [hr, technician]);
+  }, [hr, technician, ownToday, reads.orders, reads.products, reads.tickets]);
 
   if (hr) return <HrHome name={user?.name} />;
 
   const changeStatus = async (ticket: DashboardTicket, status: string) => {
     dispatch(updateTicketStatus({ id: ticket.id, status }));
     try {
-      const response = await ApiTransport(`/admin/tickets/${encodeURIComponent(ticket.id)}/status`, { method: 'PATCH', body: JSON.stringify({ status }) });
-      if (!response.ok) void load();
+      const response = await ApiTransport(`/admin/tickets/${encodeURIComponent(ticket.id)}`, { method: 'PATCH', body: JSON.stringify({ status }) });
+      if (!response.ok) {
+        toast.error(ApiErrorText(await response.json().catch(() => undefined), 'Failed to update ticket'));
+        void load();
+      }
     } catch {
+      toast.error('Failed to update ticket');
       void load();
     }
   };
 
-  const tiles: [string, string | number][] =
+  type Tile = [label: string, value: string | number, shown?: boolean];
+  const variantTiles: Tile[] =
     variant === 'cashier'
-      ? [['Orders Today', state.todayOrdersCount], ['Active Session', '—'], ['Open Tickets', state.openTicketsCount]]
+      ? [['Orders Today', state.todayOrdersCount, reads.orders], ['Active Session', '—'], ['Open Tickets', state.openTicketsCount, reads.tickets]]
       : variant === 'technician'
-        ? [['Assigned Tickets', state.tickets.length], ['In Progress', state.tickets.filter((t) => t.status === 'In Progress').length], ['Completed', '—']]
+        ? [
+            ['Assigned Tickets', state.tickets.length, reads.tickets],
+            ['In Progress', state.tickets.filter((t) => t.status === 'In Progress').length, reads.tickets],
+            ['Completed', '—', reads.tickets],
+          ]
         : variant === 'manager'
-          ? [['Total Orders', state.todayOrdersCount], ['Open Tickets', state.openTicketsCount], ['Low Stock Items', state.lowStockProducts.length], ['Staff Active', '—']]
+          ? [
+              ['Total Orders', state.todayOrdersCount, reads.orders],
+              ['Open Tickets', state.openTicketsCount, reads.tickets],
+              ['Low Stock Items', state.lowStockProducts.length, reads.products],
+              ['Staff Active', '—'],
+            ]
           : [];
+  const tiles = variantTiles.filter(([, , shown = true]) => shown).map(([label, value]) => [label, value] as const);
   const nothingLoaded = state.orders.length === 0 && state.tickets.length === 0 && state.lowStockProducts.length === 0;
   const placeholders = !loadedOnce && nothingLoaded;
-  const sells = variant === 'cashier' || variant === 'manager';
-  const books = variant === 'technician' || variant === 'manager';
+  const sells = (variant === 'cashier' || variant === 'manager') && maySell;
+  const books = (variant === 'technician' || variant === 'manager') && mayBook;
+  const listsOrders = (variant === 'cashier' || variant === 'manager') && reads.orders;
+  const listsLowStock = (variant === 'cashier' || variant === 'manager') && reads.products;
 
   return (
     <div className="space-y-6 p-6">
@@ -215,26 +245,32 @@ export default function StaffDashboardView() {
           ))}
         </div>
       ) : null}
-      {sells ? (
+      {listsOrders || listsLowStock ? (
         <div className="grid gap-4 lg:grid-cols-2">
-          <Panel title={variant === 'cashier' ? 'My Orders Today' : 'Recent Orders'}>
-            <RecentOrdersList orders={state.orders} fmt={fmt} />
-            <Link to="/admin/pos" className="mt-3 inline-block text-sm font-medium text-blue-600 hover:underline">
-              View All Orders
-            </Link>
-          </Panel>
-          <Panel title="Low Stock Alerts">
-            <LowStockList products={state.lowStockProducts} />
-          </Panel>
+          {listsOrders ? (
+            <Panel title={variant === 'cashier' ? 'My Orders Today' : 'Recent Orders'}>
+              <RecentOrdersList orders={state.orders} fmt={fmt} />
+              <Link to="/admin/pos" className="mt-3 inline-block text-sm font-medium text-blue-600 hover:underline">
+                View All Orders
+              </Link>
+            </Panel>
+          ) : null}
+          {listsLowStock ? (
+            <Panel title="Low Stock Alerts">
+              <LowStockList products={state.lowStockProducts} />
+            </Panel>
+          ) : null}
         </div>
       ) : null}
-      {variant === 'technician' ? (
+      {variant === 'technician' && reads.tickets ? (
         <Panel
           title="My Assigned Tickets"
           action={
-            <Link to="/admin/tickets" className="inline-flex items-center gap-1 text-sm font-medium text-blue-600">
-              <Plus size={14} /> New Ticket
-            </Link>
+            books ? (
+              <Link to="/admin/tickets" className="inline-flex items-center gap-1 text-sm font-medium text-blue-600">
+                <Plus size={14} /> New Ticket
+              </Link>
+            ) : undefined
           }
         >
           <TicketList tickets={state.tickets} onStatus={(ticket, status) => void changeStatus(ticket, status)} />

@@ -87,16 +87,25 @@ async function pageOrEmpty<T>(path: string): Promise<{ items: T[]; total: number
 
 const thrownText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
 
+/** Which lists a home may read (each read when absent). */
+export interface DashboardReads {
+  orders?: boolean;
+  products?: boolean;
+  tickets?: boolean;
+}
+
 export const fetchDashboardStatic = createAsyncThunk<
   Pick<AdminDashboardState, 'recentOrders' | 'lowStockProducts' | 'openTickets'>,
-  void,
+  DashboardReads | void,
   { rejectValue: string }
->('adminDashboard/fetchStatic', async (_arg, { rejectWithValue }) => {
+>('adminDashboard/fetchStatic', async (reads, { rejectWithValue }) => {
+  const { orders: readOrders = true, products: readProducts = true, tickets: readTickets = true } = reads ?? {};
+  const none = { items: [], total: 0 };
   try {
     const [orders, products, tickets] = await Promise.all([
-      pageOrEmpty<DashboardOrder>('/admin/orders?page=1&limit=4'),
-      pageOrEmpty<DashboardProduct>('/admin/products?limit=100'),
-      pageOrEmpty<DashboardTicket>('/admin/tickets?limit=1&status=New'),
+      readOrders ? pageOrEmpty<DashboardOrder>('/admin/orders?page=1&limit=4') : none,
+      readProducts ? pageOrEmpty<DashboardProduct>('/admin/products?limit=100') : none,
+      readTickets ? pageOrEmpty<DashboardTicket>('/admin/tickets?limit=1&status=New') : none,
     ]);
     return { recentOrders: orders.items, lowStockProducts: products.items.filter(isLowStock), openTickets: tickets.total };
   } catch (error) {
@@ -156,17 +165,32 @@ const adminDashboardSlice = createSlice({
 
 export const adminDashboardReducer = adminDashboardSlice.reducer;
 
+/** The five newest sales the signed-in user made since the local midnight. */
+export function ownOrdersTodayPath(now = new Date()): string {
+  const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  return `/admin/orders?page=1&limit=5&mine=true&from=${encodeURIComponent(midnight.toISOString())}`;
+}
+
+/** The technician flag, and which lists the user may read. */
+export interface StaffDashboardReads extends DashboardReads {
+  technician: boolean;
+  /** The orders are the user's own of today (a cashier's "My Orders Today"). */
+  ownToday?: boolean;
+}
+
 export const fetchStaffDashboard = createAsyncThunk<
   Pick<StaffDashboardState, 'orders' | 'tickets' | 'lowStockProducts' | 'openTicketsCount' | 'todayOrdersCount'>,
-  { technician: boolean },
+  StaffDashboardReads,
   { rejectValue: string }
->('staffDashboard/fetch', async ({ technician }, { rejectWithValue }) => {
+>('staffDashboard/fetch', async (reads, { rejectWithValue }) => {
+  const { technician, orders: readOrders = true, products: readProducts = true, tickets: readTickets = true, ownToday = false } = reads;
+  const none = { items: [], total: 0 };
   try {
     const [orders, products, inProgress, open] = await Promise.all([
-      pageOrEmpty<DashboardOrder>('/admin/orders?page=1&limit=5'),
-      pageOrEmpty<DashboardProduct>('/admin/products?limit=100'),
-      technician ? pageOrEmpty<DashboardTicket>('/admin/tickets?limit=20&status=In%20Progress') : Promise.resolve(null),
-      pageOrEmpty<DashboardTicket>('/admin/tickets?limit=1&status=New'),
+      readOrders ? pageOrEmpty<DashboardOrder>(ownToday ? ownOrdersTodayPath() : '/admin/orders?page=1&limit=5') : none,
+      readProducts ? pageOrEmpty<DashboardProduct>('/admin/products?limit=100') : none,
+      technician && readTickets ? pageOrEmpty<DashboardTicket>('/admin/tickets?limit=20&status=In%20Progress') : Promise.resolve(null),
+      readTickets ? pageOrEmpty<DashboardTicket>('/admin/tickets?limit=1&status=New') : none,
     ]);
     return {
       orders: orders.items,

@@ -1,5 +1,6 @@
 // The home views against a stubbed service: redirects by primary module, the
-// owner's tiles and lists, and the technician's ticket status changes.
+// owner's tiles and lists, the staff cards each user's codes allow, and the
+// technician's ticket status changes with the service's refusal shown.
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Provider } from 'react-redux';
@@ -8,6 +9,8 @@ import { describe, expect, it } from 'vitest';
 import { createAppStore } from '../store/app-store';
 import { stubService } from '../session/testing/service-stub';
 import { signIn } from '../branch/testing/mount';
+import { ToastArea } from '../feedback/ToastArea';
+import { ThemeProvider } from '../theme/theme-context';
 import BusinessDashboardView from './BusinessDashboardView';
 import StaffDashboardView, { staffVariant } from './StaffDashboardView';
 
@@ -25,6 +28,9 @@ function open(ui: React.ReactNode, path: string) {
           <Route path="*" element={<Where />} />
         </Routes>
       </MemoryRouter>
+      <ThemeProvider>
+        <ToastArea />
+      </ThemeProvider>
     </Provider>,
   );
   return store;
@@ -49,6 +55,31 @@ describe('BusinessDashboardView', () => {
     open(<BusinessDashboardView />, '/admin');
     if (target) expect((await screen.findByTestId('where')).textContent).toBe(target);
     else expect(await screen.findByText('Welcome back, Sara!')).toBeTruthy();
+  });
+
+  it('shows the snooker club panel with one chip per table in its status colour', async () => {
+    stubService({
+      'GET /admin/reports/summary': { body: { data: report } },
+      'GET /admin/snooker/dashboard': {
+        body: {
+          data: {
+            stats: { activeSessions: 1, availableTables: 1, occupiedTables: 1, todayRevenue: 700 },
+            tables: [
+              { id: 't1', name: 'Table 1', status: 'Available' },
+              { id: 't2', name: 'Table 2', status: 'Occupied' },
+              { id: 't3', name: 'Table 3', status: 'Maintenance' },
+            ],
+          },
+        },
+      },
+    });
+    signIn({ primaryDashboard: 'snooker', permissionCodes: ['manage_businesses'], businessPermissionCodes: ['manage_gaming_sessions'] });
+    open(<BusinessDashboardView />, '/admin');
+    expect(await screen.findByText('Snooker Club')).toBeTruthy();
+    expect(screen.getByText('Open Dashboard →').getAttribute('href')).toBe('/admin/snooker/dashboard');
+    expect(screen.getByText('Available Tables')).toBeTruthy();
+    const colours = ['Table 1', 'Table 2', 'Table 3'].map((name) => screen.getByText(name).className.match(/bg-(\w+)-100/)?.[1]);
+    expect(colours).toEqual(['green', 'red', 'amber']);
   });
 
   it('shows the figures of the service and opens an order from the recent list', async () => {
@@ -78,6 +109,21 @@ describe('BusinessDashboardView', () => {
     expect((await screen.findByTestId('where')).textContent).toBe('/admin/orders');
   });
 
+  it('asks an owner limited to selling for no tickets and shows no ticket count', async () => {
+    const service = stubService({
+      'GET /admin/reports/summary': { body: { data: report } },
+      'GET /admin/orders': { body: { data: [], total: 0 } },
+      'GET /admin/products': { body: { data: [], total: 0 } },
+      'GET /admin/tickets': { status: 403, body: { message: 'You do not have permission to perform this action' } },
+      'GET /admin/staff': { body: { data: [] } },
+    });
+    signIn({ permissionCodes: ['pos_sales'], businessPermissionCodes: ['pos_sales', 'create_tickets'] });
+    open(<BusinessDashboardView />, '/admin');
+    await waitFor(() => expect(service.sent('GET /admin/products')).toHaveLength(1));
+    await waitFor(() => expect(screen.getAllByTestId('stat-tile').map((tile) => tile.querySelector('span')?.textContent)).toEqual(['Revenue', 'Orders', 'Low Stock Alerts']));
+    expect(service.sent('GET /admin/tickets')).toHaveLength(0);
+  });
+
   it('renders with empty texts when every partial load fails', async () => {
     stubService({});
     signIn({});
@@ -100,6 +146,85 @@ describe('StaffDashboardView', () => {
     expect(staffVariant(role, codes)).toBe(variant);
   });
 
+  it.each([
+    ['cashier', ['pos_sales'], 'My Orders Today', { mine: 'true', midnight: true }],
+    ['staff', ['pos_sales'], 'My Orders Today', { mine: 'true', midnight: true }],
+    ['manager', ['view_orders'], 'Recent Orders', { mine: null, midnight: false }],
+  ] as const)('a %s holding %o lists %s', async (role, codes, title, expected) => {
+    const service = stubService({
+      'GET /admin/orders': { body: { data: [{ id: 'o1', orderNumber: 'INV-0009', status: 'Paid', totalAmount: 12, placedAt: new Date().toISOString() }], total: 1 } },
+      'GET /admin/products': { body: { data: [], total: 0 } },
+      'GET /admin/tickets': { body: { data: [], total: 0 } },
+    });
+    signIn({ role, permissionCodes: [...codes], name: 'Nadia Shah' });
+    open(<StaffDashboardView />, '/staff');
+    expect(await screen.findByText(title)).toBeTruthy();
+    expect(await screen.findByText('INV-0009')).toBeTruthy();
+    const query = service.sent('GET /admin/orders')[0].query;
+    expect(query.get('mine')).toBe(expected.mine);
+    const from = query.get('from');
+    if (expected.midnight) {
+      // The local midnight of today, as a UTC time stamp.
+      const start = new Date(from ?? '');
+      expect([start.getHours(), start.getMinutes(), start.getSeconds()]).toEqual([0, 0, 0]);
+      expect(start.toDateString()).toBe(new Date().toDateString());
+      expect(from).toBe(start.toISOString());
+    } else {
+      expect(from).toBeNull();
+    }
+  });
+
+  it.each([
+    {
+      who: 'a cashier role holding only "pos_sales"',
+      user: { role: 'staff', permissionCodes: ['pos_sales'], businessPermissionCodes: ['pos_sales', 'create_tickets'] },
+      reads: ['GET /admin/orders', 'GET /admin/products'],
+      tiles: ['Orders Today', 'Active Session'],
+      buttons: ['New Sale'],
+    },
+    {
+      who: 'a cashier who also books tickets',
+      user: { role: 'staff', permissionCodes: ['pos_sales', 'create_tickets'], businessPermissionCodes: ['pos_sales', 'create_tickets'] },
+      reads: ['GET /admin/orders', 'GET /admin/products', 'GET /admin/tickets'],
+      tiles: ['Orders Today', 'Active Session', 'Open Tickets'],
+      buttons: ['New Sale'],
+    },
+    {
+      who: 'a ticket holder in a business without tickets',
+      user: { role: 'staff', permissionCodes: ['pos_sales', 'create_tickets'], businessPermissionCodes: ['pos_sales'] },
+      reads: ['GET /admin/orders', 'GET /admin/products'],
+      tiles: ['Orders Today', 'Active Session'],
+      buttons: ['New Sale'],
+    },
+    {
+      who: 'a manager who may only read orders',
+      user: { role: 'manager', permissionCodes: ['view_orders'], businessPermissionCodes: [] },
+      reads: ['GET /admin/orders', 'GET /admin/products'],
+      tiles: ['Total Orders', 'Low Stock Items', 'Staff Active'],
+      buttons: [],
+    },
+    {
+      who: 'a technician who may update but not book tickets',
+      user: { role: 'technician', permissionCodes: ['update_tickets'], businessPermissionCodes: [] },
+      reads: ['GET /admin/products', 'GET /admin/tickets'],
+      tiles: ['Assigned Tickets', 'In Progress', 'Completed'],
+      buttons: [],
+    },
+  ])('shows $who only the cards the service lets them read, and asks for nothing else', async ({ user, reads, tiles, buttons }) => {
+    const service = stubService({
+      'GET /admin/orders': { body: { data: [], total: 4 } },
+      'GET /admin/products': { body: { data: [], total: 0 } },
+      'GET /admin/tickets': { body: { data: [], total: 2 } },
+    });
+    signIn({ name: 'Kamran Till', ...user });
+    open(<StaffDashboardView />, '/staff');
+    expect(await screen.findByText('Welcome, Kamran!')).toBeTruthy();
+    await waitFor(() => expect(screen.queryAllByTestId('stat-tile').length).toBeGreaterThan(0));
+    await waitFor(() => expect([...new Set(service.calls.map((call) => `${call.method} ${call.path}`))].sort()).toEqual([...reads].sort()));
+    expect(screen.queryAllByTestId('stat-tile').map((tile) => tile.querySelector('span')?.textContent)).toEqual(tiles);
+    expect(screen.queryAllByRole('link', { name: /New (Sale|Ticket)/ }).map((link) => link.textContent?.trim())).toEqual(buttons);
+  });
+
   it('lets a technician mark a ticket completed and reloads when the change fails', async () => {
     const inProgress = { id: 't1', ticketNumber: 'TK-1', status: 'In Progress', deviceBrand: 'Acme', deviceModel: 'X1', deviceType: 'Phone', issue: 'Cracked screen' };
     const service = stubService({
@@ -107,16 +232,17 @@ describe('StaffDashboardView', () => {
       'GET /admin/products': { body: { data: [], total: 0 } },
       'GET /admin/tickets': (request) =>
         request.query.get('status') === 'New' ? { body: { data: [], total: 2 } } : { body: { data: [inProgress], total: 1 } },
-      'PATCH /admin/tickets/t1/status': { status: 500, body: { message: 'boom' } },
+      'PATCH /admin/tickets/t1': { status: 400, body: { message: 'Cannot mark as Completed — outstanding balance of $30.00 must be collected first.' } },
     });
-    signIn({ role: 'technician', name: 'Omar Farooq' });
+    signIn({ role: 'technician', name: 'Omar Farooq', permissionCodes: ['create_tickets', 'update_tickets'] });
     open(<StaffDashboardView />, '/staff');
     expect(await screen.findByText('Welcome, Omar!')).toBeTruthy();
     expect(await screen.findByText('Acme X1 — Phone')).toBeTruthy();
     await userEvent.click(screen.getByRole('button', { name: 'Mark Completed' }));
-    expect(service.sent('PATCH /admin/tickets/t1/status')[0].body).toEqual({ status: 'Completed' });
+    expect(service.sent('PATCH /admin/tickets/t1')[0].body).toEqual({ status: 'Completed' });
+    expect(await screen.findByText('Cannot mark as Completed — outstanding balance of $30.00 must be collected first.')).toBeTruthy();
     // The failed change loads the dashboard again, which restores the service's status.
-    await waitFor(() => expect(service.sent('GET /admin/orders').length).toBe(2));
+    await waitFor(() => expect(service.sent('GET /admin/tickets').length).toBe(4));
     expect(await screen.findByRole('button', { name: 'Mark Completed' })).toBeTruthy();
   });
 });

@@ -12,6 +12,7 @@ import { logout } from '../session/auth-store';
 import { useAppDispatch } from '../store/hooks';
 import { useTheme } from '../theme/theme-context';
 import { useGuidedTour } from './GuidedTour';
+import { uploadedImageSource } from '../api/uploads';
 
 export const REFRESH_SPIN_MS = 600;
 
@@ -65,7 +66,7 @@ export function LayoutHeader({
         <Menu aria-hidden="true" className="h-5 w-5" />
       </button>
       <Link to={identity.logoLink} className="flex min-w-0 items-center gap-2">
-        <img src={identity.logo || '/newlogo.png'} alt="" className="h-9 w-9 shrink-0 rounded object-contain" />
+        <img src={uploadedImageSource(identity.logo) || '/newlogo.png'} alt="" className="h-9 w-9 shrink-0 rounded object-contain" />
         <span className="hidden min-w-0 sm:block">
           <span className="block truncate text-sm font-bold text-gray-900 dark:text-gray-100">{identity.business}</span>
           <span className="block truncate text-xs text-gray-500 dark:text-gray-400">{identity.role}</span>
@@ -128,7 +129,7 @@ function UserMenu({ identity }: { identity: HeaderIdentity }) {
           </span>
         </span>
         {identity.profileImage ? (
-          <img src={identity.profileImage} alt="" className="h-8 w-8 rounded-full object-cover" />
+          <img src={uploadedImageSource(identity.profileImage) ?? ''} alt="" className="h-8 w-8 rounded-full object-cover" />
         ) : (
           <span className="flex h-8 w-8 items-center justify-center rounded-full bg-gray-100 text-gray-500 dark:bg-gray-800 dark:text-gray-300">
             <User aria-hidden="true" className="h-4 w-4" />

@@ -1,10 +1,12 @@
 // NavigationProgressBar: a 2-pixel bar along the top edge while a navigation
-// loads. It grows in steps towards 85 %, jumps to 100 % when loading ends,
-// then fades out and is removed. A path change that needs no loading runs the
-// same start and ends 250 ms later; a new start cancels the pending steps.
+// loads (a router navigation, or a view script downloading). It grows in
+// steps towards 85 %, jumps to 100 % when loading ends, then fades out and is
+// removed. A path change that needs no loading runs the same start and ends
+// 250 ms later; a new start cancels the pending steps.
 
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useLocation, useNavigation } from 'react-router-dom';
+import { pendingViewLoads, subscribeViewLoads } from './view-loads';
 
 /** [delay after the start in ms, width in %]. */
 export const ProgressSteps: ReadonlyArray<readonly [number, number]> = [
@@ -25,8 +27,10 @@ export function NavigationProgressBar() {
   const { pathname } = useLocation();
   const [bar, setBar] = useState<Bar>(hidden);
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
-  const loading = navigation.state !== 'idle';
-  const firstPath = useRef(true);
+  const viewLoads = useSyncExternalStore(subscribeViewLoads, pendingViewLoads);
+  const loading = navigation.state !== 'idle' || viewLoads > 0;
+  const shown = useRef({ pathname, busy: false });
+  const finishing = useRef(false);
 
   const cancel = () => {
     timers.current.forEach(clearTimeout);
@@ -36,32 +40,37 @@ export function NavigationProgressBar() {
 
   const start = () => {
     cancel();
+    finishing.current = false;
     setBar({ width: 0, visible: true, fading: false, finishing: false });
     for (const [delay, width] of ProgressSteps) later(delay, () => setBar((b) => ({ ...b, width })));
   };
   const finish = () => {
     cancel();
+    finishing.current = true;
     setBar((b) => ({ ...b, visible: true, width: 100, finishing: true }));
     later(FADE_AFTER_MS, () => setBar((b) => ({ ...b, fading: true })));
-    later(REMOVE_AFTER_MS, () => setBar(hidden));
+    later(REMOVE_AFTER_MS, () => {
+      finishing.current = false;
+      setBar(hidden);
+    });
   };
 
+  // One effect for both causes. The path of a view whose script was
+  // downloading changes just after the download ends; that change belongs to
+  // the finishing bar and starts no quick run.
   useEffect(() => {
-    if (loading) start();
-    else if (timers.current.length > 0 || bar.visible) finish();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [loading]);
-
-  useEffect(() => {
-    if (firstPath.current) {
-      firstPath.current = false;
-      return;
+    const busy = loading || pendingViewLoads() > 0;
+    const pathChanged = shown.current.pathname !== pathname;
+    const wasBusy = shown.current.busy;
+    shown.current = { pathname, busy };
+    if (busy && !wasBusy) start();
+    else if (!busy && wasBusy) finish();
+    else if (!busy && pathChanged && !finishing.current) {
+      start();
+      later(QUICK_END_MS, finish);
     }
-    if (loading) return;
-    start();
-    later(QUICK_END_MS, finish);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [pathname]);
+  }, [loading, pathname]);
 
   useEffect(() => cancel, []);
 

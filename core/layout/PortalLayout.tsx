@@ -13,8 +13,8 @@
 
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Outlet, useNavigate } from 'react-router-dom';
-import { ApiTransport } from '../api/transport';
-import { clearBranch, isBranchMode, refreshBranches } from '../branch/branch-store';
+import { ApiTransport, onBranchRefused } from '../api/transport';
+import { branchRefused, clearBranch, isBranchMode, refreshBranches } from '../branch/branch-store';
 import { PortalViewBoundary } from '../portals/RouteErrorBoundary';
 import { refreshProfile, stopImpersonating } from '../session/auth-store';
 import { isRecord } from '../storage/keys';
@@ -89,19 +89,22 @@ function LayoutFrame() {
   const [collapsed, setCollapsed] = useState(false);
   const [sidebarOpen, setSidebarOpen] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
-  const [openingLogo, setOpeningLogo] = useState<string | null>(null);
-  const [profileImage, setProfileImage] = useState<string | null>(null);
+  // Read for one user; shown only while that user is the signed-in one.
+  const [opening, setOpening] = useState<{ userId: string | null; logo: string | null }>({ userId: null, logo: null });
+  const [image, setImage] = useState<{ userId: string | null; url: string | null }>({ userId: null, url: null });
+  const openingLogo = opening.userId === userId ? opening.logo : null;
+  const profileImage = image.userId === userId ? image.url : null;
 
   useEffect(() => {
     if (userId === null) return undefined;
     let live = true;
     void dispatch(refreshProfile(userId));
     void readData('/user/profile').then((profile) => {
-      if (live) setProfileImage(text(profile?.profileImg));
+      if (live) setImage({ userId, url: text(profile?.profileImg) });
     });
     if (user?.role === 'admin') {
       void readData('/admin/settings').then((settings) => {
-        if (live) setOpeningLogo(text(settings?.logoUrl));
+        if (live) setOpening({ userId, logo: text(settings?.logoUrl) });
       });
     }
     void dispatch(refreshBranches());
@@ -111,6 +114,8 @@ function LayoutFrame() {
     // The reads follow the user's id; a role change comes with a new id.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [dispatch, userId]);
+
+  useEffect(() => onBranchRefused(() => dispatch(branchRefused())), [dispatch]);
 
   const role = actingRole(user, activeBranch);
   const permissions = useMemo(() => effectivePermissions(user, activeBranch), [user, activeBranch]);

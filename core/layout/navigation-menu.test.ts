@@ -97,12 +97,17 @@ describe('filterNavigationMenu', () => {
     {
       name: 'a cashier with pos_sales and view_orders',
       user: { role: 'cashier', permissionCodes: ['pos_sales', 'view_orders'], businessPermissionCodes: ['pos_sales'] },
-      expected: ['/admin/pos', '/admin/orders'],
+      expected: ['/admin/pos', '/admin/orders', '/staff'],
     },
     {
       name: 'staff with an empty list in a business without attendance',
       user: { role: 'staff', businessPermissionCodes: ['pos_sales'] },
-      expected: [],
+      expected: ['/staff'],
+    },
+    {
+      name: 'a custom role holding only pos_sales in a business without attendance',
+      user: { role: 'staff', permissionCodes: ['pos_sales'], businessPermissionCodes: ['pos_sales', 'create_tickets'] },
+      expected: ['/admin/pos', '/staff'],
     },
     {
       name: 'staff with an empty list in a business with attendance and leave',
@@ -112,7 +117,7 @@ describe('filterNavigationMenu', () => {
     {
       name: 'a manager holding manage_attendance in a business without it',
       user: { role: 'manager', permissionCodes: ['manage_attendance', 'view_reports'], businessPermissionCodes: ['pos_sales'] },
-      expected: ['/admin/reports', '/admin/attendance'],
+      expected: ['/admin/reports', '/admin/attendance', '/staff'],
     },
     {
       name: 'a rider',
@@ -122,7 +127,7 @@ describe('filterNavigationMenu', () => {
     {
       name: 'staff who may only view products',
       user: { role: 'staff', permissionCodes: ['view_products', 'view_finance_reports'], businessPermissionCodes: ['pos_sales'] },
-      expected: ['(Inventory)', '/admin/reports'],
+      expected: ['(Inventory)', '/admin/reports', '/staff'],
     },
     {
       name: 'a doctor with no codes',
@@ -155,6 +160,17 @@ describe('filterNavigationMenu', () => {
     expect(operator).toContain('/super-admin/learn-guides');
     expect(operator.every((path) => path.startsWith('/super-admin'))).toBe(true);
     expect(paths(menu({ role: 'support-staff' }))).not.toContain('/super-admin/affiliate');
+  });
+
+  it("bounds an owner with no codes of their own by the business's codes, and only then", () => {
+    const every = (entries: ShownEntry[]) => entries.flatMap((entry) => [entry.path, ...(entry.subItems ?? []).map((sub) => sub.path)]).filter(Boolean);
+    const shop = menu({ role: 'admin', primaryDashboard: 'pos', businessPermissionCodes: ['pos_sales', 'manage_products', 'create_tickets'] });
+    expect(every(shop)).toEqual(['/admin', '/admin/pos', '/admin/products', '/admin/tickets', '/admin/learn']);
+    expect(every(menu({ role: 'admin', primaryDashboard: 'pos' })).length).toBeGreaterThan(40);
+    // The owner's own codes, when they have some, decide as before.
+    const own = every(menu({ role: 'admin', permissionCodes: ['access_restaurant'], businessPermissionCodes: ['pos_sales'] }));
+    expect(own).toContain('/admin/restaurant/menu');
+    expect(own).not.toContain('/admin/pos');
   });
 
   it('keeps only the groups with a sub-entry the codes pass', () => {

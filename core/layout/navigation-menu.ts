@@ -77,6 +77,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { EcommerceCodes, HrmsCodes } from '../portals/permission-codes';
+import { PortalHome, StaffHomeRedirect } from '../portals/portal-home';
 
 export type Codes = string | readonly string[];
 
@@ -104,6 +105,8 @@ export interface MenuEntry {
   /** Staff self-service; `ownerPermissionCode` is the business code it needs. */
   hrmsPersonalItem?: boolean;
   ownerPermissionCode?: string;
+  /** The staff dashboard: kept for every user whose home it is, with or without self-service. */
+  staffHomeLink?: boolean;
   /** Anchor of a tour step. */
   tourKey?: string;
   icon: LucideIcon;
@@ -304,7 +307,7 @@ export const NavigationMenu: readonly MenuEntry[] = [
   staff('Vendor Profile', '/admin/vendor-profile', 'access_vendor_seller', UserCheck),
   staff('My Listings', '/admin/vendor/listings', 'access_vendor_seller', Boxes),
   staff('Incoming Orders', '/admin/vendor/orders', 'access_vendor_seller', Inbox),
-  selfService('Dashboard', '/staff', undefined, LayoutDashboard),
+  { ...selfService('Dashboard', '/staff', undefined, LayoutDashboard), staffHomeLink: true },
   selfService('My Attendance', '/staff/attendance', 'manage_attendance', Clock),
   selfService('My Leave', '/staff/leave', 'manage_leave', CalendarDays),
   selfService('My Payslips', '/staff/payslips', 'manage_payroll', Wallet),
@@ -459,6 +462,7 @@ export function filterNavigationMenu(user: MenuUser): ShownEntry[] {
   const primaryRoute = menuPrimaryDashboardRoute(primaryDashboard);
   const leadsInRealEstate = featureCodes(user).includes('manage_re_properties');
   const selfServiceOn = staffLike && featureCodes(user).includes('manage_attendance');
+  const staffDashboardIsHome = PortalHome({ role, permissionCodes }) === '/staff' && StaffHomeRedirect(permissionCodes) === null;
 
   type Resolved = { entry: MenuEntry; index: number; path?: string; codes?: Codes; sectionLabel?: string };
   const resolve = (entry: MenuEntry, index: number): Resolved => {
@@ -477,7 +481,9 @@ export function filterNavigationMenu(user: MenuUser): ShownEntry[] {
   const forRole = NavigationMenu.map(resolve).filter(
     ({ entry }) => (entry.allowedRoles ?? []).includes(role) || (entry.staffItem === true && staffLike),
   );
-  const pass = (codes: Codes | undefined) => codesPass(codes, permissionCodes, staffLike);
+  // An owner with an empty list is bounded by the business's codes when it lists any.
+  const menuCodes = !staffLike && permissionCodes.length === 0 ? businessPermissionCodes : permissionCodes;
+  const pass = (codes: Codes | undefined) => codesPass(codes, menuCodes, staffLike);
   const primaryTaken = forRole.some(
     ({ entry, path, codes, sectionLabel }) => !entry.isPrimaryDashboardLink && sectionLabel !== undefined && path === primaryRoute && pass(codes),
   );
@@ -486,7 +492,9 @@ export function filterNavigationMenu(user: MenuUser): ShownEntry[] {
   for (const { entry, index, path, codes, sectionLabel } of forRole) {
     if (entry.isPrimaryDashboardLink && primaryTaken) continue;
     if (entry.gamingModule && (primaryDashboard !== entry.gamingModule || !pass(codes))) continue;
-    if (entry.hrmsPersonalItem) {
+    if (entry.staffHomeLink) {
+      if (!staffDashboardIsHome) continue;
+    } else if (entry.hrmsPersonalItem) {
       if (!selfServiceOn) continue;
       if (entry.ownerPermissionCode && !businessPermissionCodes.includes(entry.ownerPermissionCode)) continue;
     } else if (entry.subItems) {

@@ -92,7 +92,7 @@ describe('PortalLayout on opening', () => {
     expect(await screen.findByRole('link', { name: /Download App/ })).toBeTruthy();
     expect(service.sent('GET /admin/branches')).toHaveLength(0);
     expect(Array.from(document.querySelectorAll('img')).map((image) => image.getAttribute('src'))).toEqual(['/newlogo.png']);
-    expect(sidebar().getAllByRole('link').map((link) => link.textContent)).toEqual(['POS']);
+    expect(sidebar().getAllByRole('link').map((link) => link.textContent)).toEqual(['POS', 'Dashboard']);
   });
 });
 
@@ -113,6 +113,23 @@ describe('the current view', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Refresh page' }));
     await waitFor(() => expect(service.sent('GET /admin/probe')).toHaveLength(3));
     expect((screen.getByRole('button', { name: 'Refresh page' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+  it('returns to the main location and reads the branches again when the service refuses the removed active branch', async () => {
+    localStorage.setItem('pos_active_branch', JSON.stringify({ id: 'b2', name: 'Downtown', isMain: false }));
+    const refusing =
+      (ok: StubReply): StubReply =>
+      (request) =>
+        request.headers.get('X-Branch-Id') === 'b2' ? { status: 403, body: { message: 'Branch not accessible' } } : (ok as object);
+    const { service, store } = mountLayout(owner, '/admin/probe', {
+      'GET /admin/probe': refusing({ body: { data: [] } }),
+      'GET /admin/branches': refusing({ body: { data: { main: { id: 'm1', name: 'Corner Shop' }, branches: [] } } }),
+    });
+    await waitFor(() => expect(store.getState().branch.activeBranch).toBeNull());
+    expect(localStorage.getItem('pos_active_branch')).toBeNull();
+    await waitFor(() => expect(service.sent('GET /admin/branches').at(-1)?.headers.get('X-Branch-Id')).toBeNull());
+    await waitFor(() => expect(store.getState().branch.branches.map((entry) => entry.id)).toEqual(['m1']));
+    await waitFor(() => expect(service.sent('GET /admin/probe').at(-1)?.headers.get('X-Branch-Id')).toBeNull());
+    expect(screen.getByRole('link', { name: /Corner Shop\s*Business Admin/ })).toBeTruthy();
   });
 });
 

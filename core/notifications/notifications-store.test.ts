@@ -98,8 +98,8 @@ describe('notifications store', () => {
     await store.dispatch(markAllRead());
     expect([state().notifications.every((entry) => entry.isRead), state().unreadCount]).toEqual([true, 0]);
 
-    store.dispatch(prependNotification(record('fcm-1', false)));
-    expect([state().notifications[0].id, state().total, state().unreadCount]).toEqual(['fcm-1', 8, 1]);
+    store.dispatch(prependNotification(record('n9', false)));
+    expect([state().notifications[0].id, state().total, state().unreadCount]).toEqual(['n9', 8, 1]);
 
     await store.dispatch(clearNotifications());
     expect(state()).toMatchObject({ notifications: [], total: 0, unreadCount: 0 });

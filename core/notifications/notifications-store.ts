@@ -84,6 +84,7 @@ export const notificationsStore = createSlice({
   initialState,
   reducers: {
     prependNotification(state, action: PayloadAction<NotificationRecord>) {
+      if (state.notifications.some((record) => String(record.id) === String(action.payload.id))) return;
       state.notifications.unshift(action.payload);
       state.total += 1;
       state.unreadCount += 1;

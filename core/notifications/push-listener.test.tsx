@@ -52,23 +52,49 @@ describe('push listener', () => {
   it.each([
     {
       what: 'a full message',
-      message: { title: 'New order', body: 'Order #12', data: { type: 'order' } },
+      message: { title: 'New order', body: 'Order #12', data: { type: 'order', notificationId: '41' } },
       title: 'New order',
       body: 'Order #12',
       kind: 'order',
     },
-    { what: 'a message without title, body or type', message: { data: {} }, title: 'Notification', body: '', kind: 'general' },
-  ])('shows $what as a toast and lists it unread', async ({ message, title, body, kind }) => {
-    const { store } = await openBell();
+    {
+      what: 'a message without title, body or type',
+      message: { data: { notificationId: 41 } },
+      title: 'Notification',
+      body: '',
+      kind: 'general',
+    },
+  ])('shows $what as a toast and lists it unread under its notification id', async ({ message, title, body, kind }) => {
+    const { store, service } = await openBell({ 'PATCH /notifications/41/read': { body: { data: {} } } });
     await deliver({ type: 'push', message });
     expect(await findToast(title)).toBeTruthy();
     expect(badge()).toBe('1');
     const [entry] = store.getState().notifications.notifications;
-    expect(entry).toMatchObject({ title, message: body, notificationType: kind, isRead: false });
-    expect(entry.id).toMatch(/^fcm-\d+$/);
+    expect(entry).toMatchObject({ id: '41', title, message: body, notificationType: kind, isRead: false });
 
     fireEvent.click(screen.getByRole('button', { name: 'Notifications' }));
-    expect(await within(screen.getByRole('dialog')).findByRole('button', { name: `${title} (unread)` })).toBeTruthy();
+    fireEvent.click(await within(screen.getByRole('dialog')).findByRole('button', { name: `${title} (unread)` }));
+    await vi.waitFor(() => expect(service.sent('PATCH /notifications/41/read')).toHaveLength(1));
+    expect(await within(screen.getByRole('dialog')).findByRole('button', { name: title })).toBeTruthy();
+    expect(badge()).toBeNull();
+  });
+
+  it.each([
+    { what: 'no notification id', data: { type: 'order' } },
+    { what: 'an id that is not a record id', data: { type: 'order', notificationId: 'fcm-17' } },
+  ])('only toasts a message with $what, since it cannot be marked read', async ({ data }) => {
+    const { store } = await openBell();
+    await deliver({ type: 'push', message: { title: 'Passing by', data } });
+    expect(await findToast('Passing by')).toBeTruthy();
+    expect(store.getState().notifications.notifications).toEqual([]);
+  });
+
+  it('lists a message once when it arrives twice', async () => {
+    const { store } = await openBell();
+    await deliver({ type: 'push', message: { title: 'Twice', data: { notificationId: '7' } } });
+    await deliver({ type: 'push', message: { title: 'Twice', data: { notificationId: '7' } } });
+    expect(store.getState().notifications.notifications.map((entry) => entry.id)).toEqual(['7']);
+    expect(badge()).toBe('1');
   });
 
   it.each([
@@ -93,7 +119,7 @@ describe('push listener', () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     try {
       const { service } = await openBell();
-      await deliver({ type: 'push', message: { title: 'Hi' } });
+      await deliver({ type: 'push', message: { title: 'Hi', data: { notificationId: '3' } } });
       expect(badge()).toBe('1');
       service.answer('GET /notifications/unread-count', { body: { data: { count: 5 } } });
       await act(async () => vi.advanceTimersByTime(30_000));

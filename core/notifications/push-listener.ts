@@ -1,7 +1,8 @@
 // The live parts of notifications while a user is signed in: the unread
 // count polled every 30 s, and the push listener, which registers the
 // device's push token (after asking for permission) and turns each
-// foreground push message into a toast and a new unread entry. A message of
+// foreground push message into a toast and a new unread entry under the
+// notification id the message carries. A message of
 // kind "permission_update" re-reads the user's permission codes; while the
 // page is hidden the push worker also shows it as a system notification. The
 // token is removed again when the session ends.
@@ -35,6 +36,13 @@ export function useUnreadCountPolling(): void {
   }, [dispatch, userId]);
 }
 
+/** The notification id a push message's data carries, or null when it names none. */
+function serviceId(value: unknown): string | null {
+  if (typeof value === 'number' && Number.isSafeInteger(value) && value > 0) return String(value);
+  if (typeof value === 'string' && /^[1-9]\d*$/.test(value)) return value;
+  return null;
+}
+
 /** Applies one foreground push message for the user `userId`. */
 export const receivePush =
   (message: PushMessage, userId: string): ThunkAction<void, { auth: AuthState }, unknown, UnknownAction> =>
@@ -43,17 +51,21 @@ export const receivePush =
     const body = message.body || '';
     const kind = typeof message.data.type === 'string' && message.data.type ? message.data.type : 'general';
     toast.info(title, body || undefined);
-    const now = Date.now();
-    dispatch(
-      prependNotification({
-        id: `fcm-${now}`,
-        title,
-        message: body,
-        notificationType: kind,
-        isRead: false,
-        insertedDate: new Date(now).toISOString(),
-      }),
-    );
+    const id = serviceId(message.data.notificationId);
+    // Only a message naming the service's record becomes an entry: the bell
+    // marks entries read through that id.
+    if (id !== null) {
+      dispatch(
+        prependNotification({
+          id,
+          title,
+          message: body,
+          notificationType: kind,
+          isRead: false,
+          insertedDate: new Date().toISOString(),
+        }),
+      );
+    }
     if (kind === 'permission_update') void dispatch(refreshProfile(userId));
     if (typeof document !== 'undefined' && document.visibilityState === 'hidden') {
       showInPushWorker({ ...message, title, body });

@@ -2,7 +2,7 @@
 // from a push message.
 
 export interface NotificationRecord {
-  /** The service's id; "fcm-" and the time in milliseconds for an entry made from a push message. */
+  /** The service's id; an entry made from a push message takes the message's `notificationId`. */
   id: string;
   title: string;
   message: string;

@@ -24,6 +24,7 @@ import {
   type DocumentSocket,
   type QuerySnapshot,
   type StoreIdentity,
+  TOKEN_EXPIRED_CLOSE,
 } from './documents';
 
 type Frame = Record<string, unknown>;
@@ -59,8 +60,8 @@ class FakeSocket implements DocumentSocket {
     const { id } = this.frame(op, path);
     this.receive(ok ? { id, ok: true, ...fields } : { id, ok: false, error: fields });
   }
-  drop(): void {
-    this.onclose?.(new CloseEvent('close'));
+  drop(code?: number): void {
+    this.onclose?.(new CloseEvent('close', code === undefined ? {} : { code }));
   }
 }
 
@@ -270,5 +271,33 @@ describe('DocumentStore', () => {
     expect(renew).toHaveBeenCalledWith(expect.objectContaining({ uid: 'anon-1' }));
     await vi.advanceTimersByTimeAsync(1000);
     expect(socket().address).toContain('identity=fresh-token');
+  });
+
+  it('renews the identity when the service closes an open socket for an expired token, even by a slow clock', async () => {
+    vi.useFakeTimers();
+    const stillValidHere = signed({ uid: 'u1', exp: Math.floor(Date.now() / 1000) + 600 });
+    const { store, socket, sockets, renew } = setUp({ uid: 'u1', token: stillValidHere, isAnonymous: false });
+    const heard: unknown[] = [];
+    onSnapshot(store.collection('support_conversations'), (snapshot) => heard.push(snapshot));
+    socket().open();
+    socket().drop(TOKEN_EXPIRED_CLOSE);
+
+    expect(renew).toHaveBeenCalledWith(expect.objectContaining({ uid: 'u1' }));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(sockets).toHaveLength(2);
+    expect(socket().address).toContain('identity=fresh-token');
+    socket().open();
+    expect(socket().sent).toEqual([expect.objectContaining({ op: 'subscribe', path: 'support_conversations' })]);
+  });
+
+  it('reconnects with the same identity after any other close', async () => {
+    vi.useFakeTimers();
+    const { store, socket, renew } = setUp();
+    onSnapshot(store.collection('support_conversations'), () => undefined);
+    socket().open();
+    socket().drop(1006);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(renew).not.toHaveBeenCalled();
+    expect(socket().address).toContain('identity=token-1');
   });
 });

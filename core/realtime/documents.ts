@@ -264,6 +264,9 @@ export function hostedIdentitySource(identity: HostedIdentity = hostedIdentity):
   };
 }
 
+/** The close code of a socket whose identity token expired. */
+export const TOKEN_EXPIRED_CLOSE = 4001;
+
 /** Whether a signed identity token's expiry ("exp", seconds) has passed. */
 export function tokenExpired(token: string, now: number = Date.now()): boolean {
   try {
@@ -557,12 +560,15 @@ export class DocumentStore {
       if (this.socket === socket) this.receive(event.data);
     };
     socket.onerror = () => undefined;
-    socket.onclose = () => {
+    socket.onclose = (event) => {
       if (this.socket !== socket) return;
       this.socket = null;
       this.isOpen = false;
       this.lost();
-      if (this.hasWork()) this.retry(opened ? null : identity);
+      // The service closes with TOKEN_EXPIRED_CLOSE when the identity token
+      // runs out: renew it (whatever this device's clock says) and go on.
+      const expired = event?.code === TOKEN_EXPIRED_CLOSE;
+      if (this.hasWork()) this.retry(opened && !expired ? null : identity, expired);
     };
   }
 
@@ -577,9 +583,10 @@ export class DocumentStore {
     for (const listener of this.listeners) listener.serverId = null;
   }
 
-  private retry(failed: StoreIdentity | null): void {
+  private retry(failed: StoreIdentity | null, expired = false): void {
     if (this.timer !== undefined) return;
-    const renewal = failed && tokenExpired(failed.token) ? this.identity.renew(failed).catch(() => undefined) : null;
+    const renewal =
+      failed && (expired || tokenExpired(failed.token)) ? this.identity.renew(failed).catch(() => undefined) : null;
     this.timer = setTimeout(() => {
       this.timer = undefined;
       const reconnect = () => {

@@ -16,6 +16,7 @@ import {
 } from './auth-store';
 import { stubService, type StubAnswer } from './testing/service-stub';
 import type { SessionUser } from './types';
+import { fetchSuppliers } from '../../catalog/reference/suppliers-store';
 
 const owner: SessionUser = {
   id: 'u1',
@@ -170,21 +171,42 @@ describe('impersonation', () => {
     const service = stubService({
       'POST /super-admin/businesses/42/impersonate': { body: { data: { user: tenant, access_token: 'tenant-token' } } },
       'GET /user/profile': { body: { data: operator } },
+      'POST /user/logout': { body: { message: 'Logged out' } },
     });
     const store = signedInStore(operator, 'operator-token');
 
+    // What the operator's views held is gone once the business opens, and the business's once it is left.
+    const fill = (name: string) => {
+      store.dispatch(fetchSuppliers.pending(name, undefined));
+      store.dispatch(fetchSuppliers.fulfilled([{ id: name, name }], name, undefined));
+    };
+    fill('operator-view');
     await store.dispatch(impersonate(42)).unwrap();
     expect(store.getState().auth.user).toEqual(tenant);
+    expect(store.getState().admin.suppliers.items).toEqual([]);
+    fill('tenant-view');
     expect([localStorage.getItem('pos_original_token'), localStorage.getItem('pos_access_token')]).toEqual(['operator-token', 'tenant-token']);
     expect(storedUser()).toEqual(tenant);
 
     localStorage.setItem('pos_active_branch', '{"id":"b2","isMain":false}');
     await store.dispatch(stopImpersonating()).unwrap();
+    expect(store.getState().admin.suppliers.items).toEqual([]);
     expect(service.sent('GET /user/profile')[0].headers.get('Authorization')).toBe('Bearer operator-token');
     expect(service.sent('GET /user/profile')[0].headers.get('X-Branch-Id')).toBeNull();
     expect(store.getState().auth.user).toEqual(operator);
     expect(storedUser()).toEqual(operator);
     expect([localStorage.getItem('pos_original_token'), localStorage.getItem('pos_access_token')]).toEqual([null, 'operator-token']);
+    // The business's session was ended on the service with its own token.
+    expect(service.sent('POST /user/logout').map((call) => call.headers.get('Authorization'))).toEqual(['Bearer tenant-token']);
+  });
+
+  it('comes back even when the business session cannot be ended on the service', async () => {
+    stubService({ 'GET /user/profile': { body: { data: operator } }, 'POST /user/logout': { status: 401, body: { message: 'Unauthorized' } } });
+    const store = signedInStore(tenant, 'tenant-token');
+    localStorage.setItem('pos_original_token', 'operator-token');
+    await store.dispatch(stopImpersonating()).unwrap();
+    expect(store.getState().auth.user).toEqual(operator);
+    expect(localStorage.getItem('pos_access_token')).toBe('operator-token');
   });
 
   it.each<{ what: string; answer: StubAnswer; message: string }>([
@@ -285,10 +307,11 @@ describe('auth/refreshProfile and updateUser', () => {
 });
 
 describe('logout', () => {
-  it('clears the user and all of local storage, theme and currency included, and turns the hosted identity anonymous', async () => {
-    stubService({
+  it('ends the session on the service, clears the user and all of local storage, theme and currency included, and turns the hosted identity anonymous', async () => {
+    const service = stubService({
       'POST /realtime/identity/anonymous': { body: { data: { uid: 'visitor', token: 'a' } } },
       'POST /realtime/identity/session': { body: { data: { uid: 'u1', token: 's' } } },
+      'POST /user/logout': { body: { message: 'Logged out' } },
     });
     const store = signedInStore(owner, 'tok');
     await hostedIdentity.signInWithCustomToken('custom-u1');
@@ -308,6 +331,8 @@ describe('logout', () => {
 
     expect(store.getState().auth).toEqual({ user: null, loading: false, error: null, otpResult: null });
     expect(localStorage.length).toBe(0);
+    // The session ends on the service too, and so does an operator's parked one.
+    expect(service.sent('POST /user/logout').map((call) => call.headers.get('Authorization'))).toEqual(['Bearer tok', 'Bearer op']);
     await hostedIdentity.whenIdle();
     expect(hostedIdentity.current?.isAnonymous).toBe(true);
   });

@@ -6,10 +6,12 @@
 // by the operations and updates, never by the reducers.
 
 import { createAsyncThunk, createSlice, type PayloadAction, type ThunkAction, type UnknownAction } from '@reduxjs/toolkit';
-import { ApiTransport } from '../api/transport';
+import { ApiTransport, apiAddress } from '../api/transport';
+import { resetStores } from '../store/reset';
 import { hostedIdentity } from '../realtime/hosted-identity';
 import { StorageKeys, isRecord, readStoredJson } from '../storage/keys';
 import { AuthErrorText } from './auth-error-text';
+import { rememberCodeSent } from './code-sent';
 import { RefreshedUserFields, type OtpFlow, type SessionUser, type SignupRecord } from './types';
 
 export interface LoginResult {
@@ -75,6 +77,24 @@ function post(path: string, body?: unknown): Promise<Response> {
   return ApiTransport(path, { method: 'POST', ...(body === undefined ? {} : { body: JSON.stringify(body) }) });
 }
 
+/**
+ * Ends the service's session of `token` ("/user/logout"). Sent with the token
+ * itself rather than through ApiTransport, whose 401 rule would clear the
+ * session being kept; a failure leaves the token to expire on its own.
+ */
+async function endServiceSession(token: string | null): Promise<void> {
+  if (!token) return;
+  try {
+    await fetch(apiAddress('/user/logout'), {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: '{}',
+    });
+  } catch {
+    // Offline: nothing more to do.
+  }
+}
+
 function signInHosted(firebaseToken: string | undefined): void {
   if (firebaseToken) void hostedIdentity.signInWithCustomToken(firebaseToken);
 }
@@ -97,6 +117,7 @@ export const login = createAsyncThunk<LoginResult, { email: string; password: st
         signInHosted(firebaseToken);
         return { email: signedInEmail, needsOtp: false, user, accessToken: token, firebaseToken };
       }
+      rememberCodeSent(signedInEmail, 'login');
       return { email: signedInEmail, needsOtp: true };
     } catch {
       return rejectWithValue('Login failed');
@@ -112,7 +133,9 @@ export const signup = createAsyncThunk<{ email: string }, SignupRecord, Config>(
       if (!response.ok) return rejectWithValue(await AuthErrorText(response));
       const body = await readJson(response);
       const data = isRecord(body.data) ? body.data : {};
-      return { email: text(data.email) ?? text(body.email) ?? record.email };
+      const registered = text(data.email) ?? text(body.email) ?? record.email;
+      rememberCodeSent(registered, 'signup');
+      return { email: registered };
     } catch {
       return rejectWithValue('Signup failed');
     }
@@ -166,6 +189,7 @@ export const resendOTP = createAsyncThunk<{ success: true; message: string }, { 
       if (!response.ok) return rejectWithValue(await AuthErrorText(response));
       const body = await readJson(response);
       const data = isRecord(body.data) ? body.data : {};
+      rememberCodeSent(email, flow);
       return { success: true, message: text(body.message) ?? text(data.message) ?? 'Sent' };
     } catch {
       return rejectWithValue('OTP resend failed');
@@ -176,7 +200,7 @@ export const resendOTP = createAsyncThunk<{ success: true; message: string }, { 
 /** Enters a business's account; the operator's own token is parked under "pos_original_token". */
 export const impersonate = createAsyncThunk<{ user: SessionUser; accessToken: string }, string | number, Config>(
   'auth/impersonate',
-  async (businessId, { rejectWithValue }) => {
+  async (businessId, { dispatch, rejectWithValue }) => {
     try {
       const response = await post(`/super-admin/businesses/${encodeURIComponent(String(businessId))}/impersonate`);
       if (!response.ok) return rejectWithValue(await AuthErrorText(response));
@@ -192,6 +216,7 @@ export const impersonate = createAsyncThunk<{ user: SessionUser; accessToken: st
       }
       keepToken(token);
       keepUser(user);
+      dispatch(resetStores());
       return { user, accessToken: token };
     } catch {
       return rejectWithValue('Impersonation failed');
@@ -209,8 +234,12 @@ export const stopImpersonating = createAsyncThunk<{ user: SessionUser; accessTok
   async (_arg, { dispatch, rejectWithValue }) => {
     try {
       localStorage.removeItem(StorageKeys.activeBranch);
+      dispatch(resetStores());
       const parked = localStorage.getItem(StorageKeys.originalToken);
       if (parked) {
+        // The business's session ends on the service, not only here.
+        const entered = localStorage.getItem(StorageKeys.accessToken);
+        if (entered && entered !== parked) await endServiceSession(entered);
         keepToken(parked);
         localStorage.removeItem(StorageKeys.originalToken);
       }
@@ -321,10 +350,17 @@ export const authStore = createSlice({
   },
 });
 
-/** Signs out: the user goes, all of local storage is cleared, the hosted identity turns anonymous. */
+/**
+ * Signs out: the session ends on the service (an operator's parked session
+ * too), the user goes, all of local storage is cleared, the hosted identity
+ * turns anonymous.
+ */
 export const logout = (): SessionThunk => (dispatch) => {
+  void endServiceSession(localStorage.getItem(StorageKeys.accessToken));
+  void endServiceSession(localStorage.getItem(StorageKeys.originalToken));
   dispatch(authStore.actions.signedOut());
   localStorage.clear();
+  dispatch(resetStores());
   void hostedIdentity.signInAnonymously();
 };
 

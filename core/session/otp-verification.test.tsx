@@ -1,8 +1,10 @@
 // The code view: what the field accepts, where each flow goes, how a refused
-// code reads, and the 60-second wait between resends.
+// code reads, and the 60-second wait between sends, counted from the send
+// that led to the view.
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { rememberCodeSent } from './code-sent';
 import { openApp, sessionUser } from './testing/open-app';
 import { stubService } from './testing/service-stub';
 
@@ -11,7 +13,11 @@ const at = (flow: string) => `/otp-verification?email=ayesha%40shop.com&flow=${f
 
 afterEach(() => {
   vi.useRealTimers();
+  sessionStorage.clear();
 });
+
+/** A code of `flow` went to the test address `seconds` ago. */
+const sentAgo = (flow: string, seconds: number) => rememberCodeSent('ayesha@shop.com', flow, Date.now() - seconds * 1000);
 
 describe('OtpVerificationView', () => {
   it('keeps digits only, at most six, and verifies only a full code', async () => {
@@ -64,6 +70,7 @@ describe('OtpVerificationView', () => {
 
   it('waits 60 seconds after a resend, counting down, then offers it again', async () => {
     const service = stubService({ 'POST /user/resendCode': { body: { message: 'Code sent' } } });
+    sentAgo('signup', 300);
     openApp(at('signup'));
     const resend = await screen.findByRole('button', { name: 'Resend Code' });
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
@@ -79,8 +86,29 @@ describe('OtpVerificationView', () => {
     expect(screen.getByRole('button', { name: 'Resend Code' })).toHaveProperty('disabled', false);
   });
 
+  it.each([
+    { flow: 'signup', ago: 0, shown: 'Resend in 60s' },
+    { flow: 'login', ago: 45, shown: 'Resend in 15s' },
+    { flow: 'forgot-password', ago: 59.5, shown: 'Resend in 1s' },
+    { flow: 'signup', ago: 61, shown: 'Resend Code' },
+  ])('opened $ago s after a $flow code was sent shows "$shown"', async ({ flow, ago, shown }) => {
+    stubService();
+    sentAgo(flow, ago);
+    sentAgo(flow === 'login' ? 'signup' : 'login', 300); // another flow's send does not count
+    openApp(at(flow));
+    const button = await screen.findByRole('button', { name: shown });
+    expect(button).toHaveProperty('disabled', shown !== 'Resend Code');
+  });
+
+  it('with no send known waits the full minute', async () => {
+    stubService();
+    openApp(at('signup'));
+    expect(await screen.findByRole('button', { name: 'Resend in 60s' })).toHaveProperty('disabled', true);
+  });
+
   it('offers a failed resend again at once', async () => {
     stubService({ 'POST /user/resendCode': { status: 429, body: { message: 'Slow down' } } });
+    sentAgo('login', 300);
     openApp(at('login'));
     fireEvent.click(await screen.findByRole('button', { name: 'Resend Code' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Failed to resend OTP. Please try again.');

@@ -1,5 +1,6 @@
-// The session's route entries: the public pages inside the public frame. The
-// profile view is mounted under each portal by the portal route table.
+// The session's route entries: the public pages inside the public frame, and
+// the terms and privacy pages, which everyone may read. The profile view is
+// mounted under each portal by the portal route table.
 
 import type { RouteEntry } from '../app/route-table';
 import { PublicFrame } from './route-guards';
@@ -17,4 +18,6 @@ export const sessionRoutes: RouteEntry[] = [
       { path: '/impersonate', load: () => import('./views/ImpersonationEntryView') },
     ],
   },
+  { path: '/terms', load: () => import('./views/LegalPageView') },
+  { path: '/privacy', load: () => import('./views/LegalPageView') },
 ];

@@ -1,6 +1,7 @@
 // The sign-up wizard in the mounted interface: each step's checks before it
-// moves on, the chosen business types, and the body it registers with.
-import { screen, waitFor } from '@testing-library/react';
+// moves on, the chosen business types, the body it registers with, and the
+// terms and privacy texts, read over the wizard or on their own pages.
+import { screen, waitFor, within } from '@testing-library/react';
 import userEventBase from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
 import { openApp } from './testing/open-app';
@@ -109,6 +110,8 @@ describe('SignUpWizard', { timeout: 15_000 }, () => {
     await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
 
     await waitFor(() => expect(app.where()).toBe('/otp-verification?email=ayesha%40shop.com&flow=signup'));
+    // The code went out with the registration: no resend within its minute.
+    expect(await screen.findByRole('button', { name: /^Resend in (60|59)s$/ })).toHaveProperty('disabled', true);
     expect(stub.sent('POST /user/register')[0].body).toEqual({
       businessName: 'Corner Shop',
       ownerName: 'Ayesha Khan',
@@ -143,5 +146,59 @@ describe('SignUpWizard', { timeout: 15_000 }, () => {
     await remainingSteps();
     expect((await screen.findByRole('alert')).textContent).toBe('Email already registered');
     expect(app.where()).toBe('/signup');
+  });
+
+  it.each([
+    { link: 'Terms & Conditions', path: '/legal/terms', text: 'Our terms.' },
+    { link: 'Privacy Policy', path: '/legal/privacy', text: 'Our privacy text.' },
+  ])('opens "$link" over the last step and keeps everything typed', async ({ link, path, text }) => {
+    const stub = stubService({
+      'GET /user/business-types': { body: { data: TYPES } },
+      'POST /user/register': { status: 201, body: { data: { email: 'ayesha@shop.com' } } },
+      [`GET ${path}`]: { body: { data: { title: link, text: `${text}\n\nSecond part.` } } },
+    });
+    const app = openApp('/signup');
+    await businessStep(['Retail']);
+    await screen.findByLabelText('Owner Full Name');
+    await fill('Owner Full Name', 'Ayesha Khan');
+    await fill('Email Address', 'ayesha@shop.com');
+    await fill('Phone Number', '03001234567');
+    await userEvent.selectOptions(screen.getByLabelText('Country / Region'), 'Pakistan');
+    await next();
+    await fill('Password', 'Secret123');
+    await fill('Confirm Password', 'Secret123');
+    await next();
+    await fill('Referral Code', 'abc');
+
+    await userEvent.click(await screen.findByRole('link', { name: link }));
+    const dialog = await screen.findByRole('dialog', { name: link });
+    expect(await within(dialog).findByText(text)).toBeTruthy();
+    expect(within(dialog).getByText('Second part.')).toBeTruthy();
+    expect(app.where()).toBe('/signup');
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    expect(screen.getByLabelText('Referral Code')).toHaveProperty('value', 'ABC');
+    await userEvent.click(screen.getByLabelText('I agree to the'));
+    await userEvent.click(screen.getByRole('button', { name: 'Create Account' }));
+    await waitFor(() => expect(stub.sent('POST /user/register')).toHaveLength(1));
+    expect(stub.sent('POST /user/register')[0].body).toMatchObject({ ownerName: 'Ayesha Khan', password: 'Secret123', refCode: 'ABC' });
+  });
+
+  it.each([
+    { path: '/terms', heading: 'Terms & Conditions' },
+    { path: '/privacy', heading: 'Privacy Policy' },
+  ])('$path is a page of its own', async ({ path, heading }) => {
+    stubService({ [`GET /legal${path}`]: { body: { data: { title: heading, text: 'Plain words.' } } } });
+    const app = openApp(path);
+    expect(await screen.findByRole('heading', { name: heading }, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText('Plain words.')).toBeTruthy();
+    expect(app.where()).toBe(path);
+  });
+
+  it('says so when a text cannot be loaded', async () => {
+    stubService({ 'GET /legal/terms': { status: 503, body: { message: 'This page is not available right now' } } });
+    openApp('/terms');
+    expect((await screen.findByRole('alert', {}, { timeout: 5000 })).textContent).toBe('This page could not be loaded. Please try again later.');
   });
 });

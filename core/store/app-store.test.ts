@@ -3,6 +3,11 @@
 import { describe, expect, it } from 'vitest';
 import { createAppStore, isBuiltStore, placeholderState } from './app-store';
 import { listState } from './list-store';
+import { resetStores } from './reset';
+import { setBranches } from '../branch/branch-store';
+import { fetchSuppliers } from '../../catalog/reference/suppliers-store';
+import type { SupplierRecord } from '../../catalog/reference/types';
+import { fetchSettings } from '../../sales/settings/settings-store';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
 
 describe('AppStore', () => {
@@ -72,5 +77,40 @@ describe('AppStore', () => {
     expect(createAppStore().getState().auth.user).toBeNull();
     localStorage.setItem('pos_user', '{"id":"u2"}');
     expect(createAppStore().getState().auth.user).toEqual({ id: 'u2' });
+  });
+
+  describe('the reset', () => {
+    const pending = (requestId: string) => fetchSuppliers.pending(requestId, undefined);
+    const settled = (requestId: string, rows: SupplierRecord[]) => fetchSuppliers.fulfilled(rows, requestId, undefined);
+
+    it('puts every store but the session back to its initial state', () => {
+      localStorage.setItem('pos_user', '{"id":"u1","role":"admin"}');
+      const store = createAppStore();
+      const initial = store.getState();
+      store.dispatch(pending('r1'));
+      store.dispatch(settled('r1', [{ id: 's1', name: 'Acme' }]));
+      store.dispatch(fetchSettings.pending('r2', undefined));
+      store.dispatch(fetchSettings.fulfilled({ businessName: 'Corner Shop', logoUrl: '/u/logo.png' } as never, 'r2', undefined));
+      expect(store.getState().admin.settings).not.toEqual(initial.admin.settings);
+      store.dispatch(setBranches([{ id: 'b1', name: 'North', isMain: false }] as never));
+      expect(store.getState().admin.suppliers.items).toHaveLength(1);
+      store.dispatch(resetStores());
+      const after = store.getState();
+      expect(after.auth).toBe(initial.auth);
+      for (const group of ['admin', 'superAdmin', 'employee'] as const) expect(after[group], group).toEqual(initial[group]);
+      expect(after.branch).toEqual(initial.branch);
+      expect(after.profile).toEqual(initial.profile);
+    });
+
+    it("drops a late answer to a request made before it, and keeps answers to requests made after", () => {
+      const store = createAppStore();
+      store.dispatch(pending('old'));
+      store.dispatch(resetStores());
+      store.dispatch(settled('old', [{ id: 's1', name: 'Previous user' }]));
+      expect(store.getState().admin.suppliers.items).toEqual([]);
+      store.dispatch(pending('new'));
+      store.dispatch(settled('new', [{ id: 's2', name: 'This user' }]));
+      expect(store.getState().admin.suppliers.items).toEqual([{ id: 's2', name: 'This user' }]);
+    });
   });
 });

@@ -3,7 +3,8 @@
 // placeholder at its initial state (the stated one, else the standard list
 // state) until its domain builds it.
 
-import { combineReducers, configureStore, type Reducer } from '@reduxjs/toolkit';
+import { combineReducers, configureStore, type Middleware, type Reducer, type UnknownAction } from '@reduxjs/toolkit';
+import { setSessionEndHandler } from '../api/transport';
 import { authReducer } from '../session/auth-store';
 import { profileReducer } from '../session/profile-store';
 import { branchReducer } from '../branch/branch-store';
@@ -31,7 +32,10 @@ import { ordersReducer } from '../../sales/invoices/orders-store';
 import { supplierBillsReducer } from '../../catalog/bills/supplier-bills-store';
 import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repairs/tickets-store';
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
+import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
+import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
 import { listState } from './list-store';
+import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
 
 type AnyReducer = Reducer<any>;
@@ -70,6 +74,11 @@ const BuiltStores = {
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,
     newTicket: newTicketReducer,
+    snooker: snookerReducer,
+    arcade: arcadeReducer,
+    gamingTicketRates: gamingTicketRatesReducer,
+    gamingTickets: gamingTicketsReducer,
+    gamingTicketTemplate: gamingTicketTemplateReducer,
   },
   superAdmin: {
     activity: activityReducer,
@@ -121,11 +130,47 @@ const rootReducer = combineReducers({
   employee: combineReducers(compose(StoreGroups.employee, BuiltStores.employee, 'employee.')),
 });
 
-/** A new AppStore; stores that persist a value read local storage now. */
+type CombinedState = ReturnType<typeof rootReducer>;
+
+/** The root reducer with the reset: every store but `auth` back to its initial state. */
+function appReducer(state: CombinedState | undefined, action: UnknownAction): CombinedState {
+  if (resetStores.match(action)) return rootReducer({ auth: state?.auth } as CombinedState, action);
+  return rootReducer(state, action);
+}
+
+type OperationMeta = { meta?: { requestId?: unknown; requestStatus?: unknown } };
+
+/**
+ * Drops the outcome of an operation that started before the last reset, so
+ * a late answer for the previous user never lands in the fresh stores. The
+ * session's own operations ("auth/...") pass: `auth` outlives a reset.
+ */
+function lateOutcomeGuard(): Middleware {
+  const started = new Set<string>();
+  return () => (next) => (action) => {
+    if (resetStores.match(action)) started.clear();
+    const { requestId, requestStatus } = (action as OperationMeta).meta ?? {};
+    const type = (action as { type?: unknown }).type;
+    if (typeof requestId === 'string' && typeof type === 'string' && !type.startsWith('auth/')) {
+      if (requestStatus === 'pending') started.add(requestId);
+      else if (requestStatus === 'fulfilled' || requestStatus === 'rejected') {
+        if (!started.delete(requestId)) return action;
+      }
+    }
+    return next(action);
+  };
+}
+
+/**
+ * A new AppStore; stores that persist a value read local storage now. A 401
+ * answer anywhere resets it.
+ */
 export function createAppStore() {
-  return configureStore({ reducer: rootReducer });
+  const store = configureStore({ reducer: appReducer, middleware: (defaults) => defaults().concat(lateOutcomeGuard()) });
+  setSessionEndHandler(() => store.dispatch(resetStores()));
+  return store;
 }
 
 export type AppStore = ReturnType<typeof createAppStore>;
-export type RootState = ReturnType<typeof rootReducer>;
+export type RootState = CombinedState;
 export type AppDispatch = AppStore['dispatch'];

@@ -9,6 +9,20 @@ export interface DataTableColumn<T> {
   key?: string;
   className?: string;
   headerClassName?: string;
+  /** Keep the cells on one line (codes, numbers, amounts, badges). */
+  nowrap?: boolean;
+  /** The last column stays at the box's right edge while the table scrolls sideways (row actions). */
+  pinned?: boolean;
+}
+
+const pinnedHead = 'sticky right-0 z-10 bg-gray-50 shadow-[-6px_0_6px_-6px_rgba(0,0,0,0.25)] dark:bg-gray-800';
+const pinnedCell = 'sticky right-0 z-10 bg-white shadow-[-6px_0_6px_-6px_rgba(0,0,0,0.25)] dark:bg-gray-900';
+
+function columnClass<T>(col: DataTableColumn<T>, head: boolean): string {
+  const parts = [head ? (col.headerClassName ?? '') : (col.className ?? '')];
+  if (col.nowrap || col.pinned) parts.push('whitespace-nowrap');
+  if (col.pinned) parts.push(head ? pinnedHead : pinnedCell);
+  return parts.join(' ');
 }
 
 export interface DataTableSelection<K extends Key> {
@@ -129,7 +143,7 @@ export function DataTable<T, K extends Key>({
                 </th>
               )}
               {columns.map((col, ci) => (
-                <th key={col.key ?? ci} scope="col" className={`${headClass} ${col.headerClassName ?? ''}`}>
+                <th key={col.key ?? ci} scope="col" className={`${headClass} ${columnClass(col, true)}`}>
                   {typeof col.header === 'function' ? col.header() : col.header}
                 </th>
               ))}
@@ -171,7 +185,7 @@ export function DataTable<T, K extends Key>({
                         </td>
                       )}
                       {columns.map((col, ci) => (
-                        <td key={col.key ?? ci} className={`${cellClass} ${col.className ?? ''}`}>
+                        <td key={col.key ?? ci} className={`${cellClass} ${columnClass(col, false)}`}>
                           {col.cell(row, ri)}
                         </td>
                       ))}

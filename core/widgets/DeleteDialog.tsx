@@ -1,5 +1,5 @@
 // Confirmation dialog for deletions: bin icon, title, description, Cancel and a red confirm button.
-import { useEffect, useId } from 'react';
+import { useEffect, useId, type ReactNode } from 'react';
 import { Trash2 } from 'lucide-react';
 
 export interface DeleteDialogProps {
@@ -7,7 +7,7 @@ export interface DeleteDialogProps {
   onOpenChange: (open: boolean) => void;
   onConfirm: () => void;
   title?: string;
-  description?: string;
+  description?: ReactNode;
   /** While true both buttons are disabled and the confirm button reads "Deleting...". */
   loading?: boolean;
   confirmLabel?: string;

@@ -8,3 +8,5 @@ export * from './PasswordInput';
 export * from './CsvExport';
 export * from './exportElementAsPdf';
 export * from './PeriodFilter';
+export * from './Modal';
+export * from './badge-tones';

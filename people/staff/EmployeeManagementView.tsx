@@ -8,14 +8,15 @@ import { ApiTransport, readList, readRecord } from '../../core/api';
 import { toast } from '../../core/feedback';
 import { AccessDeniedPanel } from '../../core/portals/guards';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
-import { DataTable, DeleteDialog, SearchInput, TablePagination, type DataTableColumn } from '../../core/widgets';
+import { badgeClass, DataTable, DeleteDialog, SearchInput, TablePagination, type DataTableColumn } from '../../core/widgets';
+import { filterClass } from '../../core/widgets/ListPage';
 import { badgeName, filterStaff, pageCount, pageOf, plural, staffGates } from './access';
 import { EmployeeDialog } from './EmployeeDialog';
 import { HrmsProfileDialog } from './HrmsProfileDialog';
 import { ResetPasswordDialog } from './ResetPasswordDialog';
 import { deleteStaff, fetchCustomRoles, fetchStaff } from './staff-store';
 import type { BranchChoice, Department, StaffMember } from './types';
-import { inputClass, primaryButton } from './ui';
+import { primaryButton } from './ui';
 
 type Dialog =
   | { kind: 'add' }
@@ -165,7 +166,7 @@ export default function EmployeeManagementView() {
             {name}
           </span>
         ) : (
-          <span className="rounded bg-gray-100 px-2 py-0.5 text-xs text-gray-600 dark:bg-gray-800 dark:text-gray-300">Employee</span>
+          <span className={badgeClass('gray')}>Employee</span>
         );
       },
     },
@@ -178,7 +179,7 @@ export default function EmployeeManagementView() {
         return (
           <div className="flex flex-wrap gap-1">
             {codes.slice(0, 3).map((code) => (
-              <span key={code} className="rounded bg-blue-50 px-2 py-0.5 text-xs text-blue-700 dark:bg-blue-950 dark:text-blue-200">
+              <span key={code} className={badgeClass('blue')}>
                 {badgeName(code)}
               </span>
             ))}
@@ -190,14 +191,15 @@ export default function EmployeeManagementView() {
     {
       key: 'status',
       header: 'Status',
+      nowrap: true,
       cell: (m) =>
         m.isActive ? (
-          <span className="rounded bg-green-100 px-2 py-0.5 text-xs font-medium text-green-700">Active</span>
+          <span className={`${badgeClass('green')} font-medium`}>Active</span>
         ) : (
-          <span className="rounded bg-gray-100 px-2 py-0.5 text-xs font-medium text-gray-600">Inactive</span>
+          <span className={`${badgeClass('gray')} font-medium`}>Inactive</span>
         ),
     },
-    { key: 'actions', header: 'Actions', cell: (m) => <RowMenu member={m} open={setDialog} /> },
+    { key: 'actions', header: 'Actions', pinned: true, cell: (m) => <RowMenu member={m} open={setDialog} /> },
   ];
 
   return (
@@ -224,7 +226,7 @@ export default function EmployeeManagementView() {
         />
         <select
           aria-label="Filter by role"
-          className={`${inputClass} w-56`}
+          className={`${filterClass} w-56`}
           value={roleFilter}
           onChange={(e) => {
             setRoleFilter(e.target.value);

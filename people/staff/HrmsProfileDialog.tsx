@@ -69,28 +69,33 @@ export function profileForm(profile: HrmsProfile | undefined): ProfileForm {
 
 const numberOrNull = (value: string) => (value.trim() === '' ? null : Number(value));
 
-/** The PATCH body: empty texts left out, gated sections only for their holders (empty as null). */
-export function profileBody(form: ProfileForm, gates: StaffGates): Record<string, unknown> {
+/**
+ * The PATCH body: the fields that differ from the profile as loaded (an
+ * empty `loaded` when it never arrived), a cleared field as null so the
+ * service clears it; gated sections only for their holders.
+ */
+export function profileBody(form: ProfileForm, gates: StaffGates, loaded: ProfileForm = profileForm(undefined)): Record<string, unknown> {
   const body: Record<string, unknown> = {};
-  const texts: Array<keyof ProfileForm> = ['designation', 'employeeId', 'employeeType', 'gender', 'dateOfBirth', 'joiningDate', 'shiftStartTime', 'shiftEndTime', 'reportsToId', 'emergencyContact'];
-  for (const key of texts) if (form[key] !== '') body[key] = form[key];
-  if (gates.departments && form.departmentId) body.departmentId = form.departmentId;
-  if (form.baseSalary.trim() !== '') body.baseSalary = Number.parseFloat(form.baseSalary);
-  if (form.workingDaysPerWeek) body.workingDaysPerWeek = Number.parseInt(form.workingDaysPerWeek, 10);
+  const changed = (key: keyof ProfileForm) => form[key] !== loaded[key];
+  const textOrNull = (value: string) => (value.trim() === '' ? null : value);
+  const texts: Array<Exclude<keyof ProfileForm, 'usesCompanyTransport'>> = ['designation', 'employeeId', 'employeeType', 'gender', 'dateOfBirth', 'joiningDate', 'shiftStartTime', 'shiftEndTime', 'reportsToId', 'emergencyContact'];
+  for (const key of texts) if (changed(key)) body[key] = textOrNull(form[key]);
+  if (gates.departments && changed('departmentId')) body.departmentId = form.departmentId || null;
+  if (changed('baseSalary')) body.baseSalary = form.baseSalary.trim() === '' ? null : Number.parseFloat(form.baseSalary);
+  if (changed('workingDaysPerWeek')) body.workingDaysPerWeek = form.workingDaysPerWeek ? Number.parseInt(form.workingDaysPerWeek, 10) : null;
   if (gates.transport) {
-    body.usesCompanyTransport = form.usesCompanyTransport;
-    if (form.transportPickupNote) body.transportPickupNote = form.transportPickupNote;
+    if (changed('usesCompanyTransport')) body.usesCompanyTransport = form.usesCompanyTransport;
+    if (changed('transportPickupNote')) body.transportPickupNote = textOrNull(form.transportPickupNote);
   }
   if (gates.commissions) {
-    body.salesKpiTargetType = form.salesKpiTargetType || null;
-    body.salesKpiTargetValue = numberOrNull(form.salesKpiTargetValue);
-    body.salesKpiCommissionType = form.salesKpiCommissionType || null;
-    body.salesKpiCommissionPercent = numberOrNull(form.salesKpiCommissionPercent);
-    body.salesKpiCommissionFlatRate = numberOrNull(form.salesKpiCommissionFlatRate);
+    if (changed('salesKpiTargetType')) body.salesKpiTargetType = form.salesKpiTargetType || null;
+    if (changed('salesKpiCommissionType')) body.salesKpiCommissionType = form.salesKpiCommissionType || null;
+    for (const key of ['salesKpiTargetValue', 'salesKpiCommissionPercent', 'salesKpiCommissionFlatRate'] as const)
+      if (changed(key)) body[key] = numberOrNull(form[key]);
   }
   if (gates.incentives) {
-    body.salesKpiIncentiveAmount = numberOrNull(form.salesKpiIncentiveAmount);
-    body.attendanceAdherenceIncentiveAmount = numberOrNull(form.attendanceAdherenceIncentiveAmount);
+    for (const key of ['salesKpiIncentiveAmount', 'attendanceAdherenceIncentiveAmount'] as const)
+      if (changed(key)) body[key] = numberOrNull(form[key]);
   }
   return body;
 }
@@ -107,6 +112,7 @@ export interface HrmsProfileDialogProps {
 export function HrmsProfileDialog({ member, staff, departments, gates, onDepartmentAdded, onClose }: HrmsProfileDialogProps) {
   const { symbol } = useCurrency();
   const [form, setForm] = useState<ProfileForm>(() => profileForm(undefined));
+  const [loaded, setLoaded] = useState<ProfileForm>(() => profileForm(undefined));
   const [saving, setSaving] = useState(false);
   const [addingDepartment, setAddingDepartment] = useState(false);
   const set = <K extends keyof ProfileForm>(key: K, value: ProfileForm[K]) => setForm((f) => ({ ...f, [key]: value }));
@@ -116,7 +122,9 @@ export function HrmsProfileDialog({ member, staff, departments, gates, onDepartm
     void ApiTransport(`/admin/hrms/staff/${member.id}`)
       .then(async (response) => (response.ok ? readRecord<HrmsProfile>(await response.json()) : undefined))
       .then((profile) => {
-        if (live && profile) setForm(profileForm(profile));
+        if (!live || !profile) return;
+        setForm(profileForm(profile));
+        setLoaded(profileForm(profile));
       })
       .catch(() => undefined);
     return () => {
@@ -128,7 +136,7 @@ export function HrmsProfileDialog({ member, staff, departments, gates, onDepartm
     if (saving) return;
     setSaving(true);
     try {
-      const response = await ApiTransport(`/admin/hrms/staff/${member.id}`, { method: 'PATCH', body: JSON.stringify(profileBody(form, gates)) });
+      const response = await ApiTransport(`/admin/hrms/staff/${member.id}`, { method: 'PATCH', body: JSON.stringify(profileBody(form, gates, loaded)) });
       if (response.ok) {
         toast.success('HRMS profile saved');
         onClose();

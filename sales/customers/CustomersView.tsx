@@ -25,12 +25,12 @@ import {
   createCustomer,
   deleteCustomer,
   fetchCustomers,
-  replyText,
   updateCustomer,
   type CustomerForm,
   type CustomerRecord,
   type CustomersState,
 } from './customers-store';
+import { serviceText } from '../../core/store/resource';
 
 type CustomersRoot = { admin: { customers: CustomersState } };
 export type CurrencyFilter = 'all' | 'usd' | 'local';
@@ -333,7 +333,7 @@ function Customers() {
       const response = await ApiTransport('/admin/customers/bulk', { method: 'DELETE', body: JSON.stringify({ ids }) });
       if (!response.ok) {
         const body: unknown = await response.json().catch(() => undefined);
-        toast.error(replyText(body, 'Bulk delete failed'));
+        toast.error(serviceText(body, 'Bulk delete failed'));
       } else {
         toast.success(`${ids.length} customer${ids.length === 1 ? '' : 's'} deleted`);
       }
@@ -387,6 +387,7 @@ function Customers() {
     {
       key: 'actions',
       header: 'Actions',
+      pinned: true,
       cell: (c) => (
         <RowMenu
           onView={() => setDialog({ kind: 'view', customer: c })}

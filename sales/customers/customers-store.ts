@@ -5,6 +5,7 @@ import { createOperation, asPage } from '../../core/store/operation';
 import { createListStore } from '../../core/store/list-store';
 import { withQuery } from '../../core/api/query';
 import { isRecord } from '../../core/storage/keys';
+import { serviceText } from '../../core/store/resource';
 
 export interface CustomerRecord {
   id: string;
@@ -51,16 +52,6 @@ export interface CustomerImportResult {
   errors: CustomerImportError[];
 }
 
-/** The reply's `error`, else its `message`, else the fixed text. */
-export function replyText(body: unknown, fallback: string): string {
-  if (!isRecord(body)) return fallback;
-  for (const key of ['error', 'message'] as const) {
-    const value = body[key];
-    if (typeof value === 'string' && value.trim()) return value.trim();
-  }
-  return fallback;
-}
-
 /** Optional fields left empty are left out of the body. */
 export function formBody(form: CustomerForm): Partial<CustomerForm> & { name: string } {
   const body: Partial<CustomerForm> & { name: string } = { name: form.name.trim() };
@@ -100,7 +91,7 @@ export const createCustomer = createOperation<void, CustomerForm>({
   path: '/admin/customers',
   body: formBody,
   failure: 'Failed to create customer',
-  bodyMessage: replyText,
+  bodyMessage: serviceText,
   result: () => undefined,
 });
 
@@ -110,7 +101,7 @@ export const updateCustomer = createOperation<void, { id: string; form: Customer
   path: ({ id }) => `/admin/customers/${encodeURIComponent(id)}`,
   body: ({ form }) => updateBody(form),
   failure: 'Failed to update customer',
-  bodyMessage: replyText,
+  bodyMessage: serviceText,
   result: () => undefined,
 });
 
@@ -119,7 +110,7 @@ export const deleteCustomer = createOperation<void, string>({
   method: 'DELETE',
   path: (id) => `/admin/customers/${encodeURIComponent(id)}`,
   failure: 'Failed to delete customer',
-  bodyMessage: replyText,
+  bodyMessage: serviceText,
   result: () => undefined,
 });
 
@@ -129,7 +120,7 @@ export const importCustomers = createOperation<CustomerImportResult, { rows: Cus
   path: '/admin/customers/import',
   body: ({ rows, filename }) => (filename ? { rows, filename } : { rows }),
   failure: 'Failed to import customers',
-  bodyMessage: replyText,
+  bodyMessage: serviceText,
   result: (body, { rows }) => {
     const data = isRecord(body) && isRecord(body.data) ? body.data : isRecord(body) ? body : {};
     const imported = typeof data.imported === 'number' ? data.imported : rows.length;

@@ -12,6 +12,7 @@ import {
   overlayTemplate,
   printInvoice,
   printOrderReceipt,
+  storedInvoiceRows,
   type InvoicePrintInput,
   type InvoiceTemplateConfig,
 } from './index';
@@ -252,6 +253,52 @@ describe('order receipt', () => {
   it('prints an unlisted currency as its code and a blank', () => {
     const doc = page(buildOrderReceiptHtml({ order: { ...order, currency: 'CHF' }, businessName: 'Shop', symbol: '$' }));
     expect(part(doc, 'total')?.textContent).toBe('TOTALCHF 33.00');
+  });
+});
+
+describe('stored sale on paper', () => {
+  // Figures where working them again in floating point loses a cent:
+  // 1.5 × 0.15 = 0.225 and 5 % of 4.50 = 0.225, both stored as 0.23; the
+  // cashier's total of 5.00 leaves an adjustment of 0.27.
+  const stored = {
+    orderNumber: 'INV-9',
+    paymentMethod: 'Card',
+    lines: [
+      { product: { name: 'Clip' }, quantity: 1.5, unitPrice: 0.15, lineTotal: 0.23 },
+      { product: { name: 'Tape' }, quantity: 1, unitPrice: 4.27, lineTotal: 4.27 },
+    ],
+    subtotal: 4.5,
+    taxAmount: 0,
+    adjustment: 0.27,
+    totalAmount: 5,
+    amountPaid: 5,
+    balanceDue: 0,
+    taxesJson: '[]',
+    miscChargesJson: JSON.stringify([{ name: 'Service', amount: 5, type: 'percentage', computedAmount: 0.23 }]),
+  };
+  const amounts = (doc: Document, name: string) =>
+    [...doc.querySelectorAll(`[data-part="${name}"]`)].map((el) => Number((el.lastElementChild?.textContent ?? '').replace(/[^0-9.-]/g, '')));
+
+  it.each([
+    ['the invoice', () => page(buildInvoiceHtml({ ...storedInvoiceRows(stored), businessName: 'Shop', symbol: '$' }))],
+    ['the order receipt', () => page(buildOrderReceiptHtml({ order: stored, businessName: 'Shop', symbol: '$' }))],
+  ])('%s prints the stored amounts, and its rows add up to its TOTAL', (_name, build) => {
+    const doc = build();
+    const lines = amounts(doc, 'line');
+    expect(lines).toEqual([0.23, 4.27]);
+    const [subtotal] = amounts(doc, 'subtotal');
+    expect(subtotal).toBe(4.5);
+    expect(amounts(doc, 'charge')).toEqual([0.23]);
+    expect(amounts(doc, 'adjustment')).toEqual([0.27]);
+    const [total] = amounts(doc, 'total');
+    expect(Math.round((subtotal + 0.23 + 0.27) * 100) / 100).toBe(total);
+  });
+
+  it('leaves the adjustment row out when there is none and prints a negative one with its sign', () => {
+    const none = page(buildInvoiceHtml({ ...storedInvoiceRows({ ...stored, adjustment: 0 }), businessName: 'Shop', symbol: '$' }));
+    expect(part(none, 'adjustment')).toBeNull();
+    const lowered = page(buildInvoiceHtml({ ...storedInvoiceRows({ ...stored, adjustment: -1.5 }), businessName: 'Shop', symbol: '$' }));
+    expect(part(lowered, 'adjustment')?.textContent).toBe('Adjustment-$1.50');
   });
 });
 

@@ -23,6 +23,7 @@ export {
   printInstallmentReceipt,
   parseJsonList,
   splitTaxes,
+  storedInvoiceRows,
   ORDER_RECEIPT_WINDOW,
   INSTALLMENT_RECEIPT_WINDOW,
   type OrderReceiptInput,

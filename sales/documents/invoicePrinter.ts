@@ -25,6 +25,8 @@ export interface InvoiceMiscCharge {
   name: string;
   amount: number;
   type: 'percentage' | 'fixed' | string;
+  /** The amount the service stored for this sale, printed as it is. */
+  computedAmount?: number | string;
 }
 
 export interface InvoicePrintOrder {
@@ -36,12 +38,16 @@ export interface InvoicePrintOrder {
   /** Cash handed over, when known. */
   amountReceived?: number;
   subtotal?: number;
+  /** What an overridden total differs from the rows above it by. */
+  adjustment?: number;
 }
 
 export interface InvoicePrintLine {
   name: string;
   quantity: number | string;
   price: number;
+  /** The stored line amount; price × quantity when not given. */
+  amount?: number | string;
   warrantyDays?: number | null;
 }
 
@@ -88,7 +94,9 @@ export function safeImageUrl(url: unknown): string | null {
   return u;
 }
 
+/** A charge's amount: the stored one, else worked out of the subtotal. */
 export function chargeAmount(charge: InvoiceMiscCharge, subtotal: number): number {
+  if (charge.computedAmount !== undefined && charge.computedAmount !== null) return toNumber(charge.computedAmount);
   const amount = toNumber(charge.amount);
   return charge.type === 'percentage' ? (subtotal * amount) / 100 : amount;
 }
@@ -96,6 +104,11 @@ export function chargeAmount(charge: InvoiceMiscCharge, subtotal: number): numbe
 export function includedNote(groups: TaxGroup[] | undefined): string {
   if (!groups || groups.length === 0) return '';
   return 'Incl. ' + groups.map((g) => `${g.name} ${toNumber(g.percentage)}%`).join(', ');
+}
+
+/** "-Rs10.00" for a negative amount. */
+export function signedMoney(sym: string, amount: number): string {
+  return amount < 0 ? `-${money(sym, -amount)}` : money(sym, amount);
 }
 
 function text(value: unknown): string {
@@ -232,14 +245,14 @@ export function buildInvoiceHtml(input: InvoicePrintInput): string {
   const rows = (input.cart ?? [])
     .map((line) => {
       const price = toNumber(line.price);
-      const qty = toNumber(line.quantity);
+      const amount = line.amount !== undefined && line.amount !== null ? toNumber(line.amount) : price * toNumber(line.quantity);
       const warranty = line.warrantyDays ? toNumber(line.warrantyDays) : 0;
       return (
         `<tr data-part="line"><td style="${cell}">${esc(line.name)}` +
         (warranty > 0 ? `<div style="font-size:10px;color:#888">Warranty: ${esc(warranty)} days</div>` : '') +
         `</td><td style="${cell};text-align:center">${esc(line.quantity)}</td>` +
         (thermal ? '' : `<td style="${cell};text-align:right">${money(sym, price)}</td>`) +
-        `<td style="${cell};text-align:right">${money(sym, price * qty)}</td></tr>`
+        `<td style="${cell};text-align:right">${money(sym, amount)}</td></tr>`
       );
     })
     .join('');
@@ -268,6 +281,8 @@ export function buildInvoiceHtml(input: InvoicePrintInput): string {
   for (const c of input.cartMiscCharges ?? []) {
     totals += trow(esc(c.name), money(sym, chargeAmount(c, subtotal)), '', 'charge');
   }
+  const adjustment = toNumber(order.adjustment);
+  if (adjustment !== 0) totals += trow('Adjustment', signedMoney(sym, adjustment), '', 'adjustment');
   totals += trow(
     'TOTAL',
     money(sym, total),

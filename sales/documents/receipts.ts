@@ -3,7 +3,15 @@
 
 import { currencySymbol } from '../settings/CurrencyContext';
 import { esc, escLines, FONT_FAMILY, money, openPrintWindow, PRINT_BUTTON_CSS, printButton, toNumber } from './html';
-import { chargeAmount, includedNote, safeImageUrl, type InvoiceMiscCharge, type TaxGroup } from './invoicePrinter';
+import {
+  chargeAmount,
+  includedNote,
+  safeImageUrl,
+  signedMoney,
+  type InvoiceMiscCharge,
+  type InvoicePrintInput,
+  type TaxGroup,
+} from './invoicePrinter';
 import { templateColor, templateFooter, type InvoiceTemplateConfig } from './template';
 
 const RECEIPT_COLOR = '#2563eb';
@@ -13,6 +21,8 @@ export interface ReceiptOrderLine {
   product?: { name?: string | null } | null;
   quantity: number | string;
   unitPrice: number | string;
+  /** The stored line amount. */
+  lineTotal?: number | string | null;
   warrantyDays?: number | null;
 }
 
@@ -26,6 +36,8 @@ export interface ReceiptOrder {
   lines?: ReceiptOrderLine[] | null;
   subtotal?: number | string | null;
   taxAmount?: number | string | null;
+  /** An overridden total less the rows above it. */
+  adjustment?: number | string | null;
   totalAmount?: number | string | null;
   amountPaid?: number | string | null;
   balanceDue?: number | string | null;
@@ -55,6 +67,38 @@ export function parseJsonList<T>(value: unknown): T[] {
   } catch {
     return [];
   }
+}
+
+/** The rows of the sales invoice from the stored sale: its lines, taxes,
+ *  charges and adjustment as the service stored them, so they add up to its
+ *  total to the cent. */
+export function storedInvoiceRows(
+  o: ReceiptOrder,
+): Pick<InvoicePrintInput, 'order' | 'cart' | 'subtotal' | 'excludedTaxes' | 'includedTaxes' | 'cartMiscCharges' | 'selectedCustomer'> {
+  const taxes = splitTaxes(o.taxesJson);
+  return {
+    order: {
+      orderNumber: o.orderNumber,
+      paymentMethod: o.paymentMethod ?? '',
+      totalAmount: toNumber(o.totalAmount),
+      subtotal: toNumber(o.subtotal),
+      amountPaid: toNumber(o.amountPaid),
+      balanceDue: toNumber(o.balanceDue),
+      adjustment: toNumber(o.adjustment),
+    },
+    cart: (o.lines ?? []).map((line) => ({
+      name: line.product?.name || 'Item',
+      quantity: line.quantity,
+      price: toNumber(line.unitPrice),
+      amount: line.lineTotal ?? undefined,
+      warrantyDays: line.warrantyDays ?? undefined,
+    })),
+    subtotal: toNumber(o.subtotal),
+    excludedTaxes: taxes.excluded,
+    includedTaxes: taxes.included,
+    cartMiscCharges: parseJsonList<InvoiceMiscCharge>(o.miscChargesJson),
+    selectedCustomer: o.customer ? { name: o.customer.name, phone: o.customer.phone, email: o.customer.email } : null,
+  };
 }
 
 /** Splits a stored tax list into the added and the contained groups. */
@@ -94,13 +138,13 @@ export function buildOrderReceiptHtml(input: OrderReceiptInput): string {
     const body = lines
       .map((l) => {
         const price = toNumber(l.unitPrice);
-        const qty = toNumber(l.quantity);
+        const amount = l.lineTotal !== undefined && l.lineTotal !== null ? toNumber(l.lineTotal) : price * toNumber(l.quantity);
         const warranty = l.warrantyDays ? toNumber(l.warrantyDays) : 0;
         return (
           `<tr data-part="line"><td style="padding:4px">${esc(l.product?.name || 'Item')}</td>` +
           `<td style="padding:4px;text-align:right">${esc(l.quantity)}</td>` +
           `<td style="padding:4px;text-align:right">${money(sym, price)}</td>` +
-          `<td style="padding:4px;text-align:right">${money(sym, price * qty)}</td></tr>` +
+          `<td style="padding:4px;text-align:right">${money(sym, amount)}</td></tr>` +
           (warranty > 0
             ? `<tr><td colspan="4" style="padding:0 4px 4px;font-size:11px;font-style:italic;color:#666">Warranty: ${esc(warranty)} Days</td></tr>`
             : '')
@@ -128,6 +172,8 @@ export function buildOrderReceiptHtml(input: OrderReceiptInput): string {
   const charges = parseJsonList<InvoiceMiscCharge>(o.miscChargesJson)
     .map((ch) => row(esc(ch.name), money(sym, chargeAmount(ch, subtotal)), '', 'charge'))
     .join('');
+  const adjustment = toNumber(o.adjustment);
+  const adjustmentRow = adjustment !== 0 ? row('Adjustment', signedMoney(sym, adjustment), '', 'adjustment') : '';
   const balance = toNumber(o.balanceDue);
   const terms = typeof input.invoiceTerms === 'string' ? input.invoiceTerms.trim() : '';
 
@@ -150,6 +196,7 @@ export function buildOrderReceiptHtml(input: OrderReceiptInput): string {
     row('Subtotal', money(sym, subtotal), '', 'subtotal') +
     taxRows +
     charges +
+    adjustmentRow +
     row('TOTAL', money(sym, o.totalAmount), `font-weight:bold;font-size:17px;color:${c}`, 'total') +
     row('Amount Paid', money(sym, o.amountPaid), 'color:#16a34a', 'paid') +
     (balance > 0 ? row('Balance Due', money(sym, balance), 'color:#dc2626', 'balance') : '') +

@@ -8,13 +8,14 @@ import { useLocation } from 'react-router-dom';
 import { MoreVertical } from 'lucide-react';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { ApiTransport } from '../../core/api/transport';
+import { ApiErrorText } from '../../core/api/error-text';
 import { readRecord } from '../../core/api/envelope';
 import { AccessDeniedPanel } from '../../core/portals/guards';
 import { permits } from '../../core/portals/permission-codes';
 import { isRecord } from '../../core/storage/keys';
 import { toast } from '../../core/feedback/toast';
 import { CsvExport, DataTable, DeleteDialog, SearchInput, TablePagination, type DataTableColumn } from '../../core/widgets';
-import { printInstallmentReceipt, printInvoice, printOrderReceipt, splitTaxes, parseJsonList, type InvoiceMiscCharge, type InvoiceTemplateConfig } from '../documents';
+import { printInstallmentReceipt, printInvoice, printOrderReceipt, storedInvoiceRows, type InvoiceTemplateConfig } from '../documents';
 import { fetchInvoiceTemplate } from '../documents/template-store';
 import { fetchSettings } from '../settings/settings-store';
 import { useCurrency } from '../settings/CurrencyContext';
@@ -153,28 +154,14 @@ function Invoices() {
   };
 
   const printSale = (order: SalesOrder) => {
-    const taxes = splitTaxes(order.taxesJson);
     printInvoice({
-      order: {
-        orderNumber: order.orderNumber,
-        paymentMethod: order.paymentMethod ?? '',
-        totalAmount: num(order.totalAmount) ?? 0,
-        subtotal: num(order.subtotal) ?? 0,
-        amountPaid: num(order.amountPaid) ?? 0,
-        balanceDue: num(order.balanceDue) ?? 0,
-      },
-      cart: (order.lines ?? []).map((line) => ({ name: line.product?.name || 'Item', quantity: line.quantity, price: num(line.unitPrice) ?? 0, warrantyDays: line.warrantyDays ?? undefined })),
+      ...storedInvoiceRows(order),
       businessName: orders.businessName,
       businessPhone: profile.phone,
       businessEmail: profile.email,
       businessAddress: profile.address,
       symbol,
       invoiceTerms: currency.invoiceTerms,
-      subtotal: num(order.subtotal) ?? 0,
-      excludedTaxes: taxes.excluded,
-      includedTaxes: taxes.included,
-      cartMiscCharges: parseJsonList<InvoiceMiscCharge>(order.miscChargesJson),
-      selectedCustomer: order.customer ? { name: order.customer.name, phone: order.customer.phone } : null,
       template,
     });
   };
@@ -240,10 +227,18 @@ function Invoices() {
     setBulkIds(null);
     setBulkBusy(true);
     try {
-      await ApiTransport('/admin/orders/bulk', { method: 'DELETE', body: JSON.stringify({ ids }) });
+      const response = await ApiTransport('/admin/orders/bulk', { method: 'DELETE', body: JSON.stringify({ ids }) });
+      const body: unknown = await response.json().catch(() => undefined);
+      if (!response.ok) {
+        // Refused as a whole: nothing was deleted, the selection stays.
+        toast.error(ApiErrorText(body, 'Bulk delete failed'));
+        return;
+      }
+      const data: unknown = isRecord(body) ? body.data : undefined;
+      const deleted = isRecord(data) && typeof data.deleted === 'number' ? data.deleted : 0;
       setSelected([]);
       void reload();
-      toast.success(`${ids.length} invoice${ids.length === 1 ? '' : 's'} deleted`);
+      toast.success(`${deleted} invoice${deleted === 1 ? '' : 's'} deleted`);
     } catch {
       toast.error('Bulk delete failed');
     } finally {
@@ -265,6 +260,7 @@ function Invoices() {
   const columns: DataTableColumn<UnifiedInvoiceItem>[] = [
     {
       header: 'Invoice #',
+      nowrap: true,
       cell: (item) =>
         item.type === 'sales' ? (
           <button type="button" onClick={() => openDetail(item.id)} className="text-blue-600 hover:underline">
@@ -274,14 +270,15 @@ function Invoices() {
           item.invoiceNumber
         ),
     },
-    { header: 'Type', cell: (item) => <TypeBadge type={item.type} /> },
+    { header: 'Type', nowrap: true, cell: (item) => <TypeBadge type={item.type} /> },
     { header: 'Customer', cell: (item) => item.customerName ?? '—' },
-    { header: 'Amount', cell: (item) => amount(item.totalAmount) },
-    { header: 'Paid', cell: (item) => <span className={item.type === 'refund' || item.status === 'Refunded' ? 'text-red-600' : 'text-green-600'}>{amount(item.amountPaid)}</span> },
-    { header: 'Status', cell: (item) => <StatusBadge status={item.status} /> },
+    { header: 'Amount', nowrap: true, cell: (item) => amount(item.totalAmount) },
+    { header: 'Paid', nowrap: true, cell: (item) => <span className={item.type === 'refund' || item.status === 'Refunded' ? 'text-red-600' : 'text-green-600'}>{amount(item.amountPaid)}</span> },
+    { header: 'Status', nowrap: true, cell: (item) => <StatusBadge status={item.status} /> },
     { header: 'Date', cell: (item) => new Date(item.date).toLocaleString() },
     {
       header: 'Actions',
+      pinned: true,
       cell: (item) => (
         <ActionsMenu item={item} printing={printing === item.id} mayDelete={mayDelete} onView={() => openDetail(item.id)} onPrint={() => void printEntry(item)} onDelete={() => setDeleting(item)} />
       ),
@@ -344,11 +341,15 @@ function Invoices() {
             ? {
                 selectedKeys: selected,
                 onChange: setSelected,
-                renderBulkActions: (keys) => (
-                  <button type="button" disabled={bulkBusy} onClick={() => setBulkIds(keys.filter((k) => k.startsWith('sales:')).map((k) => k.slice('sales:'.length)))} className="rounded-md bg-red-600 px-3 py-1 text-sm text-white">
-                    {bulkBusy ? 'Deleting...' : `Delete ${keys.length}`}
-                  </button>
-                ),
+                renderBulkActions: (keys) => {
+                  // Only sales invoices are deleted in bulk; the count is what is sent.
+                  const ids = keys.filter((k) => k.startsWith('sales:')).map((k) => k.slice('sales:'.length));
+                  return (
+                    <button type="button" disabled={bulkBusy || ids.length === 0} onClick={() => setBulkIds(ids)} className="rounded-md bg-red-600 px-3 py-1 text-sm text-white disabled:opacity-50">
+                      {bulkBusy ? 'Deleting...' : `Delete ${ids.length}`}
+                    </button>
+                  );
+                },
               }
             : undefined
         }

@@ -166,7 +166,9 @@ export function RefundDialog({ order, busy, onCancel, onConfirm }: { order: Sale
       <div role="dialog" aria-modal="true" aria-label="Process Refund" className="w-full max-w-md rounded-lg bg-white p-6 shadow-xl dark:bg-gray-800">
         <h2 className="text-lg font-semibold">Process Refund</h2>
         <p className="mt-2 text-sm text-gray-600 dark:text-gray-300">
-          You are about to refund invoice {order.orderNumber} for {formatMoney(symbol, order.totalAmount)}. This action cannot be undone.
+          You are about to refund invoice {order.orderNumber}: {formatMoney(symbol, order.amountPaid ?? 0)} paid will be refunded
+          {Number(order.balanceDue) > 0 && <>, and its unpaid balance of {formatMoney(symbol, order.balanceDue)} will be cancelled</>}. This action cannot be
+          undone.
         </p>
         <label className="mt-4 flex items-center gap-2 text-sm font-medium">
           <input type="checkbox" role="switch" checked={restore} onChange={(e) => setRestore(e.target.checked)} />

@@ -1,11 +1,12 @@
 // InvoicesView against a stubbed service: the list with its refund entries,
 // collecting a balance as the new cumulative amount, refunding with a reason,
-// and who is offered a refund.
+// who is offered a refund, and bulk deletion reporting what the service did.
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import { toast } from '../../core/feedback/toast';
 import { stubService } from '../../core/session/testing/service-stub';
+import type { SessionUser } from '../../core/session/types';
 import InvoicesView from './InvoicesView';
 import { findToast, mountSales, signIn } from '../pos/testing/mount';
 
@@ -20,8 +21,8 @@ const order = {
   subtotal: 100, taxAmount: 0, totalAmount: 100, amountPaid: 70, balanceDue: 30, currency: 'EUR', taxesJson: '[]', miscChargesJson: '[]',
 };
 
-function open(codes: string[] = []) {
-  signIn({ permissionCodes: codes });
+function open(codes: string[] = [], user: Partial<SessionUser> = {}) {
+  signIn({ permissionCodes: codes, ...user });
   const service = stubService({
     'GET /admin/orders/unified': { body: { data: entries, total: 23 } },
     'GET /admin/orders/o1': { body: { data: order } },
@@ -74,11 +75,38 @@ describe('InvoicesView', () => {
     expect(within(dialog).queryByRole('button', { name: 'Refund' })).toBeNull();
   });
 
+  it('says the refund is what was paid, not the total of a part-paid sale', async () => {
+    open();
+    await userEvent.click(await screen.findByRole('button', { name: 'INV-00002' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Invoice: INV-00002' });
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Refund' }));
+    const refund = screen.getByRole('dialog', { name: 'Process Refund' });
+    expect(refund.textContent).toContain('INV-00002: €70.00 paid will be refunded, and its unpaid balance of €30.00 will be cancelled.');
+    expect(refund.textContent).not.toContain('€100.00');
+  });
+
   it('offers the refund only to owners and holders of "process_refunds"', async () => {
     open(['view_orders']);
     await userEvent.click(await screen.findByRole('button', { name: 'INV-00002' }));
     const dialog = await screen.findByRole('dialog', { name: 'Invoice: INV-00002' });
     expect(within(dialog).queryByRole('button', { name: 'Refund' })).toBeNull();
     expect(within(dialog).getByRole('button', { name: 'Print Invoice' })).toBeTruthy();
+  });
+
+  it.each([
+    ['deleted', { status: 200, body: { data: { deleted: 2 }, message: '2 invoices deleted' } }, '2 invoices deleted', 0],
+    ['refused', { status: 403, body: { message: 'Only platform operators may delete invoices' } }, 'Only platform operators may delete invoices', 3],
+    ['not found', { status: 404, body: { message: 'Order not found' } }, 'Order not found', 3],
+  ] as const)('bulk delete %s: sends only the sales invoices and reports what the service answered', async (_case, reply, text, stillSelected) => {
+    const service = open([], { isImpersonating: true });
+    service.answer('DELETE /admin/orders/bulk', reply);
+    await screen.findByText('REF-INV-00001');
+    await userEvent.click(screen.getByLabelText('Select all rows on this page'));
+    // Three rows are selected; the refund entry is not a sales invoice and is not sent.
+    await userEvent.click(screen.getByRole('button', { name: 'Delete 2' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Delete All' }));
+    await findToast(text);
+    expect(service.sent('DELETE /admin/orders/bulk')[0].body).toEqual({ ids: ['o1', 'o3'] });
+    expect(screen.queryAllByRole('row', { selected: true })).toHaveLength(stillSelected);
   });
 });

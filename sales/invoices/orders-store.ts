@@ -7,6 +7,7 @@ import type { PagedList } from '../../core/api/envelope';
 import { isRecord } from '../../core/storage/keys';
 import { asPage, asRecord, createOperation } from '../../core/store/operation';
 import type { SalesOrder, UnifiedInvoiceItem } from './types';
+import { serviceText } from '../../core/store/resource';
 
 export interface OrdersState {
   selectedDetail: SalesOrder | null;
@@ -79,18 +80,12 @@ export const refundOrder = createOperation<SalesOrder, { id: string; restoreStoc
   result: asRecord<SalesOrder>(),
 });
 
-function errorThenMessage(body: unknown, failure: string): string {
-  if (!isRecord(body)) return failure;
-  for (const field of [body.error, body.message]) if (typeof field === 'string' && field.trim() !== '') return field;
-  return failure;
-}
-
 export const deleteOrder = createOperation<string, string>({
   name: 'admin/orders/delete',
   method: 'DELETE',
   path: orderPath,
   failure: 'Failed to delete invoice',
-  bodyMessage: errorThenMessage,
+  bodyMessage: serviceText,
   result: (_body, id) => id,
 });
 

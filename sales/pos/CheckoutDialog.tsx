@@ -7,7 +7,7 @@ import { ChevronDown, ChevronUp, RotateCcw } from 'lucide-react';
 import { ApiTransport } from '../../core/api/transport';
 import { isRecord } from '../../core/storage/keys';
 import { useCurrency } from '../settings/CurrencyContext';
-import { CartTotals, lineAmount, quantityText, type CartTotalsResult } from './cart-totals';
+import { CartTotals, lineAmount, quantityText, saleFloor, type CartTotalsResult } from './cart-totals';
 import { belowFloor } from './CartPanel';
 import { CustomerChip, CustomerSearch } from './CustomerSearch';
 import { Row, TotalsRows } from './TotalsRows';
@@ -29,8 +29,6 @@ interface CheckoutDialogProps {
   charges: CartCharge[];
   customer: PosCustomer | null;
   override: number | null;
-  /** Lowest total the whole sale may be set to (handed on, not enforced here). */
-  saleFloor: number;
   loading: boolean;
   onCancel: () => void;
   onSubmit: (submission: CheckoutSubmission) => void;
@@ -60,7 +58,10 @@ export function CheckoutDialog({ lines, charges, customer: initialCustomer, over
   const totals = CartTotals(saleLines, charges, override);
   const total = totals.total;
   const modified = lines.some((line) => applied[line.id] !== undefined && applied[line.id] !== line.price);
-  const blocked = saleLines.some(belowFloor);
+  // The service refuses an overridden total below the sale's floor (over the prices set here).
+  const floor = saleFloor(saleLines);
+  const underFloor = override !== null && override !== totals.computedTotal && override < floor - 1e-9;
+  const blocked = saleLines.some(belowFloor) || underFloor;
   const payNow = parsed(paying);
   const cash = parsed(received);
   const ready =
@@ -231,6 +232,11 @@ export function CheckoutDialog({ lines, charges, customer: initialCustomer, over
             {fmt(total)}
           </Row>
           {override !== null && <div className="text-xs text-amber-600">Total overridden in cart panel</div>}
+          {underFloor && (
+            <div role="alert" className="text-xs text-red-600">
+              The total cannot be below the minimum of {fmt(floor)}
+            </div>
+          )}
         </div>
 
         <div className="mt-5 flex justify-end gap-2">

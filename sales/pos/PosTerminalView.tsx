@@ -16,12 +16,12 @@ import { SearchInput } from '../../core/widgets';
 import { ApiTransport } from '../../core/api/transport';
 import { readList } from '../../core/api/envelope';
 import { isRecord } from '../../core/storage/keys';
-import { printInvoice, type InvoiceTemplateConfig } from '../documents';
+import { printInvoice, storedInvoiceRows, type InvoiceTemplateConfig, type ReceiptOrder } from '../documents';
 import { fetchInvoiceTemplate } from '../documents/template-store';
 import { fetchSettings } from '../settings/settings-store';
 import { useCurrency } from '../settings/CurrencyContext';
 import { useBarcodeScanListener } from './barcode-scan';
-import { CartTotals, quantityText, roundQuantity, saleFloor } from './cart-totals';
+import { CartTotals, quantityText, roundQuantity } from './cart-totals';
 import { CartPanel } from './CartPanel';
 import { CheckoutDialog, type CheckoutSubmission } from './CheckoutDialog';
 import { ProductCard, stockColour, stockNumber } from './ProductCard';
@@ -172,23 +172,26 @@ function Terminal() {
     if (sale.customTotal !== null) request.customTotal = sale.customTotal;
     const outcome = await dispatch(checkout(request));
     if (checkout.rejected.match(outcome)) {
-      toast.error(outcome.payload || 'Checkout failed. Please try again.');
+      const recorded = outcome.payload?.recorded;
+      toast.error(outcome.payload?.message || 'Checkout failed. Please try again.');
+      if (recorded) {
+        // An earlier attempt of this key was recorded (its answer was lost):
+        // show that sale; the next cart starts afresh with a new key.
+        clearCart();
+        setCheckoutOpen(false);
+        saleKey.current = newKey();
+        navigate('/admin/orders', { state: { openOrderId: recorded.id } });
+      }
       return;
     }
     const order = outcome.payload;
     // The sale is recorded: a window that fails to print must not keep the cart.
+    // The invoice prints what the service stored, not the cart.
     try {
+      const rows = storedInvoiceRows(order as unknown as ReceiptOrder);
       printInvoice({
-        order: {
-          orderNumber: order.orderNumber,
-          paymentMethod: order.paymentMethod,
-          totalAmount: Number(order.totalAmount) || 0,
-          amountPaid: Number(order.amountPaid ?? 0),
-          balanceDue: Number(order.balanceDue ?? 0),
-          amountReceived: sale.amountReceived,
-          subtotal: sale.totals.subtotal,
-        },
-        cart: sale.lines.map((line) => ({ name: line.name, quantity: line.quantity, price: line.price, warrantyDays: line.warrantyDays ?? undefined })),
+        ...rows,
+        order: { ...rows.order, amountReceived: sale.amountReceived },
         businessName: pos.businessName,
         businessPhone: profile.phone,
         businessEmail: profile.email,
@@ -196,11 +199,6 @@ function Terminal() {
         businessLogoUrl: profile.logoUrl,
         symbol: currency.symbol,
         invoiceTerms: currency.invoiceTerms,
-        subtotal: sale.totals.subtotal,
-        excludedTaxes: sale.totals.excluded,
-        includedTaxes: sale.totals.included,
-        cartMiscCharges: charges.map((c) => ({ name: c.name, amount: c.amount, type: c.type })),
-        selectedCustomer: sale.customer ? { name: sale.customer.name, phone: sale.customer.phone, email: sale.customer.email } : null,
         template,
       });
     } catch {
@@ -320,7 +318,6 @@ function Terminal() {
           charges={charges}
           customer={customer}
           override={override}
-          saleFloor={saleFloor(lines)}
           loading={pos.checkoutLoading}
           onCancel={() => setCheckoutOpen(false)}
           onSubmit={completeSale}

@@ -5,6 +5,7 @@ import { Package } from 'lucide-react';
 import { useCurrency } from '../settings/CurrencyContext';
 import { quantityText } from './cart-totals';
 import type { PosProduct } from './types';
+import { uploadedImageSource } from '../../core/api/uploads';
 
 export function stockNumber(stock: unknown): number {
   const n = typeof stock === 'number' ? stock : Number(stock);
@@ -27,7 +28,7 @@ export function ProductCard({ product, inCart, onAdd }: { product: PosProduct; i
   return (
     <button type="button" onClick={onAdd} aria-label={product.name} className={`flex flex-col rounded-lg border ${border} bg-white p-3 text-left shadow-sm hover:shadow-md dark:bg-gray-900`}>
       {product.imageUrl ? (
-        <img src={product.imageUrl} alt="" className="h-24 w-full rounded object-cover" />
+        <img src={uploadedImageSource(product.imageUrl) ?? ''} alt="" className="h-24 w-full rounded object-cover" />
       ) : (
         <div className="flex h-24 w-full items-center justify-center rounded bg-gray-100 dark:bg-gray-800">
           <Package aria-hidden="true" className="h-8 w-8 text-gray-400" />

@@ -76,7 +76,14 @@ export const fetchRefData = createAsyncThunk<RefData, void, { rejectValue: strin
   }
 });
 
-export const checkout = createAsyncThunk<PosOrder, CheckoutRequest, { rejectValue: string }>('admin/pos/checkout', async (request, { rejectWithValue }) => {
+/** A refused checkout; `recorded` is the sale an earlier attempt with the
+ *  same key already recorded, when this one came with other lines. */
+export interface CheckoutRefusal {
+  message: string;
+  recorded?: PosOrder;
+}
+
+export const checkout = createAsyncThunk<PosOrder, CheckoutRequest, { rejectValue: CheckoutRefusal }>('admin/pos/checkout', async (request, { rejectWithValue }) => {
   try {
     const { idempotencyKey, ...body } = request;
     const response = await ApiTransport('/admin/pos/checkout', {
@@ -92,11 +99,12 @@ export const checkout = createAsyncThunk<PosOrder, CheckoutRequest, { rejectValu
     }
     if (!response.ok) {
       const message = isRecord(parsed) && typeof parsed.message === 'string' && parsed.message ? parsed.message : ApiErrorText(undefined, 'Checkout failed');
-      return rejectWithValue(message);
+      const recorded = response.status === 409 && isRecord(parsed) && isRecord(parsed.data) && parsed.data.id ? (parsed.data as PosOrder) : undefined;
+      return rejectWithValue({ message, recorded });
     }
     return (isRecord(parsed) ? parsed.data : undefined) as PosOrder;
   } catch {
-    return rejectWithValue('Checkout failed');
+    return rejectWithValue({ message: 'Checkout failed' });
   }
 });
 

@@ -7,12 +7,13 @@
 import { useEffect, useId, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { Building2 } from 'lucide-react';
-import { ApiUpload } from '../../core/api/transport';
-import { ApiBaseUrl } from '../../core/api/base-url';
+import { uploadFile, uploadedImageSource } from '../../core/api/uploads';
 import { isRecord } from '../../core/storage/keys';
 import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
+import { ServiceAccess, serviceAllows } from '../../core/portals/service-access';
 import { refreshProfile } from '../../core/session/auth-store';
+import { isBranchMode, refreshBranches, setActiveBranch } from '../../core/branch/branch-store';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
 import { CurrencySymbolTable, useCurrency } from './CurrencyContext';
@@ -64,13 +65,6 @@ export function effectiveCodes(userCodes: readonly string[] | undefined, activeB
   return [...(userCodes ?? [])];
 }
 
-/** The address an image element shows for a logo value (a stored-file key becomes its address). */
-export function logoSource(value: string | null | undefined): string | null {
-  if (!value) return null;
-  if (/^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(value)) return `${ApiBaseUrl.replace(/\/api\/v1$/, '')}/uploads/${value}`;
-  return value;
-}
-
 /** The note under a locked currency picker, or null when it is not locked. */
 export function currencyLockNote(settings: Pick<BusinessSettings, 'hasTransactions' | 'hasHRMSActivity'>): string | null {
   if (settings.hasTransactions) return 'Currency is locked after the first invoice is created.';
@@ -106,6 +100,7 @@ const text = (value: unknown) => (typeof value === 'string' ? value : value === 
 function ProfileTab({ settings, saving }: { settings: BusinessSettings; saving: boolean }) {
   const dispatch = useAppDispatch();
   const userId = useAppSelector((state) => state.auth.user?.id);
+  const activeBranch = useAppSelector((state) => state.branch.activeBranch);
   const fileInput = useRef<HTMLInputElement>(null);
   const edit = (fields: Partial<BusinessSettings>) => dispatch(updateLocalSettings(fields));
   const phoneInvalid = !!settings.phone && !isPhoneValid(settings.phone);
@@ -118,14 +113,8 @@ function ProfileTab({ settings, saving }: { settings: BusinessSettings; saving: 
     if (!file) return;
     const previous = settings.logoUrl;
     edit({ logoUrl: URL.createObjectURL(file) });
-    try {
-      const response = await ApiUpload('/upload', file);
-      const body: unknown = response.ok ? await response.json() : undefined;
-      const key = isRecord(body) && isRecord(body.data) && typeof body.data.key === 'string' ? body.data.key : null;
-      edit({ logoUrl: key ?? previous });
-    } catch {
-      edit({ logoUrl: previous });
-    }
+    const upload = await uploadFile(file);
+    edit({ logoUrl: upload?.key ?? previous });
   };
 
   const save = async () => {
@@ -148,6 +137,11 @@ function ProfileTab({ settings, saving }: { settings: BusinessSettings; saving: 
     );
     if (saveProfile.fulfilled.match(result)) {
       if (userId) void dispatch(refreshProfile(userId));
+      // In branch mode the name saved is the branch's: the header and the switcher follow it.
+      if (activeBranch && isBranchMode(activeBranch) && typeof result.payload.name === 'string') {
+        dispatch(setActiveBranch({ ...activeBranch, name: result.payload.name }));
+        void dispatch(refreshBranches());
+      }
       toast.success('Profile saved');
     } else {
       toast.error(result.payload || 'Failed to save profile');
@@ -188,7 +182,7 @@ function ProfileTab({ settings, saving }: { settings: BusinessSettings; saving: 
       <Card title="Business Logo">
         <div className="flex flex-wrap items-center gap-4">
           <div className="flex h-20 w-20 items-center justify-center overflow-hidden rounded-lg border border-gray-200 bg-gray-50 dark:border-gray-700 dark:bg-gray-800">
-            {logo ? <img src={logoSource(logo) ?? ''} alt="Business logo" className="h-full w-full object-contain" /> : <Building2 aria-label="No logo" className="h-8 w-8 text-gray-400" />}
+            {logo ? <img src={uploadedImageSource(logo) ?? ''} alt="Business logo" className="h-full w-full object-contain" /> : <Building2 aria-label="No logo" className="h-8 w-8 text-gray-400" />}
           </div>
           <div className="space-y-2">
             <p className="text-sm text-gray-500 dark:text-gray-400">Appears on invoices and tickets. Recommended: PNG or SVG, 200×200px+.</p>
@@ -373,6 +367,28 @@ function HrmsPanel() {
   );
 }
 
+export const ReadOnlySettingsNote = 'You can view these settings. Changing them needs the System Settings permission.';
+
+/** The settings as they are, every field and button disabled, for users the service would refuse a change. */
+function ReadOnlyUnless({ editable, children }: { editable: boolean; children: ReactNode }) {
+  const noteId = useId();
+  if (editable) return children;
+  return (
+    <div className="space-y-4">
+      <p
+        id={noteId}
+        role="note"
+        className="rounded-lg border border-amber-200 bg-amber-50 px-4 py-3 text-sm text-amber-800 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200"
+      >
+        {ReadOnlySettingsNote}
+      </p>
+      <fieldset disabled aria-describedby={noteId} className="min-w-0">
+        {children}
+      </fieldset>
+    </div>
+  );
+}
+
 export default function BusinessSettingsView() {
   const dispatch = useAppDispatch();
   const [params, setParams] = useSearchParams();
@@ -381,6 +397,11 @@ export default function BusinessSettingsView() {
   const activeBranch = useAppSelector((state) => state.branch.activeBranch);
   const codes = effectiveCodes(user?.permissionCodes, activeBranch);
   const tabs = Tabs.filter((tab) => tab.code === undefined || permits(codes, tab.code));
+  const operatorEntry = isRecord(activeBranch) && activeBranch.isSuperAdmin === true;
+  const editable = serviceAllows(
+    { role: operatorEntry ? 'admin' : user?.role, permissionCodes: codes, businessPermissionCodes: user?.businessPermissionCodes },
+    ServiceAccess.changeSettings,
+  );
   const asked = params.get('tab') ?? 'profile';
   const tab = tabs.find((t) => t.value === asked)?.value ?? 'profile';
 
@@ -400,13 +421,21 @@ export default function BusinessSettingsView() {
   } else if (!settings) {
     body = <p className="text-sm text-red-600">Unable to load settings.</p>;
   } else if (tab === 'general') {
-    body = <GeneralTab settings={settings} saving={savingGeneral} codes={codes} />;
+    body = (
+      <ReadOnlyUnless editable={editable}>
+        <GeneralTab settings={settings} saving={savingGeneral} codes={codes} />
+      </ReadOnlyUnless>
+    );
   } else if (tab === 'config') {
     body = <ConfigurationShortcuts codes={codes} primaryDashboard={user?.primaryDashboard} />;
   } else if (tab === 'hrms') {
     body = <HrmsPanel />;
   } else {
-    body = <ProfileTab settings={settings} saving={savingProfile} />;
+    body = (
+      <ReadOnlyUnless editable={editable}>
+        <ProfileTab settings={settings} saving={savingProfile} />
+      </ReadOnlyUnless>
+    );
   }
 
   return (

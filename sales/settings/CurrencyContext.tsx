@@ -33,10 +33,25 @@ export interface CurrencyValue {
   symbol: string;
   invoiceTerms: string;
   rates: Readonly<Record<string, number>> | null;
+  /** The day the rates are of (YYYY-MM-DD), or null when unknown. */
+  ratesDate: string | null;
+  /** "rates of <date>" when the rates are more than a week old, else empty. */
+  ratesNote: string;
   fmt: (amount: unknown) => string;
   convertFromUSD: (amount: number) => number;
   fmtFromUSD: (amount: unknown) => string;
   refreshCurrency: () => Promise<void>;
+}
+
+/** Rates older than this are named with their date wherever they convert an amount. */
+export const StaleRatesDays = 7;
+
+/** "rates of <date>" when `date` lies more than a week before `now`, else empty. */
+export function staleRatesNote(date: string | null, now = Date.now()): string {
+  if (!date) return '';
+  const day = Date.parse(`${date}T00:00:00Z`);
+  if (!Number.isFinite(day)) return '';
+  return now - day > StaleRatesDays * 86_400_000 ? `rates of ${date}` : '';
 }
 
 export function currencyValue(
@@ -44,21 +59,30 @@ export function currencyValue(
   rates: Readonly<Record<string, number>> | null = null,
   invoiceTerms = '',
   refreshCurrency: () => Promise<void> = async () => {},
+  ratesDate: string | null = null,
 ): CurrencyValue {
   const symbol = currencySymbol(currency);
-  const convertFromUSD = (amount: number) => {
-    const rate = rates?.[currency];
-    return rate === undefined ? amount : amount * rate;
-  };
+  const rate = currency === 'USD' ? 1 : rates?.[currency];
+  const convertFromUSD = (amount: number) => (rate === undefined ? amount : amount * rate);
+  const ratesNote = rate !== undefined && currency !== 'USD' ? staleRatesNote(ratesDate) : '';
   return {
     currency,
     symbol,
     invoiceTerms,
     rates,
+    ratesDate,
+    ratesNote,
     fmt: (amount) => formatMoney(symbol, amount),
     convertFromUSD,
-    fmtFromUSD: (amount) =>
-      amount === null || amount === undefined || amount === '' ? '—' : formatMoney(symbol, convertFromUSD(Number(amount) || 0)),
+    // Without a rate the amount stays in dollars and says so with "$"; a
+    // conversion with old rates names their date.
+    fmtFromUSD: (amount) => {
+      if (amount === null || amount === undefined || amount === '') return '—';
+      const dollars = Number(amount) || 0;
+      if (rate === undefined) return formatMoney('$', dollars);
+      const shown = formatMoney(symbol, convertFromUSD(dollars));
+      return ratesNote ? `${shown} (${ratesNote})` : shown;
+    },
     refreshCurrency,
   };
 }
@@ -90,8 +114,14 @@ export function settingsCurrency(settings: { currency?: unknown; country?: unkno
 /** Where the rates per US dollar are read: the service, never a public host. */
 export const ExchangeRatesPath = '/exchange-rates/latest/USD';
 
-/** The rates per US dollar, or null on any failure. Sent without the transport: no token, no branch header. */
-export async function fetchExchangeRates(): Promise<Record<string, number> | null> {
+export interface ExchangeRates {
+  rates: Record<string, number>;
+  /** The day the table is of (YYYY-MM-DD), null when the answer names none. */
+  date: string | null;
+}
+
+/** The rates per US dollar and their date, or null on any failure. Sent without the transport: no token, no branch header. */
+export async function fetchExchangeRates(): Promise<ExchangeRates | null> {
   try {
     const response = await fetch(apiAddress(ExchangeRatesPath));
     if (!response.ok) return null;
@@ -101,7 +131,8 @@ export async function fetchExchangeRates(): Promise<Record<string, number> | nul
     for (const [code, rate] of Object.entries(body.rates)) {
       if (typeof rate === 'number' && Number.isFinite(rate) && rate > 0) rates[code] = rate;
     }
-    return rates;
+    const date = typeof body.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(body.date) ? body.date : null;
+    return { rates, date };
   } catch {
     return null;
   }
@@ -137,7 +168,7 @@ export function CurrencyProvider({ children }: { children: ReactNode }) {
   const user = useSelector((state: CurrencyRoot) => state.auth.user);
   const branchKey = useSelector((state: CurrencyRoot) => state.branch?.activeBranch?.id ?? 'main');
   const [currency, setCurrency] = useState(() => user?.currency || storedCurrency() || 'USD');
-  const [rates, setRates] = useState<Readonly<Record<string, number>> | null>(null);
+  const [rates, setRates] = useState<ExchangeRates | null>(null);
   const [invoiceTerms, setInvoiceTerms] = useState('');
   const userRef = useRef(user);
   userRef.current = user;
@@ -184,7 +215,7 @@ export function CurrencyProvider({ children }: { children: ReactNode }) {
   }, [userCurrency]);
 
   const value = useMemo(
-    () => currencyValue(currency, rates, invoiceTerms, refreshCurrency),
+    () => currencyValue(currency, rates?.rates ?? null, invoiceTerms, refreshCurrency, rates?.date ?? null),
     [currency, rates, invoiceTerms, refreshCurrency],
   );
   return <CurrencyContext.Provider value={value}>{children}</CurrencyContext.Provider>;

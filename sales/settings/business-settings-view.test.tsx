@@ -1,12 +1,12 @@
 // BusinessSettingsView against a stubbed service: the tabs each user sees,
-// saving the general settings, the currency lock, the logo field, and a
-// failed load.
+// saving the general settings, the currency lock, the logo field, saving in
+// branch mode, and a failed load.
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import { toast } from '../../core/feedback/toast';
 import { stubService, type StubReply } from '../../core/session/testing/service-stub';
-import BusinessSettingsView from './BusinessSettingsView';
+import BusinessSettingsView, { ReadOnlySettingsNote } from './BusinessSettingsView';
 import { mount, signIn } from './testing/mount';
 import type { BusinessSettings } from './types';
 
@@ -45,6 +45,7 @@ const tabs = () => screen.getAllByRole('tab').map((tab) => tab.textContent);
 
 afterEach(() => {
   toast.dismiss();
+  localStorage.removeItem('pos_active_branch');
 });
 
 describe('BusinessSettingsView', () => {
@@ -56,6 +57,21 @@ describe('BusinessSettingsView', () => {
     openView(codes);
     expect(await screen.findByDisplayValue('Corner Shop')).toBeTruthy();
     expect(tabs()).toEqual(expected);
+  });
+
+  it.each([
+    { who: 'a staff member without a settings code', role: 'staff', codes: ['manage_products'], editable: false },
+    { who: 'a staff member holding "system_settings"', role: 'staff', codes: ['system_settings'], editable: true },
+    { who: 'an owner without codes', role: 'admin', codes: [], editable: true },
+    { who: 'an owner limited to other codes', role: 'admin', codes: ['view_orders'], editable: false },
+  ])('lets $who edit the business info only when the service would take the change ($editable)', async ({ role, codes, editable }) => {
+    stubService({ 'GET /admin/settings': { body: { data: record } }, 'GET /exchange-rates/latest/USD': { body: { rates: { USD: 1 } } } });
+    signIn({ role, permissionCodes: codes });
+    mount(<BusinessSettingsView />, '/admin/settings');
+    const name = await screen.findByDisplayValue('Corner Shop');
+    const save = screen.getByRole('button', { name: 'Save Profile' });
+    expect([name.matches(':disabled'), save.matches(':disabled')]).toEqual([!editable, !editable]);
+    expect(screen.queryByText(ReadOnlySettingsNote) !== null).toBe(!editable);
   });
 
   it('saves the general settings, then shows the toast and follows the new currency', async () => {
@@ -106,6 +122,27 @@ describe('BusinessSettingsView', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Save Profile' }));
     expect(await screen.findByText('Profile saved')).toBeTruthy();
     expect(service.sent('PATCH /admin/settings/profile')[0].body).toMatchObject({ name: 'Corner Shop', logoUrl: null });
+  });
+
+  it('in branch mode saves the branch\'s name and the header and switcher follow it', async () => {
+    localStorage.setItem('pos_active_branch', JSON.stringify({ id: '7', name: 'Harbour', isMain: false }));
+    const service = stubService({
+      'GET /admin/settings': { body: { data: { ...record, name: 'Harbour', address: '' } } },
+      'GET /exchange-rates/latest/USD': { body: { rates: { USD: 1 } } },
+      'PATCH /admin/settings/profile': ({ body }) => ({ body: { data: { ...record, ...(body as object) } } }),
+      'GET /admin/branches': { body: { data: { main: { id: '1', name: 'Corner Shop' }, branches: [{ id: '7', name: 'Harbour East' }] } } },
+    });
+    signIn({ role: 'admin', permissionCodes: [] });
+    const { store } = mount(<BusinessSettingsView />);
+    const name = await screen.findByDisplayValue('Harbour');
+    await userEvent.clear(name);
+    await userEvent.type(name, 'Harbour East');
+    await userEvent.click(screen.getByRole('button', { name: 'Save Profile' }));
+    expect(await screen.findByText('Profile saved')).toBeTruthy();
+    expect(service.sent('PATCH /admin/settings/profile')[0].headers.get('X-Branch-Id')).toBe('7');
+    expect(store.getState().branch.activeBranch).toMatchObject({ id: '7', name: 'Harbour East', isMain: false });
+    expect(JSON.parse(localStorage.getItem('pos_active_branch') ?? 'null')).toMatchObject({ name: 'Harbour East' });
+    await waitFor(() => expect(store.getState().branch.branches.map((b) => b.name)).toEqual(['Corner Shop', 'Harbour East']));
   });
 
   it('says so when the settings cannot be loaded', async () => {

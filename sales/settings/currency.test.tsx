@@ -22,14 +22,21 @@ describe('formatting', () => {
     expect(currencyValue(code).fmt(amount)).toBe(expected);
   });
 
+  const today = new Date().toISOString().slice(0, 10);
+  const daysAgo = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString().slice(0, 10);
   it.each([
-    ['PKR', { PKR: 280 }, 10, 'Rs2,800.00'],
-    ['PKR', null, 10, 'Rs10.00'], // no rates: unconverted
-    ['PKR', { EUR: 0.9 }, 10, 'Rs10.00'], // no rate of the code
-    ['USD', { USD: 1, PKR: 280 }, 10, '$10.00'],
-    ['PKR', { PKR: 280 }, null, '—'],
-  ])('fmtFromUSD in %s with %j of %j', (code, rates, amount, expected) => {
-    expect(currencyValue(code, rates).fmtFromUSD(amount)).toBe(expected);
+    ['PKR', { PKR: 280 }, null, 10, 'Rs2,800.00'],
+    ['PKR', { PKR: 280 }, today, 10, 'Rs2,800.00'],
+    ['PKR', { PKR: 280 }, daysAgo(6), 10, 'Rs2,800.00'],
+    ['PKR', { PKR: 280 }, '2025-01-02', 10, 'Rs2,800.00 (rates of 2025-01-02)'], // old rates name their date
+    ['EUR', { EUR: 0.5 }, daysAgo(9), 3, `€1.50 (rates of ${daysAgo(9)})`],
+    ['PKR', null, null, 10, '$10.00'], // no rates at all: the dollar amount, unconverted
+    ['PKR', { EUR: 0.9 }, today, 10, '$10.00'], // no rate of the code
+    ['USD', { USD: 1, PKR: 280 }, '2025-01-02', 10, '$10.00'], // nothing converted, no note
+    ['USD', null, null, 10, '$10.00'],
+    ['PKR', { PKR: 280 }, '2025-01-02', null, '—'],
+  ])('fmtFromUSD in %s with %j of %s, amount %j', (code, rates, date, amount, expected) => {
+    expect(currencyValue(code, rates, '', undefined, date).fmtFromUSD(amount)).toBe(expected);
   });
 
   it.each([
@@ -71,7 +78,7 @@ describe('CurrencyProvider', () => {
     });
     signIn({ currency: 'USD' });
     open();
-    await waitFor(() => expect(screen.getByTestId('probe').textContent).toBe('PKR|Rs||rates|Rs280.00'));
+    await waitFor(() => expect(screen.getByTestId('probe').textContent).toBe('PKR|Rs||rates|Rs280.00 (rates of 2025-01-02)'));
     expect(localStorage.getItem('biz_currency')).toBe('PKR');
     const [rates] = service.sent('GET /exchange-rates/latest/USD');
     expect(rates.headers.get('Authorization')).toBeNull();
@@ -85,7 +92,7 @@ describe('CurrencyProvider', () => {
     signIn({ currency: 'GBP' });
     open();
     await waitFor(() => expect(service.sent('GET /exchange-rates/latest/USD')).toHaveLength(1));
-    expect(screen.getByTestId('probe').textContent).toBe('GBP|£||none|£1.00');
+    expect(screen.getByTestId('probe').textContent).toBe('GBP|£||none|$1.00');
 
     localStorage.clear();
     const operator = stubService({});
@@ -94,6 +101,6 @@ describe('CurrencyProvider', () => {
     open();
     await waitFor(() => expect(operator.sent('GET /exchange-rates/latest/USD')).toHaveLength(1));
     expect(operator.sent('GET /admin/settings')).toHaveLength(0);
-    expect(screen.getAllByTestId('probe').at(-1)?.textContent).toBe('INR|₹||none|₹1.00');
+    expect(screen.getAllByTestId('probe').at(-1)?.textContent).toBe('INR|₹||none|$1.00');
   });
 });

@@ -46,6 +46,8 @@ test.describe('every menu entry opens', () => {
       const links = await menuLinks(page);
       for (const path of atLeast) expect(links, `${name} sees ${path}`).toContain(path);
       if (name === 'snooker owner') expect(links.some((path) => path.startsWith('/admin/arcade/'))).toBe(false);
+      // A demo business holds the codes of its kind: the shop's owner sees no other kind's desks.
+      if (name === 'pos owner') expect(links.filter((path) => /^\/admin\/(restaurant|medical|real-estate|snooker|arcade)\//.test(path))).toEqual([]);
 
       const menu = page.getByRole('navigation', { name: 'Main menu' });
       for (const path of links) {

@@ -19,9 +19,13 @@ test('import ten products from the template, see them listed, delete the batch',
 
   await page.getByRole('button', { name: 'Import', exact: true }).click();
   const dialog = page.getByRole('dialog', { name: 'Import Products' });
-  const [download] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: 'Template' }).click()]);
-  expect(download.suggestedFilename()).toBe('products_import_template.xlsx');
+  const [csv] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: 'CSV Template' }).click()]);
+  expect(csv.suggestedFilename()).toBe('products_import_template.csv');
   const folder = await mkdtemp(join(tmpdir(), 'talvora-import-'));
+  await csv.saveAs(join(folder, 'template.csv'));
+  expect((await readFile(join(folder, 'template.csv'), 'utf8')).split('\r\n')[0]).toMatch(/^Name,SKU,Barcode,/);
+  const [download] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: 'Excel Template' }).click()]);
+  expect(download.suggestedFilename()).toBe('products_import_template.xlsx');
   const templatePath = join(folder, 'template.xlsx');
   await download.saveAs(templatePath);
 

@@ -1,10 +1,12 @@
 // Portal journeys in the browser against the demo data of the service: where
 // each demo role lands after signing in, what the route guards do with a
 // route the user's codes or role do not admit, the branch switcher putting
-// "X-Branch-Id" on every following call, and the bell's unread count
+// "X-Branch-Id" on every following call, a removed active branch giving way
+// to the main location, and the bell's unread count
 // following a new notification on its next poll, then marked read.
 
 import { expect, test, type Page, type Response } from '@playwright/test';
+import { newOwner, registerVerifiedOwner } from './support/api';
 import { insertNotification } from './support/database';
 import { demoEmail, demoOperatorEmail, demoPassword } from './support/demo';
 import { fillSignIn, storage } from './support/views';
@@ -216,6 +218,37 @@ test.describe('branch context', () => {
     await page.goto('/admin/profile');
     await expect(page.getByRole('heading', { name: 'Change Password' })).toBeVisible();
   });
+});
+
+test('a removed active branch gives way to the main location and leaves the switcher', async ({ page, request }) => {
+  const owner = newOwner('branch-gone');
+  const token = await registerVerifiedOwner(request, owner);
+  const headers = { Authorization: `Bearer ${token}` };
+  const created = await request.post('/api/v1/admin/branches', { headers, data: { name: 'Harbour Kiosk' } });
+  expect(created.status(), await created.text()).toBe(201);
+  const branchId = String(((await created.json()) as { data: { id: string | number } }).data.id);
+
+  await fillSignIn(page, owner.email, owner.password);
+  const sidebar = page.getByRole('complementary', { name: 'Sidebar' });
+  await sidebar.getByRole('button', { name: owner.businessName, exact: true }).click();
+  await page.getByRole('listbox', { name: 'Locations' }).getByRole('option', { name: 'Harbour Kiosk' }).click();
+  await expect(sidebar.getByRole('button', { name: 'Harbour Kiosk', exact: true })).toBeVisible();
+
+  const removed = await request.delete(`/api/v1/admin/branches/${branchId}`, { headers });
+  expect(removed.ok(), await removed.text()).toBe(true);
+  // The service refuses the removed branch's header (its body may be gone by the time it is read).
+  const refused = page.waitForResponse((response) => response.status() === 403 && response.request().headers()['x-branch-id'] === branchId);
+  await page.reload();
+  await refused;
+
+  // Back on the main location: the stored branch is gone, the list was read again without it.
+  await expect.poll(async () => (await storage(page)).pos_active_branch).toBeUndefined();
+  await expect(sidebar.getByRole('button', { name: 'Harbour Kiosk', exact: true })).toHaveCount(0);
+  await expect(page.getByRole('listbox', { name: 'Locations' })).toHaveCount(0);
+  const profile = await page.request.get('/api/v1/user/profile', { headers });
+  expect(profile.status()).toBe(200);
+  const [next] = await Promise.all([page.waitForRequest((sent) => new URL(sent.url()).pathname === '/api/v1/user/profile'), page.reload()]);
+  expect(next.headers()['x-branch-id']).toBeUndefined();
 });
 
 test.describe('notifications', () => {

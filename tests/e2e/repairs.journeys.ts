@@ -1,6 +1,7 @@
 // A repair from booking to collection: the business's own statuses and a
 // part seeded through the API, the ticket booked with the four-step wizard,
-// its ticket printed in its own window, moved through two statuses with
+// its ticket printed in its own window (device type and brand from the
+// chosen manufacturer and device), moved through two statuses with
 // "Completed" held until the final payment, and found with its balance in
 // the invoices list.
 
@@ -26,6 +27,8 @@ test('book a repair with the wizard, print it, move it through statuses and coll
   const token = await registerVerifiedOwner(request, owner);
   const barcode = `77${Date.now().toString().slice(-8)}`;
   await post(request, token, '/admin/products', { name: 'Screen Panel', price: 50, stock: 5, barcode, sku: `SP-${barcode}`, status: 'active' });
+  const maker = await post(request, token, '/admin/manufacturers', { name: 'Nokta' });
+  await post(request, token, `/admin/manufacturers/${maker.id}/devices`, { name: 'Nokta 7', model: 'N7', deviceType: 'Phone' });
   await post(request, token, '/admin/ticket-statuses', { name: 'Received', color: '#3B82F6', isDefault: true, sortOrder: 0 });
   await post(request, token, '/admin/ticket-statuses', { name: 'On Bench', color: '#F59E0B', isDefault: false, sortOrder: 1 });
   await post(request, token, '/admin/ticket-statuses', { name: 'Completed', color: '#10B981', isDefault: false, sortOrder: 2 });
@@ -36,6 +39,10 @@ test('book a repair with the wizard, print it, move it through statuses and coll
 
   await page.getByLabel('Customer Name *').fill('Ada Lane');
   await page.getByRole('button', { name: 'Next: Device Details' }).click();
+  await page.getByLabel('Manufacturer').selectOption({ label: 'Nokta' });
+  await page.getByLabel('Device / Model').selectOption({ label: 'Nokta 7 — N7' });
+  await expect(page.getByLabel('Brand')).toHaveValue('Nokta');
+  await expect(page.getByLabel('Device Type')).toHaveValue('Phone');
   await page.getByLabel('Serial Number / IMEI').fill('IMEI-4455');
   await page.getByLabel('Passcode').fill('482915');
   await page.getByRole('button', { name: 'Next: Service & Pricing' }).click();
@@ -51,12 +58,15 @@ test('book a repair with the wizard, print it, move it through statuses and coll
   await expect(page).toHaveURL(/\/admin\/tickets$/);
   expect(await stockOf(request, token, barcode)).toBe(4);
 
+  await expect(page.getByRole('button', { name: /TKT-000001/ })).toContainText('Phone');
   await page.getByRole('button', { name: /TKT-000001/ }).click();
   const dialog = page.getByRole('dialog', { name: 'TKT-000001' });
   await expect(dialog.getByText('Screen Panel')).toBeVisible();
   const [ticket] = await Promise.all([page.waitForEvent('popup'), dialog.getByRole('button', { name: 'Print Receipt' }).click()]);
   await expect(ticket.locator('body')).toContainText('REPAIR TICKET');
   await expect(ticket.locator('body')).toContainText('IMEI-4455');
+  await expect(ticket.locator('[data-part="device"]')).toContainText(/Device\s*Phone/);
+  await expect(ticket.locator('[data-part="device"]')).toContainText(/Brand\s*Nokta/);
   await expect(ticket.locator('body')).not.toContainText('482915');
   await ticket.close();
 

@@ -54,10 +54,12 @@ seed_demo() {
 }
 
 # Starts the service on a free loopback port; sets server_pid and base_url.
+# Every journey signs up from the same loopback address, so the per-address
+# sign-up limit is lifted.
 start_server() {
   local database=$1
   "$server_bin" --address 127.0.0.1 --port 0 --data-dir "$data_dir" --database "$database" \
-    --threads 4 --log-level warn >"$data_dir/server.out" 2>"$data_dir/server.err" &
+    --threads 4 --log-level warn --signup-limit 100000 >"$data_dir/server.out" 2>"$data_dir/server.err" &
   server_pid=$!
   base_url=
   for _ in $(seq 1 600); do

@@ -27,6 +27,8 @@ test.describe('sign-up and sign-in', () => {
 
     await expect(page).toHaveURL(/\/otp-verification\?.*flow=signup/);
     await expect(page.getByRole('heading', { name: 'Verify Your Email' })).toBeVisible();
+    // The code was just mailed: the resend waits out its minute from the send.
+    await expect(page.getByRole('button', { name: /^Resend in \d+s$/ })).toBeDisabled();
     await enterCode(page, owner.email, await newCodeFor(owner.email, 0));
 
     await expect(page).toHaveURL(/\/admin$/);
@@ -44,6 +46,8 @@ test.describe('sign-up and sign-in', () => {
     await page.getByRole('menuitem', { name: 'Logout' }).click();
     await expect(page).toHaveURL(/\/login$/);
     await expectStorageCleared(page);
+    // Sign-out ended the session on the service too.
+    await expect.poll(() => profileStatus(page.request, signedUp.pos_access_token)).toBe(401);
 
     await signIn(page, owner.email, owner.password);
     const signedIn = await storage(page);
@@ -155,19 +159,28 @@ test.describe('stored session', () => {
     expect((await storage(restarted)).pos_access_token).toBe(before.pos_access_token);
   });
 
+  // The interface itself may leave for /login first (a refused request, a
+  // closed realtime socket), which aborts the test's own navigation: either
+  // way the page must end on /login, as checked next.
+  const racingTheInterface = async (navigation: Promise<unknown>) => {
+    await navigation.catch((error: Error) => {
+      if (!/ERR_ABORTED|frame was detached/.test(error.message)) throw error;
+    });
+  };
+
   const refusals: Array<{ name: string; refuse: (page: Page, api: APIRequestContext) => Promise<void> }> = [
     {
       name: 'a token revoked through the API, then a reload',
       refuse: async (page, api) => {
         await logoutToken(api, (await storage(page)).pos_access_token);
-        await page.reload();
+        await racingTheInterface(page.reload({ waitUntil: 'commit' }));
       },
     },
     {
       name: 'a token edited to garbage, then opening the profile',
       refuse: async (page) => {
         await page.evaluate(() => localStorage.setItem('pos_access_token', 'garbage'));
-        await page.goto('/admin/profile');
+        await racingTheInterface(page.goto('/admin/profile', { waitUntil: 'commit' }));
       },
     },
   ];
@@ -185,4 +198,40 @@ test.describe('stored session', () => {
       await expectStorageCleared(page);
     });
   }
+});
+
+test.describe('web mode page policy', () => {
+  test('the interface runs under its content security policy, with no violation, and refuses to be framed', async ({ page, request }) => {
+    await page.addInitScript(() => {
+      const seen: string[] = [];
+      (window as unknown as { policyViolations: string[] }).policyViolations = seen;
+      document.addEventListener('securitypolicyviolation', (event) => seen.push(`${event.violatedDirective} ${event.blockedURI}`));
+    });
+    const answer = await page.goto('/login');
+    const headers = answer?.headers() ?? {};
+    expect(headers['content-security-policy']).toContain("frame-ancestors 'none'");
+    expect(headers['x-frame-options']).toBe('DENY');
+    expect(headers['x-content-type-options']).toBe('nosniff');
+
+    // The theme script inline in the start page runs: the dark class follows the stored choice.
+    await page.evaluate(() => localStorage.setItem('app-theme', 'dark'));
+    await page.goto('/forgot-password');
+    await expect(page.getByRole('heading', { name: 'Forgot Password?' })).toBeVisible();
+    const owner = newOwner('policy');
+    await registerVerifiedOwner(request, owner);
+    await signIn(page, owner.email, owner.password);
+    await expect(page.locator('html')).toHaveClass(/dark/);
+    await page.goto('/admin/profile');
+    await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+    await expect(page.getByLabel('Email Address').or(page.getByText(owner.email)).first()).toBeVisible();
+    expect(await page.evaluate(() => (window as unknown as { policyViolations: string[] }).policyViolations)).toEqual([]);
+
+    // Another site cannot put the interface in a frame.
+    const framing = await page.context().newPage();
+    await framing.setContent(`<iframe src="${new URL('/login', page.url()).href}" onload="window.frameDone = true"></iframe>`);
+    await framing.waitForFunction(() => (window as unknown as { frameDone?: boolean }).frameDone === true);
+    const framed = framing.frames().find((frame) => frame !== framing.mainFrame());
+    expect(framed ? await framed.locator('#root').count() : 0).toBe(0);
+    await framing.close();
+  });
 });

@@ -4,6 +4,7 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 import { ApiTransport } from '../../api/transport';
+import { rememberCodeSent } from '../code-sent';
 import { isEmail } from '../validation';
 import { AuthCard, ErrorBox, inputClass, linkClass, primaryButtonClass } from './AuthLayout';
 import { answerMessage } from './answer-message';
@@ -27,6 +28,7 @@ export function ForgotPasswordView() {
         setError(await answerMessage(response, 'Failed to send reset email'));
         return;
       }
+      rememberCodeSent(address, 'forgot-password');
       navigate(`/otp-verification?email=${encodeURIComponent(address)}&flow=forgot-password`);
     } catch {
       setError('An error occurred. Please try again.');

@@ -1,7 +1,7 @@
 // OtpVerificationView ("/otp-verification?email=&flow="): the six-digit code
 // of a sign-in, a sign-up or a password reset, with a resend button that
-// waits 60 seconds between sends. The device's push token, when permission
-// is granted, goes along with the code.
+// waits 60 seconds from the last send (the one that led here included). The
+// device's push token, when permission is granted, goes along with the code.
 
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Navigate, useNavigate, useSearchParams } from 'react-router-dom';
@@ -10,10 +10,11 @@ import { getPushToken } from '../../realtime/push-token';
 import { useAppDispatch } from '../../store/hooks';
 import { resendOTP, verifyOTP } from '../auth-store';
 import { SignInLanding, SignupLanding } from '../landing';
+import { resendWaitLeft } from '../code-sent';
 import { OTP_LENGTH, otpDigits } from '../validation';
 import { AuthCard, ErrorBox, inputClass, linkClass, primaryButtonClass } from './AuthLayout';
 
-export const RESEND_WAIT_SECONDS = 60;
+export { RESEND_WAIT_SECONDS } from '../code-sent';
 
 const TEXTS: Record<string, { title: string; line: string }> = {
   signup: { title: 'Verify Your Email', line: "We've sent a 6-digit verification code to your email address." },
@@ -32,9 +33,9 @@ async function pushTokenWithPermission(): Promise<string | undefined> {
   }
 }
 
-/** Seconds left before the next resend; counts down once a second to 0. */
-function useCountdown(): [number, (seconds: number) => void] {
-  const [left, setLeft] = useState(0);
+/** Seconds left before the next resend, from `initial`; counts down once a second to 0. */
+function useCountdown(initial: () => number): [number, (seconds: number) => void] {
+  const [left, setLeft] = useState(initial);
   const running = left > 0;
   useEffect(() => {
     if (!running) return undefined;
@@ -50,7 +51,7 @@ function OtpForm({ email, flow }: { email: string; flow: string }) {
   const [code, setCode] = useState('');
   const [verifying, setVerifying] = useState(false);
   const [resending, setResending] = useState(false);
-  const [waitLeft, startWait] = useCountdown();
+  const [waitLeft, startWait] = useCountdown(() => resendWaitLeft(email, flow));
   const [error, setError] = useState<string | null>(null);
   const pushToken = useRef<string | undefined>(undefined);
 
@@ -97,7 +98,7 @@ function OtpForm({ email, flow }: { email: string; flow: string }) {
     setResending(false);
     if (resendOTP.fulfilled.match(outcome)) {
       toast.success(outcome.payload.message);
-      startWait(RESEND_WAIT_SECONDS);
+      startWait(resendWaitLeft(email, flow));
     } else {
       setError('Failed to resend OTP. Please try again.');
     }

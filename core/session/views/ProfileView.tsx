@@ -10,6 +10,7 @@ import { PasswordInput } from '../../widgets/PasswordInput';
 import { PhoneInput, isPhoneValid } from '../../widgets/PhoneInput';
 import { changePassword, fetchProfile, fetchReferral, updateProfile, uploadProfileImg, type ProfileChanges } from '../profile-store';
 import type { ProfileRecord, ReferralStats } from '../types';
+import { uploadedImageSource } from '../../api/uploads';
 
 export const MAX_PHOTO_BYTES = 5 * 1024 * 1024;
 const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/webp'];
@@ -91,7 +92,7 @@ function PhotoHeader({ profile, role }: { profile: ProfileRecord; role: string |
     }
   };
 
-  const photo = preview ?? profile.profileImg ?? null;
+  const photo = preview ?? uploadedImageSource(profile.profileImg);
   return (
     <section className={`${cardClass} flex items-center gap-5`}>
       <div className="relative">

@@ -1,8 +1,9 @@
 // SignUpWizard ("/signup"): a new business in four steps (Business, Profile,
 // Security, Finish). "Next" checks the current step; the last step creates
-// the account and goes to the code view with flow "signup".
+// the account and goes to the code view with flow "signup". The terms and
+// privacy links open their texts over the wizard, keeping the draft.
 
-import { useEffect, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type MouseEvent, type ReactNode } from 'react';
 import { Check } from 'lucide-react';
 import { Link, useNavigate, useSearchParams } from 'react-router-dom';
 import { ApiTransport } from '../../api/transport';
@@ -12,6 +13,7 @@ import { useAppDispatch } from '../../store/hooks';
 import { PasswordInput } from '../../widgets/PasswordInput';
 import { PhoneInput, isPhoneValid } from '../../widgets/PhoneInput';
 import { signup } from '../auth-store';
+import { LegalDialog, type LegalKind } from '../legal';
 import type { SignupRecord } from '../types';
 import { passwordChecklist, signupStepErrors, type SignupDraft, type SignupField } from '../validation';
 import { AuthCard, ErrorBox, inputClass, linkClass, primaryButtonClass } from './AuthLayout';
@@ -128,6 +130,16 @@ export function SignUpWizard() {
   const [errors, setErrors] = useState<Partial<Record<SignupField, string>>>({});
   const [submitError, setSubmitError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const [reading, setReading] = useState<LegalKind | null>(null);
+  const closeLegal = useCallback(() => setReading(null), []);
+
+  // The texts open over the wizard so the draft stays; a new tab or window
+  // (modifier keys, middle button) still gets the page.
+  const readLegal = (event: MouseEvent<HTMLAnchorElement>, kind: LegalKind) => {
+    if (event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+    event.preventDefault();
+    setReading(kind);
+  };
 
   const edit = <K extends keyof SignupDraft>(name: K, value: SignupDraft[K], field: SignupField = name as SignupField) => {
     setDraft((current) => ({ ...current, [name]: value }));
@@ -306,11 +318,11 @@ export function SignUpWizard() {
                   className="h-4 w-4"
                 />
                 <label htmlFor="signup-terms">I agree to the</label>
-                <Link to="/terms" className={linkClass}>
+                <Link to="/terms" onClick={(event) => readLegal(event, 'terms')} className={linkClass}>
                   Terms & Conditions
                 </Link>
                 <span>and</span>
-                <Link to="/privacy" className={linkClass}>
+                <Link to="/privacy" onClick={(event) => readLegal(event, 'privacy')} className={linkClass}>
                   Privacy Policy
                 </Link>
               </div>
@@ -337,6 +349,7 @@ export function SignUpWizard() {
           Log in
         </Link>
       </p>
+      {reading ? <LegalDialog kind={reading} onClose={closeLegal} /> : null}
     </AuthCard>
   );
 }

@@ -51,7 +51,7 @@ Input read_input(const Request& request) {
         for (auto& part : request.files()) {
             if (part.field != "file") continue;
             Input in;
-            if (!part.filename.empty()) in.filename = part.filename.substr(0, 255);
+            if (!part.filename.empty()) in.filename = to_utf8(part.filename.substr(0, 255));
             if (ends_with_any(part.filename, {".xlsx", ".xls"}))
                 throw BadRequest("file", "Upload XLSX files through the import dialog, or save the sheet as .csv");
             if (!part.filename.empty() && !ends_with_any(part.filename, {".csv", ".txt"}))

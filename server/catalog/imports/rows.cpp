@@ -59,7 +59,10 @@ std::int64_t scaled_cell(const Json& row, const char* field, const char* label, 
         } catch (const ApiError&) {
         }
     }
-    if (!scaled || *scaled < 0 || *scaled > max) throw RowFault{std::string(label) + " must be a number of 0 or more"};
+    if (!scaled || *scaled < 0) throw RowFault{std::string(label) + " must be a number of 0 or more"};
+    if (*scaled > max)
+        throw RowFault{std::string(label) + " is above the largest allowed (" +
+                       (scale == 2 ? money::minor_text(max) : money::milli_text(max)) + ")"};
     return *scaled;
 }
 
@@ -106,11 +109,10 @@ std::optional<ProductDraft> read_product_row(const Json& value, std::size_t inde
         d.description = text_cell(value, "description", "Description", 5000);
         d.physical_location = text_cell(value, "physicalLocation", "Physical location", 255);
         d.image_url = text_cell(value, "imageUrl", "Image URL", 2048);
-        constexpr std::int64_t kMaxMinor = 1'000'000'000'000'00;
-        d.price = scaled_cell(value, "price", "Price", 2, kMaxMinor);
-        d.min_selling_price = scaled_cell(value, "minSellingPrice", "Min selling price", 2, kMaxMinor);
-        d.cost = scaled_cell(value, "cost", "Cost", 2, kMaxMinor);
-        d.stock = scaled_cell(value, "stock", "Stock", 3, 1'000'000'000'000'000);
+        d.price = scaled_cell(value, "price", "Price", 2, money::kMaxUnitPrice);
+        d.min_selling_price = scaled_cell(value, "minSellingPrice", "Min selling price", 2, money::kMaxUnitPrice);
+        d.cost = scaled_cell(value, "cost", "Cost", 2, money::kMaxUnitPrice);
+        d.stock = scaled_cell(value, "stock", "Stock", 3, money::kMaxStock);
         d.low_stock_threshold = whole_cell(value, "lowStockThreshold", "Low stock threshold").value_or(0);
         d.warranty_days = whole_cell(value, "warrantyDays", "Warranty days");
         if (auto it = value.find("isTaxExcluded"); it != value.end() && !it->is_null()) {
@@ -208,6 +210,7 @@ Json csv_rows(std::string_view text) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (text.find('\0') != std::string_view::npos)
         throw BadRequest("file", "The file is not a spreadsheet: upload a .csv file or send the rows");
+    if (!is_utf8(text)) throw BadRequest("file", "The file is not UTF-8 text: save it as CSV UTF-8 and try again");
     // The header line decides the separator.
     std::string_view first = text.substr(0, text.find('\n'));
     char separator = std::count(first.begin(), first.end(), ';') > std::count(first.begin(), first.end(), ',') ? ';' : ',';

@@ -14,6 +14,8 @@
 #include "core/app/envelope.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/query.hpp"
+#include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
 
 namespace talvora::catalog::products {
@@ -25,7 +27,6 @@ namespace {
 constexpr const char* kNotFound = "Product not found";
 constexpr const char* kSkuTaken = "A product with this SKU already exists";
 constexpr const char* kBarcodeTaken = "A product with this barcode already exists";
-constexpr int kMaxLimit = 2000;
 constexpr std::size_t kMaxBulk = 5000;
 constexpr std::size_t kMaxSearchWords = 8;
 
@@ -263,7 +264,7 @@ Response list_products(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
     const int page = whole_param(request, "page", 1, 1, 1'000'000'000);
-    const int limit = whole_param(request, "limit", 20, 1, kMaxLimit);
+    const int limit = whole_param(request, "limit", 20, 1, static_cast<int>(data::kMaxPageLimit));
     return services.db.with_session([&](data::Session& s) {
         if (request.query_param("search")) index_pending(s, ctx.business_id);
         const Where w = list_filters(request, ctx, s);
@@ -325,6 +326,9 @@ Response update_product(Request& request, Services& services) {
 
     const Json record = unique_identifiers([&] {
         return services.db.transaction([&](data::Session& s) {
+            // The extra fields are merged into the stored object: hold the row
+            // from this read to the write.
+            data::lock_record(s, "products", id, ctx.business_id);
             const auto before = find_product(s, ctx, id);
             if (!before) throw NotFound(kNotFound);
             resolve_references(s, ctx, changes);

@@ -62,4 +62,7 @@ void index_pending(data::Session& session, std::int64_t business_id);
 // taxes) exist in this database.
 bool has_reference_tables(data::Session& session);
 
+// demo.cpp: registers the demo records of this module with --seed-demo.
+void register_demo();
+
 }  // namespace talvora::catalog::products

@@ -206,10 +206,10 @@ Changes read_changes(const Json& body, bool creating) {
         {"cost", "cost_minor"},
     }};
     for (const auto& f : amounts) {
-        if (auto v = money::optional_minor(body, f.field, 0)) out.set(f.column, *v);
+        if (auto v = money::optional_minor(body, f.field, 0, money::kMaxUnitPrice)) out.set(f.column, *v);
         else if (creating) out.set(f.column, std::int64_t{0});
     }
-    if (auto v = money::optional_milli(body, "stock", 0)) out.set("stock_milli", *v);
+    if (auto v = money::optional_milli(body, "stock", 0, money::kMaxStock)) out.set("stock_milli", *v);
     if (auto v = app::optional_int(body, "lowStockThreshold", 0, 1'000'000'000)) out.set("low_stock_threshold", *v);
 
     if (body.contains("warrantyDays"))
@@ -220,7 +220,7 @@ Changes read_changes(const Json& body, bool creating) {
         const auto& v = body["deliveryCharge"];
         const bool blank = v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty());
         out.set("delivery_charge_minor", blank ? data::Value(nullptr)
-                                               : data::Value(money::require_minor(body, "deliveryCharge", 0)));
+                                               : data::Value(money::require_minor(body, "deliveryCharge", 0, money::kMaxUnitPrice)));
     }
     if (auto v = app::optional_bool(body, "isTaxExcluded")) out.set("is_tax_excluded", std::int64_t{*v ? 1 : 0});
 

@@ -1,11 +1,37 @@
-// The route table of the product catalogue.
+// The route table of the product catalogue, and its figures in the
+// multi-branch view.
+#include <cmath>
+
 #include "catalog/products/handlers.hpp"
 #include "catalog/products/products.hpp"
+#include "core/branch/branch.hpp"
 
 namespace talvora::catalog::products {
 
+namespace {
+
+// Per branch (0: none): the products, and the stock on hand at cost in
+// thousandths of a cent (kept exact by PostgreSQL's numeric, a real on SQLite).
+constexpr std::string_view kBranchProducts =
+    "SELECT COALESCE(branch_id, 0) AS branch, COUNT(*) AS n, "
+    "SUM(CASE WHEN stock_milli > 0 THEN stock_milli * 1.0 * cost_minor ELSE 0 END) AS value "
+    "FROM products WHERE business_id = ? GROUP BY COALESCE(branch_id, 0)";
+
+void add_branch_products(data::Session& s, std::int64_t business_id,
+                         std::map<std::int64_t, branch::BranchFigures>& figures) {
+    for (const auto& row : s.query(kBranchProducts, {business_id})) {
+        auto& f = figures[row.get<std::int64_t>("branch")];
+        f.products += row.get<std::int64_t>("n");
+        f.stock_value += static_cast<money::Minor>(std::llround(row.get<double>("value") / 1000));
+    }
+}
+
+}  // namespace
+
 std::vector<app::Route> routes() {
+    register_demo();
     using app::Access;
+    branch::add_figures_source(add_branch_products);
     // Reading the catalogue: the products view, the POS terminal, repair
     // tickets and the dashboards; changing it: "manage_products".
     const Access readers = Access::any_of(

@@ -103,14 +103,16 @@ struct Fields {
     std::int64_t parent = 0;  // 0: a root
 };
 
-// A category body: `name` required, `description` and `parentId` optional;
-// an update is a whole edit, so a field left out is cleared (a category
-// without `parentId` becomes a root).
-Fields read_fields(const Json& body) {
+// A category body: `name` required, `description` and `parentId` optional.
+// On an update (`row` the stored category) a field left out keeps its
+// value; null or "" clears the description or makes the category a root.
+Fields read_fields(const Json& body, const data::Row* row = nullptr) {
     Fields f;
-    f.name = app::require_text(body, "name", {1, kNameMax});
-    f.description = app::clearable_text(body, "description", kDescriptionMax).value_or(std::nullopt);
-    f.parent = detail::optional_id(body, "parentId").value_or(0);
+    f.name = !row || body.contains("name") ? app::require_text(body, "name", {1, kNameMax}) : row->get<std::string>("name");
+    auto description = app::clearable_text(body, "description", kDescriptionMax);
+    f.description = description ? *description : row ? row->get_opt<std::string>("description") : std::nullopt;
+    f.parent = !row || body.contains("parentId") ? detail::optional_id(body, "parentId").value_or(0)
+                                                 : row->get_opt<std::int64_t>("parent_id").value_or(0);
     return f;
 }
 
@@ -177,10 +179,14 @@ Response update_category(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     detail::business_of(ctx);
     const std::int64_t id = request.id_param();
-    const Fields f = read_fields(app::object_body(request));
+    const Json& body = app::object_body(request);
     const Json record = services.db.transaction([&](data::Session& s) {
-        const auto row = find(s, id, ctx.business_id);
+        // The fields left out keep the stored values, so the row is locked
+        // on PostgreSQL until the write.
+        const auto row = s.query_row(std::string(kSelect) + (s.dialect() == data::Dialect::postgres ? " FOR UPDATE" : ""),
+                                     {id, ctx.business_id});
         if (!row) throw NotFound(kNotFound);
+        const Fields f = read_fields(body, &*row);
         require_parent(s, ctx.business_id, f.parent);
         if (f.parent != 0 && within(parent_map(s, ctx.business_id), f.parent, id))
             throw BadRequest("parentId", "A category cannot be moved under itself or one of its sub-categories");

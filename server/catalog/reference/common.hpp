@@ -1,56 +1,29 @@
-// What the handlers of this module share: the caller's business, wire forms
-// of ids and optional texts, the phone check, the list envelope, and the
-// clearing of product references to a deleted record.
+// What the handlers of this module share: the record wire forms of
+// core/app/records.hpp and the clearing of product references to a deleted
+// record.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "core/app/records.hpp"
 #include "core/app/route.hpp"
-#include "core/api/api.hpp"
 #include "core/data/database.hpp"
-#include "core/data/query.hpp"
 
 namespace talvora::catalog::reference::detail {
 
 using app::business_of;
-
-// Ids travel as strings.
-Json id_json(std::int64_t id);
-Json id_or_null(const data::Row& row, std::string_view column);
-Json text_or_null(const data::Row& row, std::string_view column);
-data::Value value_of(const std::optional<std::string>& text);
-
-
-
-// A record id from a body (a whole number or a text of digits); none for
-// absent, null or "". Throws BadRequest(field) otherwise.
-std::optional<std::int64_t> optional_id(const Json& body, std::string_view field);
-std::int64_t id_of(const Json& value, std::string_view field);
-
-// Lists answer {"data": [...], "total": n}; they are paged ("page" from 1,
-// "limit" 20 by default) only when the query names page or limit, since the
-// views and the pickers of other modules need the whole list.
-Response list_response(const Request& request, data::Session& session, data::Query& query,
-                       const std::function<Json(const data::Row&)>& to_json);
+using app::id_json;
+using app::id_of;
+using app::id_or_null;
+using app::insert_unless_taken;
+using app::list_response;
+using app::optional_id;
+using app::text_or_null;
+using app::value_of;
 
 // After deleting a record of this module: products of the business that
 // pointed at it (products.<column> = id) lose the reference.
 void clear_product_refs(data::Session& session, std::int64_t business_id, std::string_view column, std::int64_t id);
-
-// Savepoint-wrapped insert that turns a unique violation into none, so the
-// caller can read the row a concurrent writer made.
-template <class F>
-std::optional<std::int64_t> insert_unless_taken(data::Session& session, F&& insert) {
-    try {
-        return session.transaction([&](data::Session& s) { return insert(s); });
-    } catch (const data::UniqueViolation&) {
-        return std::nullopt;
-    }
-}
 
 }  // namespace talvora::catalog::reference::detail

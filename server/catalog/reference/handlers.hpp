@@ -14,4 +14,7 @@ Response create_category(Request& request, Services& services);
 Response update_category(Request& request, Services& services);
 Response delete_category(Request& request, Services& services);
 
+// demo.cpp: registers the demo records of this module with --seed-demo.
+void register_demo();
+
 }  // namespace talvora::catalog::reference

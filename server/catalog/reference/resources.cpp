@@ -3,12 +3,16 @@
 #include <string>
 
 #include "catalog/reference/reference.hpp"
-#include "catalog/reference/resource.hpp"
 #include "core/api/errors.hpp"
+#include "catalog/reference/resources.hpp"
+#include "core/app/resource.hpp"
 
 namespace talvora::catalog::reference {
 
 namespace detail {
+
+using app::resource::Columns;
+using app::resource::Kind;
 
 namespace {
 
@@ -37,7 +41,7 @@ const Resource& suppliers() {
          {"notes", "notes", Kind::Text, false, 2000}},
         {"name", "email", "phone", "address"},
         {"name"},
-        "supplier_id"};
+        {{"products", "supplier_id"}}};
     return r;
 }
 
@@ -51,7 +55,7 @@ const Resource& manufacturers() {
                              {"address", "address", Kind::Text, false, 500}},
                             {"name", "phone", "email"},
                             {"name"},
-                            "manufacturer_id"};
+                            {{"products", "manufacturer_id"}}};
     return r;
 }
 
@@ -64,7 +68,7 @@ const Resource& devices() {
                              {"deviceType", "device_type", Kind::Text, false, 100}},
                             {"name", "model", "device_type"},
                             {"name"},
-                            "",
+                            {},
                             "manufacturer_id",
                             "manufacturers",
                             "Manufacturer"};
@@ -80,7 +84,7 @@ const Resource& taxes() {
                              {"isActive", "is_active", Kind::Flag, false, 0, {}, "1"}},
                             {"name"},
                             {},
-                            "tax_id"};
+                            {{"products", "tax_id"}}};
     return r;
 }
 
@@ -95,10 +99,11 @@ const Resource& misc_charges() {
                              {"description", "description", Kind::Text, false, 1000}},
                             {"name", "description"},
                             {},
+                            {},
                             "",
                             "",
                             "",
-                            "",
+                            false,
                             check_charge};
     return r;
 }
@@ -133,17 +138,17 @@ const Resource& payment_accounts() {
 
 std::int64_t find_or_create_supplier(data::Session& session, const AuthContext& ctx, std::string_view name,
                                      std::string_view field) {
-    return detail::find_or_create_by_name(detail::suppliers(), session, ctx, name, field);
+    return app::resource::find_or_create_by_name(detail::suppliers(), session, ctx, name, field);
 }
 
 std::int64_t find_or_create_manufacturer(data::Session& session, const AuthContext& ctx, std::string_view name,
                                          std::string_view field) {
-    return detail::find_or_create_by_name(detail::manufacturers(), session, ctx, name, field);
+    return app::resource::find_or_create_by_name(detail::manufacturers(), session, ctx, name, field);
 }
 
 std::int64_t find_or_create_condition(data::Session& session, const AuthContext& ctx, std::string_view name,
                                       std::string_view field) {
-    return detail::find_or_create_by_name(detail::device_conditions(), session, ctx, name, field);
+    return app::resource::find_or_create_by_name(detail::device_conditions(), session, ctx, name, field);
 }
 
 }  // namespace talvora::catalog::reference

@@ -15,17 +15,18 @@
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/money.hpp"
+#include "core/app/records.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
 #include "sales/orders/orders.hpp"
+#include "sales/orders/stock.hpp"
 
 namespace talvora::catalog::repairs {
 
 namespace {
 
 constexpr const char* kNotFound = "Ticket not found";
-constexpr money::Minor kMaxAmount = 1'000'000'000'00;
 
 constexpr const char* kSelect =
     "SELECT t.id, t.ticket_number, t.customer_id, t.customer_name, t.customer_phone, t.assigned_user_id, "
@@ -33,7 +34,7 @@ constexpr const char* kSelect =
     "d.model AS device_model, t.device_type, t.brand, t.model, t.serial_number, t.physical_location, t.lock_type, "
     "t.lock_code, t.issue, t.accessories, t.priority, t.status, t.parts_total_minor, t.charges_total_minor, "
     "t.tax_minor, t.estimated_cost_minor, t.advance_minor, t.expected_completion, t.notes, t.category_id, t.tax_id, "
-    "t.is_tax_excluded, t.warranty_days, t.specifications, t.misc_charges, t.created_at, t.updated_at "
+    "t.is_tax_excluded, t.warranty_days, t.specifications, t.misc_charges, t.parts_returned, t.created_at, t.updated_at "
     "FROM repair_tickets t LEFT JOIN users u ON u.id = t.assigned_user_id "
     "LEFT JOIN manufacturers m ON m.id = t.manufacturer_id LEFT JOIN manufacturer_devices d ON d.id = t.device_id "
     "WHERE t.business_id = ?";
@@ -163,21 +164,7 @@ Json audited(Json ticket) {
     return ticket;
 }
 
-// An id field: a positive whole number or its text; absent, null or "" is none.
-std::optional<std::int64_t> optional_id(const Json& body, std::string_view field) {
-    auto it = body.find(std::string(field));
-    if (it == body.end() || it->is_null() || (it->is_string() && it->get<std::string>().empty())) return std::nullopt;
-    std::int64_t id = 0;
-    if (it->is_number_integer()) {
-        id = it->get<std::int64_t>();
-    } else if (it->is_string()) {
-        const std::string text = it->get<std::string>();
-        if (text.size() <= 18 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            id = std::stoll(text);
-    }
-    if (id <= 0) throw BadRequest(std::string(field), std::string(field) + " must be an id");
-    return id;
-}
+using app::optional_id;
 
 // An id that must name a row of `table` in the business; the message names the field.
 std::optional<std::int64_t> owned_id(data::Session& s, const Json& body, std::string_view field, const char* table,
@@ -280,12 +267,12 @@ std::vector<Part> read_parts(data::Session& s, const Json& body, const AuthConte
         p.product_id = *id;
         p.name = row->get<std::string>("name");
         p.line.quantity = money::milli_of(item.contains("quantity") ? item["quantity"] : Json(1), at("products", i, "quantity"));
-        if (p.line.quantity <= 0 || p.line.quantity > 1'000'000'000)
+        if (p.line.quantity <= 0 || p.line.quantity > money::kMaxQuantity)
             throw BadRequest(at("products", i, "quantity"), "quantity must be above 0");
         p.line.unit_price = item.contains("unitPrice") && !item["unitPrice"].is_null()
                                 ? money::minor_of(item["unitPrice"], at("products", i, "unitPrice"))
                                 : row->get<std::int64_t>("price_minor");
-        if (p.line.unit_price < 0 || p.line.unit_price > kMaxAmount)
+        if (p.line.unit_price < 0 || p.line.unit_price > money::kMaxUnitPrice)
             throw BadRequest(at("products", i, "unitPrice"), "unitPrice must be 0 or more");
         parts.push_back(std::move(p));
     }
@@ -305,7 +292,7 @@ std::vector<Charge> read_charges(const Json& body) {
         c.name = app::require_text(item, "name", {1, 100});
         c.type = item.value("type", "fixed") == "percentage" ? "percentage" : "fixed";
         c.amount = money::minor_of(item.contains("amount") ? item["amount"] : Json(nullptr), at("miscCharges", i, "amount"));
-        const money::Minor max = c.type == "percentage" ? 10'000 : kMaxAmount;
+        const money::Minor max = c.type == "percentage" ? 10'000 : money::kMaxUnitPrice;
         if (c.amount < 0 || c.amount > max)
             throw BadRequest(at("miscCharges", i, "amount"),
                              c.type == "percentage" ? "A percentage is between 0 and 100" : "amount must be 0 or more");
@@ -428,8 +415,8 @@ Response create_ticket(Request& request, Services& services) {
     const Lock lock = read_lock(body);
     const bool tax_excluded = app::optional_bool(body, "isTaxExcluded").value_or(false);
     const auto warranty = app::optional_int(body, "warrantyDays", 0, 36500);
-    const auto estimated_sent = money::optional_minor(body, "estimatedCost", 0, kMaxAmount);
-    const money::Minor advance = money::optional_minor(body, "advancePayment", 0, kMaxAmount).value_or(0);
+    const auto estimated_sent = money::optional_minor(body, "estimatedCost", 0, money::kMaxAmount);
+    const money::Minor advance = money::optional_minor(body, "advancePayment", 0, money::kMaxAmount).value_or(0);
     const std::vector<Charge> charges = read_charges(body);
     const std::string specifications = read_specifications(body);
 
@@ -475,13 +462,14 @@ Response create_ticket(Request& request, Services& services) {
              totals.charges, totals.tax, estimated, advance, nullable(expected), nullable(notes), nullable(category),
              nullable(tax), std::int64_t{tax_excluded ? 1 : 0}, nullable(warranty), specifications,
              stored_charges.dump(), ctx.user_id, now, now});
+        std::vector<sales::orders::StockMove> used;
         for (const auto& p : parts) {
             s.insert("INSERT INTO repair_ticket_parts (ticket_id, business_id, product_id, product_name, quantity_milli, "
                      "unit_price_minor) VALUES (?, ?, ?, ?, ?, ?)",
                      {id, ctx.business_id, p.product_id, p.name, p.line.quantity, p.line.unit_price});
-            s.execute("UPDATE products SET stock_milli = stock_milli - ?, updated_at = ? WHERE id = ? AND business_id = ?",
-                      {p.line.quantity, now, p.product_id, ctx.business_id});
+            used.push_back({p.product_id, -p.line.quantity});
         }
+        sales::orders::move_stock(s, ctx.business_id, std::move(used), now);
         record_payment(s, ctx, id, advance, now);
         if (customer)
             s.execute("UPDATE customers SET total_tickets = total_tickets + 1, last_visit = ?, updated_at = ? "
@@ -494,6 +482,30 @@ Response create_ticket(Request& request, Services& services) {
     });
     return app::ok(ticket, "Ticket created", 201);
 }
+
+namespace {
+
+// A finished repair used its parts; they never go back to stock.
+bool finished(const std::string& status) { return status == "Completed" || status == "Delivered"; }
+
+// Puts the ticket's parts back in stock (back = true) or takes them out again,
+// and records which, so each happens once.
+void move_parts(data::Session& s, const AuthContext& ctx, std::int64_t id, bool back, const std::string& now) {
+    // The flag flips first: of two concurrent requests, only one moves stock.
+    if (s.execute("UPDATE repair_tickets SET parts_returned = ? WHERE id = ? AND business_id = ? AND parts_returned = ?",
+                  {std::int64_t{back ? 1 : 0}, id, ctx.business_id, std::int64_t{back ? 0 : 1}}) != 1)
+        return;
+    std::vector<sales::orders::StockMove> moves;
+    for (const auto& p : s.query("SELECT product_id, quantity_milli FROM repair_ticket_parts "
+                                 "WHERE ticket_id = ? AND product_id IS NOT NULL",
+                                 {id})) {
+        const money::Milli quantity = p.get<std::int64_t>("quantity_milli");
+        moves.push_back({p.get<std::int64_t>("product_id"), back ? quantity : -quantity});
+    }
+    sales::orders::move_stock(s, ctx.business_id, std::move(moves), now);
+}
+
+}  // namespace
 
 Response update_ticket(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
@@ -535,8 +547,8 @@ Response update_ticket(Request& request, Services& services) {
         const money::Minor old_estimated = row->get<std::int64_t>("estimated_cost_minor");
         const money::Minor old_advance = row->get<std::int64_t>("advance_minor");
         const money::Minor estimated =
-            money::optional_minor(body, "estimatedCost", 0, kMaxAmount).value_or(old_estimated);
-        const money::Minor advance = money::optional_minor(body, "advancePayment", 0, kMaxAmount).value_or(old_advance);
+            money::optional_minor(body, "estimatedCost", 0, money::kMaxAmount).value_or(old_estimated);
+        const money::Minor advance = money::optional_minor(body, "advancePayment", 0, money::kMaxAmount).value_or(old_advance);
         if (advance < old_advance) throw BadRequest("advancePayment", "A payment cannot lower the amount paid");
         if (advance > estimated)
             throw BadRequest("advancePayment", "The payment is more than the outstanding " +
@@ -564,6 +576,11 @@ Response update_ticket(Request& request, Services& services) {
             if (s.execute(sql, params) == 0) throw Conflict("The ticket changed meanwhile; reload and try again");
         }
         record_payment(s, ctx, id, advance - old_advance, now);
+        // Cancelling an unfinished ticket returns its parts; reopening it takes them again.
+        const std::string old_status = row->get<std::string>("status");
+        const bool returned = row->get<bool>("parts_returned");
+        if (status == "Cancelled" && !returned && !finished(old_status)) move_parts(s, ctx, id, true, now);
+        else if (status != "Cancelled" && returned) move_parts(s, ctx, id, false, now);
         Json after = load_json(s, ctx, id);
         std::string what = "Ticket " + after["ticketNumber"].get<std::string>() + " updated";
         if (after["status"] != before["status"])
@@ -584,13 +601,13 @@ Response delete_ticket(Request& request, Services& services) {
     if (is_technician(ctx)) throw Forbidden("Technicians cannot delete tickets");
     const std::int64_t id = request.id_param();
     services.db.transaction([&](data::Session& s) {
+        const auto row = find_ticket(s, ctx, id);
+        if (!row) throw NotFound(kNotFound);
         const Json before = load_json(s, ctx, id);
         const std::string now = data::now_timestamp();
-        for (const auto& p : s.query("SELECT product_id, quantity_milli FROM repair_ticket_parts "
-                                     "WHERE ticket_id = ? AND product_id IS NOT NULL",
-                                     {id}))
-            s.execute("UPDATE products SET stock_milli = stock_milli + ?, updated_at = ? WHERE id = ? AND business_id = ?",
-                      {p.get<std::int64_t>("quantity_milli"), now, p.get<std::int64_t>("product_id"), ctx.business_id});
+        // Parts of an unfinished ticket go back, unless cancelling already returned them.
+        if (!row->get<bool>("parts_returned") && !finished(row->get<std::string>("status")))
+            move_parts(s, ctx, id, true, now);
         if (!before["customerId"].is_null())
             s.execute("UPDATE customers SET total_tickets = total_tickets - 1 WHERE id = ? AND business_id = ? "
                       "AND total_tickets > 0",

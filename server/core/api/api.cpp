@@ -50,6 +50,27 @@ bool too_deep(std::string_view text) noexcept {
     return false;
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t utf8_sequence(std::string_view text) noexcept {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(0);
+    if (c < 0x80) return 1;
+    std::size_t len = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, low = 0xA0;
+    else if (c == 0xED) len = 3, high = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, low = 0x90;
+    else if (c == 0xF4) len = 4, high = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else return 0;
+    if (text.size() < len || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < len; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return len;
+}
+
 // Splits a header value such as `form-data; name="file"; filename="a.png"` into
 // its first token and its parameters (names lower-cased, quotes removed).
 struct HeaderValue {
@@ -108,6 +129,38 @@ HeaderValue parse_header_value(std::string_view value, const char* field) {
 
 }  // namespace
 
+Json parse_whole_json(std::string_view text) {
+    // The parser takes a NUL byte for the end of the input; JSON never holds
+    // a raw one, so a text with one is no JSON value.
+    if (text.find('\0') != std::string_view::npos) return Json(Json::value_t::discarded);
+    return Json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+bool is_utf8(std::string_view text) noexcept {
+    while (!text.empty()) {
+        const std::size_t n = utf8_sequence(text);
+        if (n == 0) return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+std::string to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t n = utf8_sequence(text);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            text.remove_prefix(1);
+        } else {
+            out.append(text.substr(0, n));
+            text.remove_prefix(n);
+        }
+    }
+    return out;
+}
+
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const noexcept {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return lower(x) < lower(y); });
@@ -133,7 +186,7 @@ const Json& Request::json() const {
             parsed_ = Json::object();
         } else {
             if (too_deep(text)) throw BadRequest("body", "Invalid JSON body");
-            Json value = Json::parse(text, nullptr, false);
+            Json value = parse_whole_json(text);
             if (value.is_discarded()) throw BadRequest("body", "Invalid JSON body");
             parsed_ = std::move(value);
         }

@@ -2,8 +2,10 @@
 // Boost out of domain code: only server/core/http includes Beast and Asio.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,17 @@ struct AuthContext {
     std::string remote_address;        // the caller's address, for the activity log
 };
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool is_utf8(std::string_view text) noexcept;
+// `text` with every ill-formed sequence replaced by U+FFFD.
+std::string to_utf8(std::string_view text);
+
+// The JSON value that is the whole of `text` (without a nesting limit), or a
+// discarded value when `text` is not exactly one JSON value. Unlike a bare
+// parse, a NUL byte and whatever follows it are not ignored.
+Json parse_whole_json(std::string_view text);
+
 struct UploadedFile {
     std::string field;      // form field name
     std::string filename;   // client file name (untrusted, never used as a path)
@@ -52,6 +65,8 @@ struct Request {
     std::map<std::string, std::string> params;  // path pattern captures (":id")
     std::string remote_address;
     std::optional<AuthContext> auth;     // set by the auth middleware
+    // Becomes true when the client has gone while the request runs (set by the server).
+    std::shared_ptr<const std::atomic<bool>> client_gone;
 
     std::optional<std::string> header(std::string_view name) const;
     std::optional<std::string> query_param(std::string_view name) const;

@@ -34,6 +34,17 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
     cli.add_option("--upload-limit", config.upload_limit, "Largest uploaded file (bytes, or e.g. 10MiB)")
         ->envname("TALVORA_UPLOAD_LIMIT")
         ->transform(CLI::AsSizeValue(false));
+    cli.add_option("--statement-timeout", config.statement_timeout_ms,
+                   "Longest a database statement may run, in milliseconds (then 503)")
+        ->envname("TALVORA_STATEMENT_TIMEOUT")
+        ->check(CLI::Range(10, 3'600'000));
+    cli.add_option("--database-wait", config.database_wait_ms,
+                   "Longest a request waits for a database connection or its turn to write, in milliseconds (then 503)")
+        ->envname("TALVORA_DATABASE_WAIT")
+        ->check(CLI::Range(10, 600'000));
+    cli.add_option("--connect-timeout", config.connect_timeout_s, "Longest a PostgreSQL connection may take to open, in seconds")
+        ->envname("TALVORA_CONNECT_TIMEOUT")
+        ->check(CLI::Range(2, 600));
     cli.add_option("--public-base-url", config.public_base_url,
                    "Address clients reach the service at, used in upload URLs (default: http://<address>:<port>)")
         ->envname("TALVORA_PUBLIC_BASE_URL");
@@ -46,6 +57,17 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
     cli.add_option("--log-level", config.log_level, "trace, debug, info, warn, error or off")
         ->envname("TALVORA_LOG_LEVEL")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+
+    cli.add_option("--signup-limit", config.signups_per_address,
+                   "Sign-ups one remote address may try in 15 minutes")
+        ->envname("TALVORA_SIGNUP_LIMIT")
+        ->check(CLI::Range(1, 1000000));
+    cli.add_option("--terms-file", config.terms_file,
+                   "Plain-text file shown as the Terms & Conditions (default: the built-in text)")
+        ->envname("TALVORA_TERMS_FILE");
+    cli.add_option("--privacy-file", config.privacy_file,
+                   "Plain-text file shown as the Privacy Policy (default: the built-in text)")
+        ->envname("TALVORA_PRIVACY_FILE");
 
     cli.add_flag("--create-operator", config.create_operator,
                  "Create or update the platform operator named by TALVORA_OPERATOR_EMAIL and "

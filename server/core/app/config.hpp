@@ -20,9 +20,17 @@ struct Config {
     std::size_t threads = 0;  // default: hardware concurrency, at least 2
     std::size_t body_limit = 1024 * 1024;
     std::size_t upload_limit = 10 * 1024 * 1024;
+    long statement_timeout_ms = 15000;
+    long database_wait_ms = 5000;
+    long connect_timeout_s = 5;
     data::MailConfig mail;  // outbox_dir default: <data_dir>/outbox
     std::string public_base_url;  // default: http://<address>:<bound port>
     std::string log_level = "info";
+    // Sign-ups one remote address may try in a quarter of an hour.
+    std::size_t signups_per_address = 20;
+    // Plain-text files that replace the built-in terms and privacy texts.
+    std::string terms_file;
+    std::string privacy_file;
 
     // Run instead of serving: the first platform operator, from TALVORA_OPERATOR_*;
     // the demo businesses on an empty database.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/api/errors.hpp"
+#include "core/data/query.hpp"
 
 namespace talvora::app {
 
@@ -49,7 +50,7 @@ Json paged_c(Json rows, const Paging& paging, std::int64_t total) {
 Paging paging(const Request& request, int default_limit) {
     constexpr long long kMaxPage = 10'000'000;
     Paging p;
-    p.limit = std::clamp(default_limit, 1, 100);
+    p.limit = static_cast<int>(std::clamp<long long>(default_limit, 1, data::kMaxPageLimit));
     if (auto text = request.query_param("page")) {
         auto value = whole_number(*text);
         if (!value || *value < 1 || *value > kMaxPage) throw BadRequest("page", "page must be a whole number from 1");
@@ -58,7 +59,7 @@ Paging paging(const Request& request, int default_limit) {
     if (auto text = request.query_param("limit")) {
         auto value = whole_number(*text);
         if (!value) throw BadRequest("limit", "limit must be a whole number");
-        p.limit = static_cast<int>(std::clamp<long long>(*value, 1, 100));
+        p.limit = static_cast<int>(std::clamp<long long>(*value, 1, data::kMaxPageLimit));
     }
     return p;
 }

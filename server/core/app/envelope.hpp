@@ -19,7 +19,7 @@ Json paged_b(Json rows, std::int64_t total, const Json& aggregates = Json::objec
 
 struct Paging {
     int page = 1;    // from 1
-    int limit = 20;  // 1..100
+    int limit = 20;  // 1..data::kMaxPageLimit
     std::int64_t offset() const noexcept { return static_cast<std::int64_t>(page - 1) * limit; }
 };
 
@@ -27,7 +27,7 @@ struct Paging {
 Json paged_c(Json rows, const Paging& paging, std::int64_t total);
 
 // "page" and "limit" from the query: page defaults to 1, limit to
-// `default_limit` and is clamped to 1..100. A value that is not a whole
+// `default_limit` and is clamped to 1..data::kMaxPageLimit. A value that is not a whole
 // number, or a page below 1, throws BadRequest naming the parameter.
 Paging paging(const Request& request, int default_limit = 20);
 

@@ -154,4 +154,31 @@ std::int64_t mul_div_round(std::int64_t a, std::int64_t b, std::int64_t d) {
     return static_cast<std::int64_t>(negative ? -quotient : quotient);
 }
 
+namespace {
+std::optional<std::int64_t> within(__int128 value, std::int64_t limit) {
+    if (value > limit || value < -static_cast<__int128>(limit)) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+}  // namespace
+
+std::optional<std::int64_t> checked_add(std::int64_t a, std::int64_t b, std::int64_t limit) {
+    return within(static_cast<__int128>(a) + b, limit);
+}
+
+std::optional<std::int64_t> checked_mul(std::int64_t a, std::int64_t b, std::int64_t limit) {
+    return within(static_cast<__int128>(a) * b, limit);
+}
+
+Minor bounded_amount(Minor amount, std::string_view field) {
+    if (amount > kMaxAmount || amount < -kMaxAmount)
+        throw BadRequest(std::string(field), std::string(field) + " comes to more than the largest amount a sale can carry (" +
+                                                 minor_text(kMaxAmount) + ")");
+    return amount;
+}
+
+Minor add_amount(Minor a, Minor b, std::string_view field) {
+    if (auto sum = checked_add(a, b)) return *sum;
+    return bounded_amount(kMaxAmount + 1, field);
+}
+
 }  // namespace talvora::money

@@ -16,6 +16,22 @@ namespace talvora::money {
 using Minor = std::int64_t;  // cents
 using Milli = std::int64_t;  // thousandths of a unit (stock, quantities)
 
+// What a business can sell: larger figures are refused with 400 naming the
+// field, so every stored figure, and every sum of them a report takes, stays
+// far inside 64 bits (a report sums exactly up to about 92,000 such sales).
+constexpr Milli kMaxQuantity = 1'000'000'000;      // 1,000,000 units on one line
+constexpr Minor kMaxUnitPrice = 100'000'000'000;   // 1,000,000,000.00 a unit
+constexpr Minor kMaxAmount = 10'000'000'000'000;   // 100,000,000,000.00: a line, a charge, a tax, a total
+constexpr Milli kMaxStock = 1'000'000'000'000;     // 1,000,000,000 units on hand, as typed or imported
+
+// a + b (a × b) when the result stays within ±limit, else none; never
+// overflows on the way.
+std::optional<std::int64_t> checked_add(std::int64_t a, std::int64_t b, std::int64_t limit = kMaxAmount);
+std::optional<std::int64_t> checked_mul(std::int64_t a, std::int64_t b, std::int64_t limit = kMaxAmount);
+// The same for a stored amount: BadRequest(field) beyond ±kMaxAmount.
+Minor bounded_amount(Minor amount, std::string_view field);
+Minor add_amount(Minor a, Minor b, std::string_view field);
+
 // Decimal text ("12", "-3.5", "0.125", "1e3" not allowed) scaled by 10^scale
 // and rounded half away from zero at the first dropped digit. None when the
 // text is not a plain decimal or out of range.

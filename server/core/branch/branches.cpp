@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/validate.hpp"
 #include "core/branch/handlers.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
 
 namespace talvora::branch {
@@ -33,9 +36,6 @@ constexpr std::string_view kBranch = "WHERE r.id = ? AND r.business_id = ?";
 constexpr std::string_view kInsert =
     "INSERT INTO branches (business_id, name, phone, email, country, is_main, status, created_at, updated_at) "
     "VALUES (?, ?, ?, ?, ?, 0, 'Active', ?, ?)";
-constexpr std::string_view kUpdate =
-    "UPDATE branches SET name = ?, phone = ?, email = ?, country = ?, status = ?, updated_at = ? "
-    "WHERE id = ? AND business_id = ?";
 constexpr std::string_view kDelete = "DELETE FROM branches WHERE id = ? AND business_id = ? AND is_main = 0";
 
 Json text_or_null(const data::Row& row, std::string_view column) {
@@ -85,36 +85,46 @@ std::optional<data::Row> find_branch(data::Session& s, std::int64_t id, std::int
     return s.query_row(std::string(kBranchColumns) + std::string(kBranch), {id, business_id});
 }
 
+data::Value value_of(const std::optional<std::string>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
+
 // The editable fields of a branch as read from a body; a field left out
-// keeps its value, null or a blank text clears it.
+// keeps its value, null or a blank text clears an optional one; the name and
+// the status cannot be cleared.
 struct Fields {
     std::optional<std::string> name;
     std::optional<std::optional<std::string>> phone, email, country;
     std::optional<std::string> status;
 };
 
-std::optional<std::optional<std::string>> clearable(const Json& body, std::string_view field, std::size_t max) {
-    auto it = body.find(field);
-    if (it == body.end()) return std::nullopt;
-    auto text = it->is_null() ? std::nullopt : app::optional_text(body, field, {0, max});
-    if (!text || text->empty()) return std::optional<std::string>{};
-    return text;
-}
-
 Fields read_fields(const Json& body, bool creating) {
     Fields f;
     if (creating || body.contains("name")) f.name = app::require_text(body, "name", {1, 150});
-    f.phone = clearable(body, "phone", 32);
+    f.phone = app::clearable_text(body, "phone", 32);
     if (f.phone && *f.phone && !app::is_phone(**f.phone)) throw BadRequest("phone", "Please enter a valid phone number");
-    f.email = clearable(body, "email", 254);
+    f.email = app::clearable_text(body, "email", 254);
     if (f.email && *f.email && !app::is_email(**f.email))
         throw BadRequest("email", "Please enter a valid email address");
-    f.country = clearable(body, "country", 200);
-    if (!creating) f.status = app::optional_choice(body, "status", {"Active", "Inactive"});
+    f.country = app::clearable_text(body, "country", 200);
+    if (!creating) {
+        if (auto it = body.find("status"); it != body.end() && it->is_null())
+            throw BadRequest("status", "status must be Active or Inactive");
+        f.status = app::optional_choice(body, "status", {"Active", "Inactive"});
+    }
     return f;
 }
 
-data::Value value_of(const std::optional<std::string>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
+// The SET list of an update: only the columns the body names.
+void changed_columns(const Fields& f, std::string& sets, std::vector<data::Value>& params) {
+    const auto set = [&](const char* column, data::Value value) {
+        sets += std::string(column) + " = ?, ";
+        params.push_back(std::move(value));
+    };
+    if (f.name) set("name", *f.name);
+    if (f.phone) set("phone", value_of(*f.phone));
+    if (f.email) set("email", value_of(*f.email));
+    if (f.country) set("country", value_of(*f.country));
+    if (f.status) set("status", *f.status);
+}
 
 // Runs `write`, turning the unique index on (business, name) into 409.
 template <class F>
@@ -179,16 +189,15 @@ Response update_branch(Request& request, Services& services) {
 
     const Json record = unique_name([&] {
         return services.db.transaction([&](data::Session& s) {
+            data::lock_record(s, "branches", id, ctx.business_id);
             const auto row = find_branch(s, id, ctx.business_id);
             if (!row) throw NotFound(kNotFound);
             const Json before = branch_json(*row);
-            auto keep = [&](const std::optional<std::optional<std::string>>& given, std::string_view column) {
-                return value_of(given ? *given : row->get_opt<std::string>(column));
-            };
-            s.execute(kUpdate, {f.name ? data::Value(*f.name) : data::Value(row->get<std::string>("name")),
-                                keep(f.phone, "phone"), keep(f.email, "email"), keep(f.country, "country"),
-                                f.status ? data::Value(*f.status) : data::Value(row->get<std::string>("status")),
-                                data::now_timestamp(), id, ctx.business_id});
+            std::string sets;
+            std::vector<data::Value> params;
+            changed_columns(f, sets, params);
+            params.insert(params.end(), {data::now_timestamp(), id, ctx.business_id});
+            s.execute("UPDATE branches SET " + sets + "updated_at = ? WHERE id = ? AND business_id = ?", params);
             Json after = branch_json(*find_branch(s, id, ctx.business_id));
             data::record_audit(s, &ctx, "update", "branch", id, before, after, "Branch updated");
             return after;

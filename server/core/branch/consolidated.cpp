@@ -1,6 +1,6 @@
 // The multi-branch view's figures: one record per location of the caller's
 // business, the main one first, with its staff count and whatever the
-// registered figure sources (orders, products...) add.
+// registered figure sources (sales, products...) add.
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,6 +57,15 @@ Response consolidated(Request& request, Services& services) {
             if (auto it = figures.find(branch); it != figures.end()) it->second.staff += row.get<std::int64_t>("n");
         }
         for (const auto& source : figure_sources) source(s, business_id, figures);
+        // Records without a branch belong to the main one.
+        if (auto unplaced = figures.find(0); unplaced != figures.end() && main_id != 0) {
+            BranchFigures& main = figures[main_id];
+            main.revenue += unplaced->second.revenue;
+            main.orders += unplaced->second.orders;
+            main.products += unplaced->second.products;
+            main.stock_value += unplaced->second.stock_value;
+            figures.erase(0);
+        }
 
         Json list = Json::array();
         for (const auto& row : locations) {
@@ -67,10 +76,11 @@ Response consolidated(Request& request, Services& services) {
                         {"name", is_main ? row.get<std::string>("business_name") : row.get<std::string>("name")},
                         {"status", row.get<std::string>("status")},
                         {"isMain", is_main},
-                        {"revenue", f.revenue},
+                        {"revenue", money::minor_json(f.revenue)},
                         {"orders", f.orders},
                         {"staff", f.staff},
-                        {"products", f.products}};
+                        {"products", f.products},
+                        {"stockValue", money::minor_json(f.stock_value)}};
             auto email = row.get_opt<std::string>("email");
             if (!email && is_main) email = row.get_opt<std::string>("business_email");
             if (email && !email->empty()) record["email"] = *email;

@@ -107,8 +107,23 @@ void revoke_token(Session& session, std::int64_t token_id) {
 }
 
 void revoke_user_tokens(Session& session, std::int64_t user_id, std::optional<std::int64_t> except_token_id) {
-    session.execute("UPDATE auth_tokens SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL AND id <> ?",
-                    {now_timestamp(), user_id, except_token_id.value_or(0)});
+    session.execute(
+        "UPDATE auth_tokens SET revoked_at = ? WHERE (user_id = ? OR impersonator_id = ?) AND revoked_at IS NULL "
+        "AND id <> ?",
+        {now_timestamp(), user_id, user_id, except_token_id.value_or(0)});
+}
+
+bool session_is_live(Database& db, std::int64_t token_id, std::int64_t user_id) {
+    if (token_id <= 0) return false;
+    const auto row = db.query_row(
+        "SELECT t.expires_at, t.revoked_at, u.is_active, o.is_active AS operator_active, t.impersonator_id "
+        "FROM auth_tokens t JOIN users u ON u.id = t.user_id LEFT JOIN users o ON o.id = t.impersonator_id "
+        "WHERE t.id = ? AND t.user_id = ?",
+        {token_id, user_id});
+    if (!row || !row->is_null("revoked_at") || row->get<std::string>("expires_at") <= now_timestamp() ||
+        !row->get<bool>("is_active"))
+        return false;
+    return row->is_null("impersonator_id") || row->get_opt<bool>("operator_active").value_or(false);
 }
 
 std::vector<std::string> parse_codes(std::string_view json_text) {

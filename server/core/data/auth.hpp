@@ -28,8 +28,14 @@ inline constexpr std::chrono::seconds default_token_ttl = std::chrono::hours(24 
 IssuedToken issue_token(Session& session, std::int64_t user_id, std::optional<std::int64_t> impersonator_id = {},
                         std::chrono::seconds ttl = default_token_ttl);
 void revoke_token(Session& session, std::int64_t token_id);
-// Revokes every live token of the user but `except_token_id` (password change).
+// Revokes every live token of the user but `except_token_id` (password
+// change, reset, blocking), and every impersonation the user started as an
+// operator.
 void revoke_user_tokens(Session& session, std::int64_t user_id, std::optional<std::int64_t> except_token_id = {});
+
+// Whether token `token_id` is a live session of `user_id`: not revoked, not
+// expired, the user active and, for an impersonation, its operator active.
+bool session_is_live(Database& db, std::int64_t token_id, std::int64_t user_id);
 
 // The caller of `request`: "Authorization: Bearer <token>" must name a live
 // token of an active user (and, for an impersonation, of an active operator),

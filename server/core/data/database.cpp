@@ -7,6 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include <spdlog/spdlog.h>
 
 #include "core/data/connection.hpp"
 
@@ -119,41 +125,158 @@ Json Rows::to_json() const {
     return out;
 }
 
+// --- Work scope ---------------------------------------------------------------
+
+namespace {
+thread_local const std::atomic<bool>* t_gone = nullptr;
+thread_local std::chrono::milliseconds t_limit{0};
+thread_local int t_uncancellable = 0;
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+WorkScope::WorkScope(std::shared_ptr<const std::atomic<bool>> client_gone,
+                     std::optional<std::chrono::milliseconds> statement_limit)
+    : gone_(std::move(client_gone)), previous_gone_(t_gone), previous_limit_(t_limit) {
+    if (gone_) t_gone = gone_.get();
+    if (statement_limit && (t_limit.count() == 0 || *statement_limit < t_limit)) t_limit = *statement_limit;
+}
+
+WorkScope::~WorkScope() {
+    t_gone = previous_gone_;
+    t_limit = previous_limit_;
+}
+
+namespace detail {
+
+bool work_cancelled() noexcept {
+    return t_uncancellable == 0 && t_gone && t_gone->load(std::memory_order_relaxed);
+}
+
+std::chrono::milliseconds statement_limit(std::chrono::milliseconds configured) noexcept {
+    return t_limit.count() > 0 && t_limit < configured ? t_limit : configured;
+}
+
+Uncancellable::Uncancellable() noexcept { ++t_uncancellable; }
+Uncancellable::~Uncancellable() { --t_uncancellable; }
+
+void Breaker::trip(std::chrono::milliseconds for_how_long) noexcept {
+    until_.store((Clock::now() + for_how_long).time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+bool Breaker::open() const noexcept {
+    return Clock::now().time_since_epoch().count() < until_.load(std::memory_order_relaxed);
+}
+
+}  // namespace detail
+
 // --- Session ------------------------------------------------------------------
+
+// Runs one statement on the writer outside any transaction.
+// A script that opened a transaction of its own ("BEGIN") keeps the writer
+// for the rest of the session.
+struct Session::WriterTurn {
+    explicit WriterTurn(Session& s) : session(s) { session.take_writer(); }
+    ~WriterTurn() {
+        if (!session.connection_->in_transaction()) session.give_back_writer();
+    }
+    Session& session;
+};
 
 Session::~Session() {
     // transaction() always closes what it opens; this guards against a
     // session abandoned by an exception thrown between begin and the try.
     while (depth_ > 0) rollback();
+    give_back_writer();
 }
 
 Dialect Session::dialect() const { return connection_->dialect(); }
 
-Rows Session::query(std::string_view sql, const std::vector<Value>& params) { return connection_->query(sql, params); }
+bool Session::writes_go_to_writer() const noexcept {
+    return depth_ == 0 && pool_ && pool_->has_writer() && connection_ == own_;
+}
+
+void Session::take_writer() { connection_ = pool_->acquire_writer(); }
+
+void Session::give_back_writer() noexcept {
+    if (connection_ == own_) return;
+    connection_ = own_;
+    pool_->release_writer();
+}
+
+namespace {
+// Each statement at trace level, on one line (tests read the plans of what ran).
+void trace_statement(std::string_view sql) {
+    if (!spdlog::should_log(spdlog::level::trace)) return;
+    std::string line(sql);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    spdlog::trace("sql: {}", line);
+}
+}  // namespace
+
+Rows Session::query(std::string_view sql, const std::vector<Value>& params) {
+    trace_statement(sql);
+    if (writes_go_to_writer() && !connection_->read_only(sql)) {
+        WriterTurn turn(*this);
+        return connection_->query(sql, params);
+    }
+    return connection_->query(sql, params);
+}
 
 std::optional<Row> Session::query_row(std::string_view sql, const std::vector<Value>& params) {
-    Rows rows = connection_->query(sql, params);
+    Rows rows = query(sql, params);
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
 
 std::int64_t Session::execute(std::string_view sql, const std::vector<Value>& params) {
+    trace_statement(sql);
+    if (writes_go_to_writer() && !connection_->read_only(sql)) {
+        WriterTurn turn(*this);
+        return connection_->execute(sql, params);
+    }
     return connection_->execute(sql, params);
 }
 
 std::int64_t Session::insert(std::string_view sql, const std::vector<Value>& params) {
+    if (writes_go_to_writer()) {
+        WriterTurn turn(*this);
+        return connection_->insert(sql, params);
+    }
     return connection_->insert(sql, params);
 }
 
-void Session::execute_script(std::string_view sql) { connection_->execute_script(sql); }
+void Session::execute_script(std::string_view sql) {
+    if (writes_go_to_writer()) {
+        WriterTurn turn(*this);
+        return connection_->execute_script(sql);
+    }
+    connection_->execute_script(sql);
+}
 
 namespace {
 std::string savepoint_name(int depth) { return "talvora_sp_" + std::to_string(depth); }
 }  // namespace
 
+void Session::pause_before_retry() {
+    // 5–30 ms: long enough for the surviving transaction to take the rows it
+    // waited for, short enough not to be felt.
+    thread_local std::minstd_rand random(std::random_device{}());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 26));
+}
+
 void Session::begin() {
-    if (depth_ == 0) connection_->begin();
-    else connection_->execute_script("SAVEPOINT " + savepoint_name(depth_));
+    if (depth_ == 0) {
+        const bool writer = writes_go_to_writer();
+        if (writer) take_writer();
+        try {
+            connection_->begin();
+        } catch (...) {
+            if (writer) give_back_writer();
+            throw;
+        }
+    } else {
+        connection_->execute_script("SAVEPOINT " + savepoint_name(depth_));
+    }
     ++depth_;
 }
 
@@ -161,11 +284,13 @@ void Session::commit() {
     if (depth_ == 1) connection_->execute_script("COMMIT");
     else connection_->execute_script("RELEASE SAVEPOINT " + savepoint_name(depth_ - 1));
     --depth_;
+    if (depth_ == 0) give_back_writer();
 }
 
 void Session::rollback() noexcept {
     if (depth_ <= 0) return;
     --depth_;
+    detail::Uncancellable keep_going;  // a client that left still gets its work undone
     try {
         if (depth_ == 0) {
             connection_->execute_script("ROLLBACK");
@@ -180,19 +305,38 @@ void Session::rollback() noexcept {
         // which case ROLLBACK only warns and does not reach here.
         connection_->mark_broken();
     }
+    if (depth_ == 0) give_back_writer();
 }
 
 // --- Pool ---------------------------------------------------------------------
 
 namespace detail {
 
-Pool::Pool(Factory factory, std::size_t max_size) : factory_(std::move(factory)), max_size_(std::max<std::size_t>(1, max_size)) {}
+Pool::Pool(Factory factory, std::size_t max_size, Limits limits, std::shared_ptr<Breaker> breaker, bool writer)
+    : factory_(std::move(factory)), max_size_(std::max<std::size_t>(1, max_size)), limits_(limits),
+      breaker_(std::move(breaker)), writer_enabled_(writer) {}
 
 Pool::~Pool() = default;
 
+namespace {
+
+// One step of a bounded wait: throws when the client has gone, the database
+// is known to be down or the deadline has passed; otherwise the time to sleep.
+Clock::time_point next_wake(const Breaker& breaker, Clock::time_point deadline, const char* what) {
+    if (work_cancelled()) throw DatabaseUnavailable(std::string("client gone while waiting for ") + what);
+    if (breaker.open()) throw DatabaseUnavailable("database not answering");
+    const auto now = Clock::now();
+    if (now >= deadline) throw DatabaseUnavailable(std::string("no ") + what + " within the wait limit");
+    return std::min(deadline, now + std::chrono::milliseconds(50));
+}
+
+}  // namespace
+
 Connection* Pool::acquire() {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty() || open_ < max_size_; });
+    if (breaker_->open()) throw DatabaseUnavailable("database not answering");
+    const auto deadline = Clock::now() + statement_limit(limits_.wait);
+    while (idle_.empty() && open_ >= max_size_) available_.wait_until(lock, next_wake(*breaker_, deadline, "database connection"));
     if (!idle_.empty()) {
         Connection* c = idle_.back().release();
         idle_.pop_back();
@@ -223,6 +367,52 @@ void Pool::release(Connection* connection) noexcept {
     // A dropped connection closes here, outside the lock.
 }
 
+Connection* Pool::acquire_writer() {
+    std::unique_lock lock(writer_mutex_);
+    if (writer_held_ || !writer_queue_.empty()) {
+        Waiter me;
+        writer_queue_.push_back(&me);
+        const auto deadline = Clock::now() + statement_limit(limits_.wait);
+        while (!me.granted) {
+            try {
+                me.cv.wait_until(lock, next_wake(*breaker_, deadline, "turn to write"));
+            } catch (...) {
+                if (me.granted) break;  // handed over just now: take it after all
+                writer_queue_.erase(std::find(writer_queue_.begin(), writer_queue_.end(), &me));
+                throw;
+            }
+        }
+    } else {
+        writer_held_ = true;
+    }
+    if (!writer_) {
+        try {
+            writer_ = factory_();
+        } catch (...) {
+            hand_over_writer();
+            throw;
+        }
+    }
+    return writer_.get();
+}
+
+void Pool::release_writer() noexcept {
+    std::lock_guard lock(writer_mutex_);
+    if (writer_ && !writer_->reusable()) writer_.reset();
+    hand_over_writer();
+}
+
+void Pool::hand_over_writer() noexcept {
+    if (writer_queue_.empty()) {
+        writer_held_ = false;
+        return;
+    }
+    Waiter* next = writer_queue_.front();
+    writer_queue_.pop_front();
+    next->granted = true;
+    next->cv.notify_one();
+}
+
 }  // namespace detail
 
 // --- Database -----------------------------------------------------------------
@@ -234,20 +424,21 @@ Database::~Database() = default;
 Database::Lease::Lease(Database& d) : db(d), connection(d.pool_->acquire()) {}
 Database::Lease::~Lease() { db.pool_->release(connection); }
 
-std::unique_ptr<Database> Database::open(const std::string& location, std::size_t pool_size) {
+std::unique_ptr<Database> Database::open(const std::string& location, std::size_t pool_size, Limits limits) {
     const bool pg = location.starts_with("postgres://") || location.starts_with("postgresql://");
+    auto breaker = std::make_shared<detail::Breaker>();
     detail::Pool::Factory factory;
     if (pg) {
-        factory = [location] { return detail::open_postgres(location); };
+        factory = [location, limits, breaker] { return detail::open_postgres(location, limits, breaker); };
     } else {
         if (location.empty()) throw DatabaseError("no database location given");
         const auto parent = std::filesystem::path(location).parent_path();
         std::error_code ec;
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        factory = [location] { return detail::open_sqlite(location); };
+        factory = [location, limits] { return detail::open_sqlite(location, limits); };
     }
-    std::unique_ptr<Database> db(
-        new Database(pg ? Dialect::postgres : Dialect::sqlite, std::make_unique<detail::Pool>(factory, pool_size)));
+    std::unique_ptr<Database> db(new Database(pg ? Dialect::postgres : Dialect::sqlite,
+                                              std::make_unique<detail::Pool>(factory, pool_size, limits, breaker, !pg)));
     // Open the first connection now: a bad location fails here, and SQLite
     // switches the file to WAL before any other connection exists.
     db->with_session([](Session&) {});

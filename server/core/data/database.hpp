@@ -5,6 +5,8 @@
 // them to $1..$n outside string literals, identifiers and comments.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,10 +30,64 @@ using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 enum class Dialect { sqlite, postgres };
 
 // Any database failure other than a unique violation. The message holds the
-// backend's detail; the router logs it and answers 500 without it.
+// backend's detail for the log; the router answers by kind: a fault 500, a
+// database unavailable now 503 "Service temporarily unavailable" with
+// Retry-After, a full database or disk 507, each without the detail.
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind { fault, unavailable, full };
+    explicit DatabaseError(const std::string& detail, Kind kind = Kind::fault)
+        : std::runtime_error(detail), kind_(kind) {}
+    Kind kind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// No connection or writer turn within the wait, a statement past its time
+// limit, a link that is gone or refused, a client that left.
+class DatabaseUnavailable : public DatabaseError {
+public:
+    explicit DatabaseUnavailable(const std::string& detail) : DatabaseError(detail, Kind::unavailable) {}
+};
+
+// The database or its disk is full.
+class StorageFull : public DatabaseError {
+public:
+    explicit StorageFull(const std::string& detail) : DatabaseError(detail, Kind::full) {}
+};
+
+// Bounds on database work.
+struct Limits {
+    std::chrono::milliseconds statement{15000};  // one statement's run (and lock waits)
+    std::chrono::milliseconds wait{5000};        // a pooled connection, or the SQLite writer's turn
+    std::chrono::seconds connect{5};             // opening a PostgreSQL connection
+};
+
+// Ties the calling thread's database work to one request: a statement (or a
+// wait for a connection) stops once `client_gone` turns true, and
+// `statement_limit`, when given, tightens the configured statement limit and
+// connection wait. Scopes nest.
+class WorkScope {
+public:
+    explicit WorkScope(std::shared_ptr<const std::atomic<bool>> client_gone,
+                       std::optional<std::chrono::milliseconds> statement_limit = std::nullopt);
+    ~WorkScope();
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    std::shared_ptr<const std::atomic<bool>> gone_;
+    const std::atomic<bool>* previous_gone_;
+    std::chrono::milliseconds previous_limit_;
+};
+
+// A deadlock or serialization failure: the backend gave up on this
+// transaction, and running it again from the start may succeed. The
+// outermost transaction() retries once on it.
+class TransientConflict : public DatabaseError {
+public:
+    explicit TransientConflict(const std::string& detail) : DatabaseError(detail, Kind::unavailable) {}
 };
 
 // A unique-constraint violation. It is a 409 Conflict with a generic message;
@@ -135,7 +191,10 @@ class Pool;
 // session at a time. Statements outside transaction() commit on their own.
 class Session {
 public:
-    explicit Session(detail::Connection& connection) : connection_(&connection) {}
+    // With a pool that has a writer (SQLite), transactions and writing
+    // statements run on the pool's one writer connection, taken in turn.
+    explicit Session(detail::Connection& connection, detail::Pool* pool = nullptr)
+        : connection_(&connection), own_(&connection), pool_(pool) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();
@@ -155,7 +214,23 @@ public:
     // Runs f(*this) inside BEGIN/COMMIT; any exception rolls back and is
     // rethrown. A call inside another transaction uses a savepoint, so an
     // inner failure that the outer code catches undoes only the inner work.
+    // The outermost call runs f once more after a TransientConflict (the
+    // backend has already undone the first attempt), after a short random
+    // pause so the transaction that won gets its rows first; f must not keep
+    // state of its own across attempts.
     template <class F> auto transaction(F&& f) -> std::invoke_result_t<F&, Session&> {
+        if (depth_ > 0) return attempt(f);
+        try {
+            return attempt(f);
+        } catch (const TransientConflict&) {
+            pause_before_retry();
+            return attempt(f);
+        }
+    }
+    int transaction_depth() const noexcept { return depth_; }
+
+private:
+    template <class F> auto attempt(F& f) -> std::invoke_result_t<F&, Session&> {
         begin();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F&, Session&>>) {
@@ -171,14 +246,19 @@ public:
             throw;
         }
     }
-    int transaction_depth() const noexcept { return depth_; }
 
-private:
+    struct WriterTurn;
+    bool writes_go_to_writer() const noexcept;
+    void take_writer();
+    void give_back_writer() noexcept;
     void begin();
     void commit();
     void rollback() noexcept;
+    static void pause_before_retry();
 
-    detail::Connection* connection_;
+    detail::Connection* connection_;  // the one statements run on now
+    detail::Connection* own_;         // the one checked out for this session
+    detail::Pool* pool_;
     int depth_ = 0;
 };
 
@@ -188,7 +268,11 @@ public:
     // or a "postgres://" / "postgresql://" URL. Opens one connection at once,
     // so a bad location fails here; the others open when first needed, up to
     // `pool_size`. Throws DatabaseError.
-    static std::unique_ptr<Database> open(const std::string& location, std::size_t pool_size);
+    // A connection that waits past `limits.wait`, a statement that runs past
+    // `limits.statement` and a PostgreSQL server that does not answer within
+    // `limits.connect` end in DatabaseUnavailable. SQLite readers use the
+    // pool; its writes go through one writer connection, in turn.
+    static std::unique_ptr<Database> open(const std::string& location, std::size_t pool_size, Limits limits = {});
 
     ~Database();
     Database(const Database&) = delete;
@@ -200,7 +284,7 @@ public:
     // when every connection is in use.
     template <class F> auto with_session(F&& f) -> std::invoke_result_t<F&, Session&> {
         Lease lease(*this);
-        Session session(*lease.connection);
+        Session session(*lease.connection, pool_.get());
         return f(session);
     }
 

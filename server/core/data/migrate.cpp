@@ -99,4 +99,20 @@ void migrate(Database& db, const std::vector<Migration>& migrations) {
     }
 }
 
+void optimize(Database& db) {
+    db.with_session([](Session& s) {
+        if (s.dialect() == Dialect::sqlite) {
+            // analysis_limit keeps ANALYZE to a sample per index at any size.
+            s.execute_script("PRAGMA analysis_limit=1000; PRAGMA optimize=0x10002;");
+            return;
+        }
+        const Rows tables = s.query("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()");
+        for (const auto& t : tables) {
+            std::string name = t.get<std::string>(0);
+            for (std::size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2)) name.insert(at, 1, '"');
+            s.execute_script("ANALYZE \"" + name + "\"");
+        }
+    });
+}
+
 }  // namespace talvora::data

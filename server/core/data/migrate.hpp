@@ -38,4 +38,10 @@ std::string render_migration(std::string_view sql, Dialect dialect);
 void migrate(Database& db, const std::vector<Migration>& migrations);
 inline void migrate(Database& db) { migrate(db, embedded_migrations()); }
 
+// Refreshes the planner's statistics (SQLite: a bounded ANALYZE through
+// PRAGMA optimize; PostgreSQL: ANALYZE of the tables of the current schema),
+// so that lists keep using their indexes as tables grow. The service runs it
+// after migrating and then periodically.
+void optimize(Database& db);
+
 }  // namespace talvora::data

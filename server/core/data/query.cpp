@@ -39,7 +39,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-constexpr std::int64_t max_limit = 100;
 constexpr std::int64_t max_page = 1'000'000'000;
 
 }  // namespace
@@ -130,7 +129,7 @@ Query& Query::order_by(std::string_view column, bool descending, std::string_vie
 
 Query& Query::page(std::int64_t page, std::int64_t limit) {
     page_ = std::clamp<std::int64_t>(page, 1, max_page);
-    limit_ = std::clamp<std::int64_t>(limit, 1, max_limit);
+    limit_ = std::clamp<std::int64_t>(limit, 1, kMaxPageLimit);
     return *this;
 }
 

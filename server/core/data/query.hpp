@@ -15,6 +15,9 @@
 
 namespace talvora::data {
 
+// The largest page a list answers: the biggest page size the views offer.
+inline constexpr std::int64_t kMaxPageLimit = 2000;
+
 struct BuiltQuery {
     std::string sql;  // with `?` placeholders
     std::vector<Value> params;
@@ -50,7 +53,7 @@ public:
     // selected or sortable column, else BadRequest(`field`, ...) is thrown.
     Query& order_by(std::string_view column, bool descending = false, std::string_view field = "sortBy");
 
-    // Page from 1 (lower values mean 1); limit clamped to 1..100.
+    // Page from 1 (lower values mean 1); limit clamped to 1..kMaxPageLimit.
     Query& page(std::int64_t page, std::int64_t limit);
     std::int64_t page_number() const noexcept { return page_; }
     std::int64_t page_limit() const noexcept { return limit_; }

@@ -1,9 +1,13 @@
 // The SQLite backend: one sqlite3 handle per pooled connection, in WAL mode
-// with a busy timeout, foreign keys on and synchronous NORMAL. Prepared
-// statements are cached per connection.
+// with a busy timeout (for other processes; this one's writers take turns on
+// the pool's writer), foreign keys on and synchronous NORMAL. Prepared
+// statements are cached per connection. A progress handler stops a statement
+// past its time limit or whose client has gone.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "core/data/connection.hpp"
@@ -40,9 +44,11 @@ UniqueViolation unique_violation(const char* message) {
     return UniqueViolation(std::move(table), std::move(columns));
 }
 
+using Clock = std::chrono::steady_clock;
+
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, const Limits& limits) : limits_(limits) {
         const int rc = sqlite3_open_v2(path.c_str(), &db_,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -51,7 +57,8 @@ public:
             throw DatabaseError("cannot open SQLite database " + path + ": " + message);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, busy_timeout_ms);
+        sqlite3_busy_handler(db_, &SqliteConnection::on_busy, this);
+        sqlite3_progress_handler(db_, 1000, &SqliteConnection::on_progress, this);
         try {
             Rows mode = query("PRAGMA journal_mode=WAL", {});
             if (mode.empty() || mode.front().get<std::string>(0) != "wal")
@@ -97,6 +104,9 @@ public:
     }
 
     void execute_script(std::string_view sql) override {
+        // An interrupted statement may have ended the transaction already.
+        if (sql == "ROLLBACK" && sqlite3_get_autocommit(db_)) return;
+        arm();
         const std::string text(sql);
         char* message = nullptr;
         const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
@@ -108,32 +118,55 @@ public:
     }
 
     void begin() override {
-        // The busy handler already waits up to the timeout; a few more tries
-        // cover a long burst of writers. Nothing has happened yet, so a retry
-        // is safe.
-        for (int attempt = 0;; ++attempt) {
-            char* message = nullptr;
-            const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
-            const std::string detail = message ? message : "";
-            sqlite3_free(message);
-            if (rc == SQLITE_OK) return;
-            if ((rc & 0xff) != SQLITE_BUSY || attempt == 4) fail(rc, detail.c_str());
-        }
+        // The busy handler waits for another process's lock, up to the
+        // statement limit; this process's writers already take turns.
+        arm();
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
+        const std::string detail = message ? message : "";
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) fail(rc, detail.c_str());
     }
 
     bool reusable() noexcept override {
         if (broken_) return false;
         if (sqlite3_get_autocommit(db_)) return true;
+        Uncancellable keep_going;
+        arm();
         return sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
     void mark_broken() noexcept override { broken_ = true; }
 
+    bool in_transaction() const noexcept override { return sqlite3_get_autocommit(db_) == 0; }
+
+    bool read_only(std::string_view sql) override { return sqlite3_stmt_readonly(prepare(sql)) != 0; }
+
 private:
+    // Starts the clock of the statement about to run.
+    void arm() noexcept { deadline_ = Clock::now() + statement_limit(limits_.statement); }
+
+    // Another process holds the lock: wait for it in short naps, up to the
+    // busy timeout, unless the statement's time is up or its client has gone.
+    static int on_busy(void* self, int count) {
+        auto* c = static_cast<SqliteConnection*>(self);
+        const auto now = Clock::now();
+        if (count == 0) c->busy_since_ = now;
+        if (work_cancelled() || now > c->deadline_ || now - c->busy_since_ > std::chrono::milliseconds(busy_timeout_ms))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 : 5));
+        return 1;
+    }
+
+    static int on_progress(void* self) {
+        return work_cancelled() || Clock::now() > static_cast<SqliteConnection*>(self)->deadline_ ? 1 : 0;
+    }
+
     // A cached statement, bound and reset around one use.
     struct Statement {
         Statement(SqliteConnection& c, std::string_view sql, const std::vector<Value>& params)
             : conn(c), stmt(c.prepare(sql)) {
+            conn.arm();
             const int expected = sqlite3_bind_parameter_count(stmt);
             if (expected != static_cast<int>(params.size())) {
                 sqlite3_reset(stmt);
@@ -169,6 +202,7 @@ private:
     };
 
     sqlite3_stmt* prepare(std::string_view sql) {
+        arm();  // preparing may read the schema, under the progress handler
         std::string key(sql);
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
         sqlite3_stmt* stmt = nullptr;
@@ -202,6 +236,19 @@ private:
 
     [[noreturn]] void fail(int rc, const char* message) {
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw unique_violation(message);
+        const std::string detail = std::string("SQLite: ") + (message ? message : sqlite3_errstr(rc));
+        switch (rc & 0xff) {
+            case SQLITE_INTERRUPT:
+                throw DatabaseUnavailable(work_cancelled() ? "client gone, statement stopped"
+                                                           : "statement stopped at its time limit");
+            case SQLITE_FULL: throw StorageFull(detail);
+            case SQLITE_BUSY: throw TransientConflict(detail);
+            case SQLITE_LOCKED:
+            case SQLITE_IOERR:
+            case SQLITE_NOMEM:
+            case SQLITE_CANTOPEN: throw DatabaseUnavailable(detail);
+            default: break;
+        }
         throw DatabaseError(std::string("SQLite: ") + (message ? message : sqlite3_errstr(rc)));
     }
 
@@ -216,6 +263,9 @@ private:
         db_ = nullptr;
     }
 
+    Limits limits_;
+    Clock::time_point deadline_ = Clock::time_point::max();
+    Clock::time_point busy_since_;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     bool broken_ = false;
@@ -223,6 +273,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> open_sqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
+std::unique_ptr<Connection> open_sqlite(const std::string& path, const Limits& limits) {
+    return std::make_unique<SqliteConnection>(path, limits);
+}
 
 }  // namespace talvora::data::detail

@@ -1,6 +1,6 @@
-// The demo data command (see demo.hpp). Passwords are hashed before the
-// transaction opens, on a few threads, so the database is held only for the
-// inserts.
+// The demo data command and the seeders' registry (see demo.hpp). The
+// password is hashed before the transaction opens, so the database is held
+// only for the inserts.
 #include <sodium.h>
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <iostream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/data/audit.hpp"
@@ -50,53 +49,63 @@ const std::vector<StaffRole> kStaff = {
 
 constexpr std::string_view kCountBusinesses = "SELECT COUNT(*) AS n FROM businesses";
 
-// The shop's starting catalogue: money in cents, stock in thousandths.
-struct DemoProduct {
-    const char* name;
-    const char* sku;
-    const char* barcode;
-    const char* category;
-    std::int64_t price, cost, stock, low_stock;
-    bool taxed;
+// The business codes of each kind: what every business runs (catalogue,
+// invoices, customers, staff, reports, settings) and its own desk.
+const std::vector<std::string> kCommonCodes = {
+    "pos_sales",         "view_orders",          "process_refunds",    "manage_products",      "view_products",
+    "manage_categories", "manage_suppliers",     "manage_manufacturers", "manage_taxes",       "manage_payment_accounts",
+    "manage_conditions", "manage_misc",          "manage_customers",   "manage_staff",
+    "view_reports",      "view_activity_logs",   "system_settings",    "manage_invoices",      "manage_businesses",
+    "access_multi_branch_view", "internal_chat", "internal_chat_groups",
+    // the product form's optional fields
+    "product_barcode", "product_supplier", "device_condition", "min_selling_price", "product_cost", "stock_alerts",
+    "physical_location", "product_warranty", "product_tax"};
+
+const std::map<std::string, std::vector<std::string>> kKindCodes = {
+    {"pos", {"create_tickets", "update_tickets", "manage_supplier_bills", "rider_access", "handle_deliveries"}},
+    {"restaurant", {"access_restaurant", "rider_access", "handle_deliveries"}},
+    {"medical",
+     {"access_medical", "manage_attendance", "manage_patients", "manage_doctors", "manage_appointments", "manage_prescriptions",
+      "access_medical_reminders", "access_medical_patient_tracking", "access_medical_insurance"}},
+    {"hrms",
+     {"manage_attendance", "manage_leave", "manage_claims", "manage_payroll", "manage_announcements", "manage_departments",
+      "manage_reviews", "manage_internal_jobs", "manage_documents", "manage_trainings", "manage_tasks",
+      "device_attendance"}},
+    {"finance",
+     {"manage_budgets", "manage_projects", "manage_kanban", "manage_project_sales", "manage_milestones",
+      "manage_clients", "client_invoice", "view_finance_reports", "view_team_overview", "view_ar_aging", "view_tax_summary"}},
+    {"snooker", {"manage_gaming_sessions", "manage_gaming_stations", "manage_gaming_tickets"}},
+    {"arcade", {"manage_gaming_sessions", "manage_gaming_stations", "manage_gaming_tickets"}},
+    {"real_estate",
+     {"manage_re_properties", "manage_re_leads", "manage_re_deals", "manage_re_leases", "manage_re_rent",
+      "manage_re_maintenance", "manage_re_viewings", "manage_email_accounts"}},
+    {"leads", {"manage_re_leads", "manage_email_accounts"}},
+    {"vendor", {"access_vendor", "access_vendor_seller", "access_vendor_buyer", "rider_access", "handle_deliveries"}},
+    {"factory", {"access_factory", "manage_supplier_bills"}},
+    {"pharmacy", {"access_pharmacy", "manage_supplier_bills"}},
 };
 
-const std::vector<DemoProduct> kProducts = {
-    {"Smartphone X1", "PH-X1", "4006381333931", "Phones", 49'999, 35'000, 12'000, 3, false},
-    {"Smartphone Lite", "PH-LT", "4006381333948", "Phones", 24'999, 17'500, 8'000, 3, false},
-    {"USB-C Cable 1m", "ACC-USBC", "5012345678900", "Accessories", 999, 300, 150'000, 20, false},
-    {"Phone Case", "ACC-CASE", "5012345678917", "Accessories", 1'499, 400, 40'000, 10, false},
-    {"Screen Protector", "ACC-SCR", "5012345678924", "Accessories", 799, 150, 2'000, 5, false},
-    {"Wireless Charger", "ACC-WCH", "5012345678931", "Accessories", 2'999, 1'400, 25'000, 5, true},
-    {"Earbuds Pro", "ACC-EAR", "5012345678948", "Accessories", 5'999, 3'200, 18'000, 4, true},
-};
-
-// Categories, a tax, products in the main branch and two customers, so the
-// terminal, the catalogue and the dashboards have something to show.
-void insert_catalogue(data::Session& s, std::int64_t business_id, std::int64_t branch_id) {
-    std::map<std::string, std::int64_t> categories;
-    for (const char* name : {"Phones", "Accessories"})
-        categories[name] = s.insert("INSERT INTO categories (business_id, name) VALUES (?, ?)", {business_id, std::string(name)});
-    const std::int64_t tax = s.insert(
-        "INSERT INTO taxes (business_id, name, percentage_bp, is_active) VALUES (?, 'Sales Tax', 500, 1)", {business_id});
-    for (const auto& p : kProducts)
-        s.insert("INSERT INTO products (business_id, branch_id, name, sku, barcode, category, category_id, price_minor, "
-                 "cost_minor, stock_milli, low_stock_threshold, tax_id, is_tax_excluded) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {business_id, branch_id, std::string(p.name), std::string(p.sku), std::string(p.barcode),
-                  std::string(p.category), categories[p.category], p.price, p.cost, p.stock, p.low_stock,
-                  p.taxed ? data::Value(tax) : data::Value(nullptr), std::int64_t{p.taxed ? 1 : 0}});
-    s.insert("INSERT INTO customers (business_id, name, phone, email) VALUES (?, 'Ayesha Khan', '+15550123001', "
-             "'ayesha@example.com')",
-             {business_id});
-    s.insert("INSERT INTO customers (business_id, name, phone) VALUES (?, 'Daniel Brooks', '+15550123002')", {business_id});
+// The stored JSON list of a kind's business codes.
+std::string codes_of(const std::string& kind) {
+    Json codes = Json::array();
+    for (const auto& c : kCommonCodes) codes.push_back(c);
+    if (auto it = kKindCodes.find(kind); it != kKindCodes.end())
+        for (const auto& c : it->second) codes.push_back(c);
+    return codes.dump();
 }
+
+std::vector<Seeder>& seeders() {
+    static std::vector<Seeder> list;
+    return list;
+}
+
 constexpr std::string_view kTypeOfKind =
     "SELECT t.name, c.name AS category FROM business_types t LEFT JOIN business_categories c ON c.id = t.category_id "
     "WHERE t.primary_dashboard = ? ORDER BY t.sort_order, t.id LIMIT 1";
 constexpr std::string_view kInsertBusiness =
     "INSERT INTO businesses (name, email, phone, address, country, currency, business_type, business_category, "
-    "primary_dashboard, status, created_at, updated_at) "
-    "VALUES (?, ?, ?, ?, 'United States', 'USD', ?, ?, ?, 'Active', ?, ?)";
+    "primary_dashboard, permission_codes, status, created_at, updated_at) "
+    "VALUES (?, ?, ?, ?, 'United States', 'USD', ?, ?, ?, ?, 'Active', ?, ?)";
 constexpr std::string_view kInsertBranch =
     "INSERT INTO branches (business_id, name, phone, email, address, country, is_main, status, created_at, updated_at) "
     "VALUES (?, ?, ?, ?, ?, 'United States', ?, 'Active', ?, ?)";
@@ -109,8 +118,6 @@ struct Account {
     const StaffRole* staff = nullptr;
     std::string email;
     std::string role;
-    std::string password;
-    std::string hash;
 };
 
 // A random password of 16 base64url characters with an upper-case letter,
@@ -135,25 +142,12 @@ std::string domain_of(const std::string& kind) {
     return label + ".demo.talvora.test";
 }
 
-void hash_all(std::vector<Account>& accounts) {
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<std::thread> threads;
-    for (std::size_t w = 0; w < workers; ++w)
-        threads.emplace_back([&, w] {
-            for (std::size_t i = w; i < accounts.size(); i += workers)
-                accounts[i].hash = data::hash_password(accounts[i].password);
-        });
-    for (auto& t : threads) t.join();
-}
-
 std::int64_t business_count(data::Session& s) { return s.query_row(kCountBusinesses)->get<std::int64_t>("n"); }
 
 // Inserts the data; false when businesses appeared meanwhile.
-bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
+bool insert_all(data::Session& s, const std::vector<Account>& accounts, const std::string& hash) {
     if (business_count(s) > 0) return false;
     const std::string now = data::now_timestamp();
-    int phone_seq = 100;
-    auto phone = [&] { return "+1 555 010 " + std::to_string(1000 + phone_seq++); };
 
     for (const std::string& kind : kKinds) {
         const auto type = s.query_row(kTypeOfKind, {kind});
@@ -165,8 +159,11 @@ bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
         const std::string business_name = "Demo " + type_name;
         const std::string business_email = "owner@" + domain;
         const std::int64_t business_id =
-            s.insert(kInsertBusiness,
-                     {business_name, business_email, phone(), "1 Market Street", type_name, category, kind, now, now});
+            s.insert(kInsertBusiness, {business_name, business_email, nullptr, "1 Market Street", type_name, category,
+                                       kind, codes_of(kind), now, now});
+        int phone_seq = 0;
+        auto phone = [&] { return demo_phone(business_id, phone_seq++); };
+        s.execute("UPDATE businesses SET phone = ? WHERE id = ?", {phone(), business_id});
         const std::int64_t main_id =
             s.insert(kInsertBranch, {business_id, std::string("Main Branch"), phone(), business_email,
                                      std::string("1 Market Street"), std::int64_t{1}, now, now});
@@ -179,7 +176,7 @@ bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
             if (a.kind != kind) continue;
             const std::int64_t branch = a.staff->second_branch ? second_id : main_id;
             const std::int64_t id =
-                s.insert(kInsertUser, {business_id, branch, std::string(a.staff->name), a.email, phone(), a.hash,
+                s.insert(kInsertUser, {business_id, branch, std::string(a.staff->name), a.email, phone(), hash,
                                        a.role, std::string(a.staff->codes), now, now});
             if (a.role == "admin") {
                 owner.user_id = id;
@@ -188,36 +185,50 @@ bool insert_all(data::Session& s, const std::vector<Account>& accounts) {
                 owner.role = "admin";
             }
         }
-        if (kind == "pos") insert_catalogue(s, business_id, main_id);
+        const DemoBusiness business{kind, business_id, main_id, second_id, owner};
+        for (const Seeder& seeder : seeders()) seeder(s, business);
         data::record_audit(s, &owner, "create", "business", business_id, Json::object(),
                            {{"name", business_name}, {"email", business_email}, {"businessType", type_name}},
                            "Demo business created");
     }
     for (const Account& a : accounts)
         if (a.kind.empty())
-            s.insert(kInsertUser, {nullptr, nullptr, std::string("Platform Operator"), a.email, nullptr, a.hash, a.role,
+            s.insert(kInsertUser, {nullptr, nullptr, std::string("Platform Operator"), a.email, nullptr, hash, a.role,
                                    std::string("[]"), now, now});
     return true;
 }
 
-void print_accounts(const std::vector<Account>& accounts, bool shared_password) {
-    std::size_t email_width = 6, role_width = 4;
-    for (const auto& a : accounts) {
-        email_width = std::max(email_width, a.email.size());
-        role_width = std::max(role_width, a.role.size());
-    }
+// The table of accounts; `password` is printed once above it, or, when it
+// comes from the setting, named but not printed.
+void print_accounts(const std::vector<Account>& accounts, const std::string& password, bool from_setting) {
+    std::size_t email_width = 6;
+    for (const auto& a : accounts) email_width = std::max(email_width, a.email.size());
     std::cout << "demo data created: " << kKinds.size() << " businesses, " << accounts.size() << " accounts\n";
-    std::cout << std::left << std::setw(static_cast<int>(email_width) + 2) << "E-mail"
-              << std::setw(static_cast<int>(role_width) + 2) << "Role"
-              << "Password\n";
+    std::cout << "password of every account: " << (from_setting ? std::string("(TALVORA_DEMO_PASSWORD)") : password)
+              << "\n";
+    std::cout << std::left << std::setw(static_cast<int>(email_width) + 2) << "E-mail" << "Role\n";
     for (const auto& a : accounts)
-        std::cout << std::setw(static_cast<int>(email_width) + 2) << a.email
-                  << std::setw(static_cast<int>(role_width) + 2) << a.role
-                  << (shared_password ? std::string("(TALVORA_DEMO_PASSWORD)") : a.password) << "\n";
+        std::cout << std::setw(static_cast<int>(email_width) + 2) << a.email << a.role << "\n";
     std::cout << std::flush;
 }
 
 }  // namespace
+
+void add_seeder(Seeder seeder) { seeders().push_back(std::move(seeder)); }
+
+std::string demo_phone(std::int64_t business_id, int n) {
+    static const char* const kAreas[] = {"212", "312", "415", "617", "213", "305",
+                                         "404", "512", "602", "702", "206", "303"};
+    const std::size_t area = static_cast<std::size_t>(business_id % 12);
+    const int line = 100 + (n % 100);
+    return std::string("+1 ") + kAreas[area] + " 555 0" + std::to_string(line);
+}
+
+void add_business_seed(std::string kind, BusinessSeed seed) {
+    add_seeder([kind = std::move(kind), seed](data::Session& s, const DemoBusiness& b) {
+        if (b.kind == kind) seed(s, b.business_id);
+    });
+}
 
 int seed_demo_command(app::Services& services) {
     const char* setting = std::getenv("TALVORA_DEMO_PASSWORD");
@@ -237,25 +248,17 @@ int seed_demo_command(app::Services& services) {
         std::vector<Account> accounts;
         for (const std::string& kind : kKinds)
             for (const StaffRole& staff : kStaff)
-                accounts.push_back({kind, &staff, std::string(staff.key) + "@" + domain_of(kind), staff.role, {}, {}});
-        accounts.push_back({{}, nullptr, "operator@demo.talvora.test", "super-admin", {}, {}});
-        if (shared) {
-            // One password for all: one hash serves every account.
-            const std::string hash = data::hash_password(setting);
-            for (auto& a : accounts) {
-                a.password = setting;
-                a.hash = hash;
-            }
-        } else {
-            for (auto& a : accounts) a.password = random_password();
-            hash_all(accounts);
-        }
+                accounts.push_back({kind, &staff, std::string(staff.key) + "@" + domain_of(kind), staff.role});
+        accounts.push_back({{}, nullptr, "operator@demo.talvora.test", "super-admin"});
+        // One password for all accounts, hashed once before the transaction opens.
+        const std::string password = shared ? std::string(setting) : random_password();
+        const std::string hash = data::hash_password(password);
 
-        if (!services.db.transaction([&](data::Session& s) { return insert_all(s, accounts); })) {
+        if (!services.db.transaction([&](data::Session& s) { return insert_all(s, accounts, hash); })) {
             std::cout << kAlreadyPresent << std::endl;
             return 0;
         }
-        print_accounts(accounts, shared);
+        print_accounts(accounts, password, shared);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "cannot create the demo data: " << e.what() << "\n";

@@ -14,14 +14,19 @@ namespace talvora::http {
 namespace {
 
 constexpr std::string_view kPing = "SELECT 1";
+// A database that does not answer this fast counts as down here.
+constexpr std::chrono::milliseconds kPingLimit{2000};
 
 Response health(Request&, app::Services& services) {
     try {
+        data::WorkScope limit(nullptr, kPingLimit);
         services.db.query(kPing);
     } catch (const std::exception& e) {
         spdlog::warn("health: database unreachable: {}", e.what());
-        return Response::json({{"message", "Database unavailable"}, {"data", {{"status", "error"}, {"database", "error"}}}},
-                              503);
+        Response r = Response::json(
+            {{"message", "Database unavailable"}, {"data", {{"status", "error"}, {"database", "error"}}}}, 503);
+        r.headers.emplace_back("Retry-After", "2");
+        return r;
     }
     return app::ok({{"status", "ok"}, {"database", "ok"}});
 }

@@ -64,7 +64,9 @@ bool takes_json(const Request& request) {
 Response error_envelope(int status, const std::string& message, const std::string& field) {
     Json body{{"message", message}};
     if (!field.empty()) body["field"] = field;
-    return Response::json(body, status);
+    Response r = Response::json(body, status);
+    if (status == 503) r.headers.emplace_back("Retry-After", "2");
+    return r;
 }
 
 Response error_from_current_exception(const Request& request) {
@@ -75,6 +77,16 @@ Response error_from_current_exception(const Request& request) {
     } catch (const Json::parse_error&) {
         return error_envelope(400, "Invalid JSON body", "body");
     } catch (const data::DatabaseError& e) {
+        // A deadlock or serialization failure still there after the
+        // transaction's retry is "unavailable" too.
+        if (e.kind() == data::DatabaseError::Kind::unavailable) {
+            spdlog::warn("database unavailable in {} {}: {}", request.method, request.path, e.what());
+            return error_envelope(503, "Service temporarily unavailable");
+        }
+        if (e.kind() == data::DatabaseError::Kind::full) {
+            spdlog::error("database full in {} {}: {}", request.method, request.path, e.what());
+            return error_envelope(507, "Insufficient storage: the database or disk is full");
+        }
         spdlog::error("database failure in {} {}: {}", request.method, request.path, e.what());
     } catch (const std::exception& e) {
         spdlog::error("failure in {} {}: {}", request.method, request.path, e.what());
@@ -180,11 +192,18 @@ Response Router::route(Request& request) {
         app::check_access(route.access, *request.auth);
     }
     if (takes_json(request)) request.json();  // bad JSON answers 400 before any handler runs
+    // Text reaches the handlers (and the database) as UTF-8 only.
+    for (const auto* texts : {&request.query, &request.params})
+        for (const auto& [name, value] : *texts) {
+            if (!is_utf8(name)) throw BadRequest("query", "The query must be UTF-8 text");
+            if (!is_utf8(value)) throw BadRequest(name, name + " must be UTF-8 text");
+        }
     return route.handler(request, services_);
 }
 
 Response Router::dispatch(Request& request) {
     Response response;
+    data::WorkScope scope(request.client_gone);
     try {
         response = route(request);
     } catch (...) {

@@ -19,11 +19,15 @@
 //
 // Stop: the first SIGTERM/SIGINT (or stop()) closes the acceptor, closes
 // idle connections, sends open WebSockets a "going away" close, and lets
-// busy ones finish their request and close; run() returns when none are left
-// (or after shutdown_grace). A second signal stops at once.
+// busy ones finish their request and close; a request whose bytes have
+// already arrived counts as busy. Closing sends FIN and waits briefly for the
+// peer's, so that late bytes from the client do not turn it into a reset that
+// destroys the last answer. run() returns when none are left (or after
+// shutdown_grace). A second signal stops at once.
 #include "core/http/server.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <map>
@@ -33,6 +37,9 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <vector>
+
+#include <poll.h>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -77,6 +84,66 @@ bool is_parse_error(const beast::error_code& ec) {
     return ec.category() == category && ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
+// Watches the sockets of requests being handled (their strands are busy, so
+// nothing reads them meanwhile) and raises a request's flag when its client
+// hangs up, so that its database work stops.
+class GoneWatch {
+public:
+    GoneWatch() : thread_([this] { run(); }) {}
+    ~GoneWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    std::shared_ptr<std::atomic<bool>> add(int fd) {
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        {
+            std::lock_guard lock(mutex_);
+            watched_[fd] = flag;
+        }
+        wake_.notify_one();
+        return flag;
+    }
+    void remove(int fd) {
+        std::lock_guard lock(mutex_);
+        watched_.erase(fd);
+    }
+
+private:
+    void run() {
+        std::vector<pollfd> fds;
+        std::vector<std::shared_ptr<std::atomic<bool>>> flags;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return done_ || !watched_.empty(); });
+                if (done_) return;
+                fds.clear();
+                flags.clear();
+                for (auto& [fd, flag] : watched_) {
+                    fds.push_back(pollfd{fd, POLLRDHUP, 0});
+                    flags.push_back(flag);
+                }
+            }
+            // A peer that has hung up reads as RDHUP, HUP or an error.
+            if (::poll(fds.data(), fds.size(), 0) > 0)
+                for (std::size_t i = 0; i < fds.size(); ++i)
+                    if (fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) flags[i]->store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::unordered_map<int, std::shared_ptr<std::atomic<bool>>> watched_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 struct Server::Impl {
@@ -116,6 +183,7 @@ struct Server::Impl {
     std::atomic<bool> stopping{false};
     int port = 0;
     std::map<std::string, WebSocketService*> websockets;
+    GoneWatch gone_watch;
 };
 
 namespace {
@@ -137,17 +205,31 @@ public:
         net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::read_header, shared_from_this()));
     }
 
-    // Called on stop: an idle connection closes now, a busy one after its answer.
+    // Called on stop: an idle connection closes now, a busy one after its
+    // answer. A connection whose next request has already arrived (in the
+    // read buffer or in the socket) is not idle: that request is served too.
     void on_stop() override {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (!self->busy_) self->close();
+            if (self->busy_ || self->closing_ || self->request_pending()) return;
+            // The header read is still waiting: say FIN and let it end with the
+            // peer's own FIN (or the drain time).
+            self->closing_ = true;
+            beast::error_code ec;
+            self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+            self->stream_.expires_after(kDrainTime);
         });
     }
 
 private:
+    bool request_pending() {
+        if (buffer_.size() > 0) return true;
+        beast::error_code ec;
+        return stream_.socket().available(ec) > 0 && !ec;
+    }
+
     void read_header() {
         busy_ = false;
-        if (server_.stopping) return close();
+        if (server_.stopping && !request_pending()) return close_gracefully();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
         // The route's body limit is set in on_header; without this the
@@ -160,6 +242,7 @@ private:
     }
 
     void on_header(beast::error_code ec, std::size_t) {
+        if (closing_) return close();  // the answer side is already shut
         if (ec) {
             if (ec == bhttp::error::header_limit) return refuse(431, "Request headers too large");
             if (is_parse_error(ec)) return refuse(400, "Malformed request");
@@ -210,6 +293,13 @@ private:
             return close();
         }
         request_.body = std::move(parser_->get().body());
+        const int fd = stream_.socket().native_handle();
+        request_.client_gone = server_.gone_watch.add(fd);
+        struct Unwatch {
+            GoneWatch& watch;
+            int fd;
+            ~Unwatch() { watch.remove(fd); }
+        } unwatch{server_.gone_watch, fd};
         Response response;
         try {
             response = server_.dispatcher.dispatch(request_);
@@ -220,7 +310,8 @@ private:
             spdlog::error("unhandled failure in {} {}", request_.method, request_.path);
             response = Response::json({{"message", "Internal server error"}}, 500);
         }
-        send(std::move(response), keep_alive_ && !server_.stopping, false);
+        // On stop, the connection stays open only for a request already sent.
+        send(std::move(response), keep_alive_ && (!server_.stopping || request_pending()), false);
     }
 
     // Asks the service; an accepted upgrade moves the stream into a WsSession
@@ -262,7 +353,7 @@ private:
             self->response_.reset();
             if (ec) return self->close();
             if (drain) return self->drain();
-            if (!keep_alive) return self->close();
+            if (!keep_alive) return self->close_gracefully();
             self->read_header();
         });
     }
@@ -288,6 +379,15 @@ private:
         });
     }
 
+    // Sends FIN after the answer and waits briefly for the peer's, so that
+    // bytes the client sent meanwhile do not make the close a reset that
+    // destroys the answer it has not read yet.
+    void close_gracefully() {
+        if (closing_) return;
+        closing_ = true;
+        drain();
+    }
+
     void close() {
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
@@ -307,12 +407,17 @@ private:
     Clock::time_point started_;
     bool busy_ = false;
     bool keep_alive_ = false;
+    bool closing_ = false;
 };
 
 class WsSession : public Live, public std::enable_shared_from_this<WsSession> {
 public:
     WsSession(beast::tcp_stream&& stream, Server::Impl& server, std::shared_ptr<WebSocketHandler> handler)
-        : ws_(std::move(stream)), server_(server), heartbeat_(ws_.get_executor()), handler_(std::move(handler)) {
+        : ws_(std::move(stream)),
+          server_(server),
+          heartbeat_(ws_.get_executor()),
+          deadline_(ws_.get_executor()),
+          handler_(std::move(handler)) {
         beast::error_code ec;
         auto endpoint = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
         if (!ec) remote_ = endpoint.address().to_string();
@@ -370,6 +475,18 @@ public:
 
     void on_stop() override { request_close(1001, "Server stopping"); }
 
+    // From any thread.
+    void close_at(std::chrono::system_clock::time_point when, int code, std::string reason) {
+        net::post(ws_.get_executor(), [self = shared_from_this(), when, code, reason = std::move(reason)]() mutable {
+            if (self->finished_) return;
+            const auto left = when - std::chrono::system_clock::now();
+            self->deadline_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(left));
+            self->deadline_.async_wait([self, code, reason = std::move(reason)](beast::error_code ec) mutable {
+                if (!ec && !self->finished_) self->request_close(code, std::move(reason));
+            });
+        });
+    }
+
 private:
     class Peer : public WebSocketPeer {
     public:
@@ -380,6 +497,9 @@ private:
         }
         void close(int code, std::string reason) override {
             if (auto s = session_.lock()) s->request_close(code, std::move(reason));
+        }
+        void close_at(std::chrono::system_clock::time_point when, int code, std::string reason) override {
+            if (auto s = session_.lock()) s->close_at(when, code, std::move(reason));
         }
 
     private:
@@ -472,6 +592,7 @@ private:
             queue_.clear();
         }
         heartbeat_.cancel();
+        deadline_.cancel();
         if (opened_) guard([&] { handler_->on_close(); });
         handler_.reset();
         drop();
@@ -490,6 +611,7 @@ private:
     websocket::stream<beast::tcp_stream> ws_;
     Server::Impl& server_;
     net::steady_timer heartbeat_;
+    net::steady_timer deadline_;  // close_at
     std::shared_ptr<WebSocketHandler> handler_;
     bhttp::request<bhttp::string_body> upgrade_;
     beast::flat_buffer buffer_;

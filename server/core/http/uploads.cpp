@@ -106,7 +106,7 @@ Response upload(Request& request, app::Services& services) {
     try {
         services.db.insert(kInsertUpload,
                            {ctx.business_id ? data::Value(ctx.business_id) : data::Value(nullptr), ctx.user_id, key,
-                            file->filename, kind->content_type, static_cast<std::int64_t>(file->bytes.size()),
+                            to_utf8(file->filename), kind->content_type, static_cast<std::int64_t>(file->bytes.size()),
                             data::now_timestamp()});
     } catch (...) {
         std::error_code ec;

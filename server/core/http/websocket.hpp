@@ -22,6 +22,9 @@ public:
     virtual bool send(std::string text) = 0;
     // Sends what is queued, then starts the closing handshake with `code`.
     virtual void close(int code, std::string reason = {}) = 0;
+    // Calls close(code, reason) at `when` unless the connection ended before;
+    // a later call replaces the earlier deadline.
+    virtual void close_at(std::chrono::system_clock::time_point when, int code, std::string reason) = 0;
 };
 
 // The events of one connection, delivered one at a time on the connection's

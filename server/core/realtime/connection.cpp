@@ -1,6 +1,8 @@
 // The frame protocol of a realtime socket (see connection.hpp).
 #include "core/realtime/connection.hpp"
 
+#include <chrono>
+
 #include <spdlog/spdlog.h>
 
 #include "core/api/errors.hpp"
@@ -56,6 +58,9 @@ Connection::Connection(data::Database& db, Engine& engine, Hub& hub, Principal w
 
 void Connection::on_open(std::shared_ptr<http::WebSocketPeer> peer) {
     peer_ = std::move(peer);
+    if (who_.expires_at != 0)
+        peer_->close_at(std::chrono::system_clock::time_point(std::chrono::seconds(who_.expires_at)), kTokenExpired,
+                        "Token expired");
     if (who_.is_user()) hub_.add_user(who_.user_id, shared_from_this());
     deliver(Json{{"type", "ready"}, {"uid", who_.uid}, {"anonymous", who_.is_visitor()}}.dump());
 }
@@ -85,7 +90,7 @@ void Connection::on_close() {
 }
 
 void Connection::on_text(std::string text) {
-    const Json frame = Json::parse(text, nullptr, false);
+    const Json frame = parse_whole_json(text);
     const auto id_it = frame.is_object() ? frame.find("id") : Json::const_iterator{};
     if (!frame.is_object() || id_it == frame.end() || !id_it->is_number_integer()) {
         deliver(error_frame(nullptr, "invalid-argument", "A request is an object with a numeric id").dump());

@@ -22,6 +22,10 @@
 // "not-found", "aborted", "resource-exhausted" and "internal". The server
 // also sends {"type": "ready", "uid", "anonymous"} once the socket is open
 // and {"type": "push", "message"} for each push message to the user.
+//
+// A socket opened with an identity token is closed with code 4001 ("Token
+// expired") when the token expires: the client renews its identity and
+// reconnects. Revoked credentials close it with 1008 ("Unauthorized").
 #pragma once
 
 #include <map>
@@ -34,6 +38,8 @@
 #include "core/realtime/principal.hpp"
 
 namespace talvora::realtime {
+
+inline constexpr int kTokenExpired = 4001;
 
 class Connection : public http::WebSocketHandler, public Client, public std::enable_shared_from_this<Connection> {
 public:

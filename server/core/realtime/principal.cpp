@@ -13,10 +13,11 @@ namespace {
 
 constexpr std::string_view kAnonymousPrefix = "anon-";
 constexpr std::string_view kUserLookup =
-    "SELECT u.id, u.business_id, u.role, u.permission_codes, u.is_active, r.permission_codes AS role_codes "
+    "SELECT u.id, u.business_id, u.role, u.permission_codes, u.is_active, r.permission_codes AS role_codes, "
+    "b.permission_codes AS business_codes "
     "FROM users u LEFT JOIN custom_roles r ON r.id = u.custom_role_id AND r.business_id = u.business_id "
+    "LEFT JOIN businesses b ON b.id = u.business_id "
     "WHERE u.id = ?";
-constexpr std::string_view kActive = "SELECT is_active FROM users WHERE id = ?";
 
 bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -50,6 +51,10 @@ bool Principal::holds(std::string_view code) const {
     return codes.empty() && (r == "admin" || r == "super-admin" || r == "support-staff");
 }
 
+bool Principal::holds_enabled(std::string_view code) const {
+    return holds(code) && (business_codes.empty() || contains(business_codes, code));
+}
+
 Principal principal_from_bearer(data::Database& db, const std::string& token) {
     Request request;
     request.headers.emplace("Authorization", "Bearer " + token);
@@ -61,6 +66,7 @@ Principal principal_from_bearer(data::Database& db, const std::string& token) {
     who.business_id = ctx.business_id;
     who.role = ctx.role;
     who.codes = ctx.permission_codes;
+    who.business_codes = ctx.business_permission_codes;
     who.bearer = token;
     return who;
 }
@@ -71,12 +77,14 @@ Principal principal_from_identity(data::Database& db, const session::Key& key, c
         throw Unauthorized("Unauthorized");
     Principal who;
     who.uid = claims->uid;
+    who.expires_at = claims->expires_at;
     if (claims->uid.rfind(kAnonymousPrefix, 0) == 0 && claims->uid.size() > kAnonymousPrefix.size()) return who;
 
     const auto id = decimal_id(claims->uid);
-    if (!id) throw Unauthorized("Unauthorized");
+    if (!id || !data::session_is_live(db, claims->session_id, *id)) throw Unauthorized("Unauthorized");
     const auto row = db.query_row(kUserLookup, {*id});
     if (!row || !row->get<bool>("is_active")) throw Unauthorized("Unauthorized");
+    who.session_id = claims->session_id;
     who.kind = Principal::Kind::user;
     who.user_id = *id;
     who.business_id = row->get_opt<std::int64_t>("business_id").value_or(0);
@@ -84,6 +92,7 @@ Principal principal_from_identity(data::Database& db, const session::Key& key, c
     who.codes = data::parse_codes(row->get_opt<std::string>("permission_codes").value_or(""));
     for (auto& c : data::parse_codes(row->get_opt<std::string>("role_codes").value_or("")))
         if (!contains(who.codes, c)) who.codes.push_back(std::move(c));
+    who.business_codes = data::parse_codes(row->get_opt<std::string>("business_codes").value_or(""));
     return who;
 }
 
@@ -97,8 +106,7 @@ bool still_valid(data::Database& db, const Principal& who) {
             return false;
         }
     }
-    const auto row = db.query_row(kActive, {who.user_id});
-    return row && row->get<bool>("is_active");
+    return data::session_is_live(db, who.session_id, who.user_id);
 }
 
 }  // namespace talvora::realtime

@@ -114,3 +114,18 @@ void Realtime::publish(std::int64_t user_id, const Json& message) {
 }
 
 }  // namespace talvora::realtime
+
+namespace talvora::realtime {
+
+void Realtime::changed(const std::string& collection, const std::string& id) {
+    impl_->hub.changed(collection, id);
+    if (impl_->relay) {
+        try {
+            impl_->relay->publish_change(impl_->services.db, collection, id);
+        } catch (const std::exception& e) {
+            spdlog::warn("change of {}/{} not relayed: {}", collection, id, e.what());
+        }
+    }
+}
+
+}  // namespace talvora::realtime

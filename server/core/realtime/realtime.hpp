@@ -15,12 +15,13 @@
 #include "core/app/services.hpp"
 #include "core/http/websocket.hpp"
 #include "core/notifications/push_hub.hpp"
+#include "core/realtime/feed.hpp"
 
 namespace talvora::realtime {
 
 inline constexpr std::string_view kRealtimePath = "/api/v1/realtime";
 
-class Realtime : public http::WebSocketService, public notifications::PushHub {
+class Realtime : public http::WebSocketService, public notifications::PushHub, public ChangeSink {
 public:
     // `services` must outlive it. Throws when the identity key cannot be read.
     explicit Realtime(app::Services& services);
@@ -32,6 +33,9 @@ public:
     // Sends {"type": "push", "message": message} to every open socket of the
     // user, here and on the other instances.
     void publish(std::int64_t user_id, const Json& message) override;
+    // Updates the live queries of a document the service wrote itself
+    // (feed.hpp), here and on the other instances.
+    void changed(const std::string& collection, const std::string& id) override;
 
     struct Impl;
 

@@ -65,6 +65,10 @@ void Relay::publish_push(data::Database& db, std::int64_t user_id, const Json& m
     db.query("SELECT pg_notify(?, ?)", {channel_, payload});
 }
 
+void Relay::publish_change(data::Database& db, const std::string& collection, const std::string& id) {
+    db.query("SELECT pg_notify(?, ?)", {channel_, Json{{"o", instance_}, {"c", collection}, {"d", id}}.dump()});
+}
+
 bool Relay::wait_for_stop(int milliseconds) {
     pollfd p{wake_[0], POLLIN, 0};
     poll(&p, 1, milliseconds);

@@ -40,6 +40,8 @@ public:
     // NOTIFYs a push message for the other instances (dropped, with a
     // warning, when too large for a notification).
     void publish_push(data::Database& db, std::int64_t user_id, const Json& message);
+    // NOTIFYs a document change for the other instances.
+    void publish_change(data::Database& db, const std::string& collection, const std::string& id);
 
 private:
     void run();

@@ -151,6 +151,8 @@ bool team_message_remove(const Check& c) {
 }
 
 bool anyone(const Check&) { return true; }
+bool nobody(const Check&) { return false; }
+bool restaurant_reader(const Check& c) { return c.who.holds_enabled("access_restaurant"); }
 bool own_document(const Check& c) { return c.who.is_user() && c.doc_id == c.who.uid; }
 
 constexpr Rule kRules[] = {
@@ -162,6 +164,7 @@ constexpr Rule kRules[] = {
     {"internal_chat_conversations",              true,     team_read,            team_create,            team_update,         team_remove},
     {"internal_chat_conversations/*/messages",   true,     team_message_read,    team_message_create,    team_message_update, team_message_remove},
     {"internal_chat_presence",                   true,     anyone,               own_document,           own_document,        own_document},
+    {"restaurant_order_feed",                    true,     restaurant_reader,    nobody,                 nobody,              nobody},
 };
 
 }  // namespace

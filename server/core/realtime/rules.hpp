@@ -23,6 +23,11 @@
 //   internal_chat_presence           one per user, keyed by the user id and
 //                                    written only by that user; read within
 //                                    the business
+//   restaurant_order_feed            one per business, written by the service
+//                                    when its restaurant orders change; read
+//                                    within the business by holders of
+//                                    access_restaurant while the business has
+//                                    it enabled, written by no client
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,10 @@ std::string require_password(const Json& body, std::string_view field) {
     const auto& text = value->get_ref<const std::string&>();
     if (text.size() < kMinPasswordLength) throw BadRequest(name, "Password must be at least 8 characters");
     if (text.size() > kMaxPasswordLength) throw BadRequest(name, "Password must be at most 256 characters");
+    if (std::none_of(text.begin(), text.end(), [](unsigned char c) { return c >= 'A' && c <= 'Z'; }))
+        throw BadRequest(name, "Password must contain an uppercase letter");
+    if (std::none_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        throw BadRequest(name, "Password must contain a number");
     return text;
 }
 

@@ -40,11 +40,15 @@ Response session_identity(Request& request, Services& services);
 Response list_businesses(Request& request, Services& services);
 Response impersonate(Request& request, Services& services);
 
+// legal.cpp
+Response legal_document(Request& request, Services& services);
+
 // fields.cpp
 
 inline constexpr std::size_t kMinPasswordLength = 8;
 
-// A password field as typed (not trimmed): required, 8 to 256 bytes.
+// A new password as typed (not trimmed): required, 8 to 256 bytes, with an
+// uppercase letter (A-Z) and a digit, the rule the sign-up form shows.
 std::string require_password(const Json& body, std::string_view field);
 // A required text field taken as is (not trimmed), at most `max` bytes.
 std::string require_raw_text(const Json& body, std::string_view field, std::size_t max);

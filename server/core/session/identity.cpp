@@ -6,6 +6,7 @@
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/auth.hpp"
 #include "core/session/handlers.hpp"
 #include "core/session/signed_token.hpp"
 
@@ -14,7 +15,6 @@ namespace talvora::session {
 namespace {
 
 constexpr std::string_view kAnonymousPrefix = "anon-";
-constexpr std::string_view kActiveUser = "SELECT id FROM users WHERE id = ? AND is_active = 1";
 
 std::string new_anonymous_uid() {
     unsigned char raw[12];
@@ -54,12 +54,14 @@ Response session_identity(Request& request, Services& services) {
     const std::string custom = app::require_text(body, "customToken", {1, 4096});
     const Key& key = service_keys(services.config.data_dir).tokens;
 
+    // A custom token is good while the sign-in that issued it lasts.
     const auto claims = read_signed_token(key, custom);
     const auto user_id = claims ? user_id_of(claims->uid) : std::nullopt;
     if (!claims || claims->kind != "custom" || claims->expires_at <= unix_now() || !user_id ||
-        !services.db.query_row(kActiveUser, {*user_id}))
+        !data::session_is_live(services.db, claims->session_id, *user_id))
         throw BadRequest("customToken", "Invalid custom token");
-    return app::ok({{"uid", claims->uid}, {"token", issue_signed_token(key, claims->uid, "identity")}});
+    return app::ok(
+        {{"uid", claims->uid}, {"token", issue_signed_token(key, claims->uid, "identity", claims->session_id)}});
 }
 
 }  // namespace talvora::session

@@ -169,7 +169,7 @@ Response referral_stats(Request& request, Services& services) {
 Response firebase_token(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const Key& key = service_keys(services.config.data_dir).tokens;
-    return app::ok({{"firebaseToken", issue_signed_token(key, std::to_string(ctx.user_id), "custom")}});
+    return app::ok({{"firebaseToken", issue_signed_token(key, std::to_string(ctx.user_id), "custom", ctx.token_id)}});
 }
 
 }  // namespace talvora::session

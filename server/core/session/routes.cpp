@@ -11,6 +11,7 @@ std::vector<app::Route> routes() {
     const Access signed_in = Access::signed_in();
     return {
         {"GET", "/api/v1/user/business-types", open, business_types},
+        {"GET", "/api/v1/legal/:document", open, legal_document},
         {"POST", "/api/v1/user/register", open, register_business},
         {"POST", "/api/v1/user/verify-otp", open, verify_otp},
         {"POST", "/api/v1/user/resendCode", open, resend_code},

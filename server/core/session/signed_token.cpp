@@ -53,7 +53,8 @@ std::int64_t unix_now() {
 }
 
 std::string sign_token(const Key& key, const TokenClaims& claims) {
-    const Json body{{"uid", claims.uid}, {"kind", claims.kind}, {"iat", claims.issued_at}, {"exp", claims.expires_at}};
+    Json body{{"uid", claims.uid}, {"kind", claims.kind}, {"iat", claims.issued_at}, {"exp", claims.expires_at}};
+    if (claims.session_id != 0) body["sid"] = claims.session_id;
     const std::string signed_part = base64url(kHeader) + "." + base64url(body.dump());
     const auto signature = mac(key, signed_part);
     return signed_part + "." +
@@ -83,13 +84,15 @@ std::optional<TokenClaims> read_signed_token(const Key& key, std::string_view to
     if (uid == b.end() || !uid->is_string() || kind == b.end() || !kind->is_string() || iat == b.end() ||
         !iat->is_number_integer() || exp == b.end() || !exp->is_number_integer())
         return std::nullopt;
+    const auto sid = b.find("sid");
+    if (sid != b.end() && !sid->is_number_integer()) return std::nullopt;
     return TokenClaims{uid->get<std::string>(), kind->get<std::string>(), iat->get<std::int64_t>(),
-                       exp->get<std::int64_t>()};
+                       exp->get<std::int64_t>(), sid == b.end() ? 0 : sid->get<std::int64_t>()};
 }
 
-std::string issue_signed_token(const Key& key, std::string uid, std::string kind) {
+std::string issue_signed_token(const Key& key, std::string uid, std::string kind, std::int64_t session_id) {
     const std::int64_t now = unix_now();
-    return sign_token(key, {std::move(uid), std::move(kind), now, now + kTokenLifetimeSeconds});
+    return sign_token(key, {std::move(uid), std::move(kind), now, now + kTokenLifetimeSeconds, session_id});
 }
 
 }  // namespace talvora::session

@@ -19,6 +19,9 @@ struct TokenClaims {
     std::string kind;             // "custom" or "identity"
     std::int64_t issued_at = 0;   // seconds since the epoch
     std::int64_t expires_at = 0;  // seconds since the epoch
+    // The app session (auth token id) a signed-in user's token was issued
+    // under; 0 for visitors. The token is worth nothing once it ends.
+    std::int64_t session_id = 0;
 };
 
 inline constexpr std::int64_t kTokenLifetimeSeconds = 3600;
@@ -31,7 +34,8 @@ std::optional<TokenClaims> read_signed_token(const Key& key, std::string_view to
 
 std::int64_t unix_now();
 
-// A token of `kind` for `uid`, valid for an hour from now.
-std::string issue_signed_token(const Key& key, std::string uid, std::string kind);
+// A token of `kind` for `uid`, valid for an hour from now, tied to the app
+// session `session_id` (0: none).
+std::string issue_signed_token(const Key& key, std::string uid, std::string kind, std::int64_t session_id = 0);
 
 }  // namespace talvora::session

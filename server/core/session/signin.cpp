@@ -28,6 +28,8 @@ using std::chrono::system_clock;
 constexpr int kFailuresPerAccount = 5;
 constexpr int kFailuresPerAddress = 20;
 constexpr auto kFailureWindow = minutes(15);
+// The wait after the account's fifth failure; each further failure doubles it.
+constexpr auto kFirstAccountDelay = std::chrono::seconds(15);
 // A login code may be sent again while the sign-in that asked for it is this recent.
 constexpr auto kLoginResendWindow = minutes(15);
 
@@ -38,6 +40,8 @@ constexpr std::string_view kAccount =
     "SELECT id, password_hash, is_active, is_verified, require_otp_on_login FROM users WHERE email = ?";
 constexpr std::string_view kFailuresOfEmail =
     "SELECT COUNT(*) AS n FROM login_failures WHERE email = ? AND created_at > ?";
+constexpr std::string_view kNewestFailureOfEmail =
+    "SELECT created_at FROM login_failures WHERE email = ? AND created_at > ? ORDER BY created_at DESC LIMIT 1";
 constexpr std::string_view kFailuresOfAddress =
     "SELECT COUNT(*) AS n FROM login_failures WHERE remote_address = ? AND created_at > ?";
 constexpr std::string_view kRecordFailure =
@@ -84,13 +88,35 @@ const std::string& stand_in_hash() {
     return hash;
 }
 
-void check_sign_in_limit(data::Database& db, const std::string& email, const std::string& address) {
+// None when a sign-in of `email` from `address` may be tried now, else the
+// 429 answer (with Retry-After when waiting helps). An address with too many
+// failures is refused for the window. An account's failures do not lock it:
+// past kFailuresPerAccount each further try from an address that has failed
+// lately waits a delay that doubles with every failure, while an address with
+// no recent failures still gets its password checked.
+std::optional<Response> sign_in_limit(data::Database& db, const std::string& email, const std::string& address) {
     const std::string window = since(kFailureWindow);
-    const auto by_email = db.query_row(kFailuresOfEmail, {email, window});
     const auto by_address = db.query_row(kFailuresOfAddress, {address, window});
-    if ((by_email && by_email->get<std::int64_t>("n") >= kFailuresPerAccount) ||
-        (by_address && by_address->get<std::int64_t>("n") >= kFailuresPerAddress))
-        throw TooManyRequests(kTooManyAttempts);
+    const std::int64_t address_failures = by_address ? by_address->get<std::int64_t>("n") : 0;
+    if (address_failures >= kFailuresPerAddress) return Response::json({{"message", kTooManyAttempts}}, 429);
+    if (address_failures == 0) return std::nullopt;
+
+    const auto by_email = db.query_row(kFailuresOfEmail, {email, window});
+    const std::int64_t failures = by_email ? by_email->get<std::int64_t>("n") : 0;
+    if (failures < kFailuresPerAccount) return std::nullopt;
+    const auto newest = db.query_row(kNewestFailureOfEmail, {email, window});
+    if (!newest) return std::nullopt;
+    const auto doublings = std::min<std::int64_t>(failures - kFailuresPerAccount, 6);
+    const auto delay = std::min<std::chrono::seconds>(kFirstAccountDelay * (std::int64_t{1} << doublings),
+                                                      std::chrono::duration_cast<std::chrono::seconds>(kFailureWindow));
+    const auto last = data::parse_timestamp(newest->get<std::string>("created_at"));
+    if (!last) return std::nullopt;
+    const auto left = *last + delay - system_clock::now();
+    if (left <= system_clock::duration::zero()) return std::nullopt;
+    Response r = Response::json({{"message", kTooManyAttempts}}, 429);
+    r.headers.emplace_back("Retry-After",
+                           std::to_string(std::chrono::ceil<std::chrono::seconds>(left).count()));
+    return r;
 }
 
 // {data: {user, accessToken, access_token, firebaseToken}} for a new session
@@ -101,7 +127,8 @@ Json new_session(data::Session& s, Services& services, std::int64_t user_id) {
                 {"accessToken", token.token},
                 {"access_token", token.token},
                 {"firebaseToken",
-                 issue_signed_token(service_keys(services.config.data_dir).tokens, std::to_string(user_id), "custom")}};
+                 issue_signed_token(service_keys(services.config.data_dir).tokens, std::to_string(user_id), "custom",
+                                    token.token_id)}};
 }
 
 void keep_push_token(data::Session& s, std::int64_t user_id, const std::string& token) {
@@ -137,7 +164,7 @@ Response login(Request& request, Services& services) {
     const std::string email = app::require_email(body, "email");
     const std::string password = require_raw_text(body, "password", 256);
     auto& db = services.db;
-    check_sign_in_limit(db, email, request.remote_address);
+    if (auto refused = sign_in_limit(db, email, request.remote_address)) return *refused;
 
     const auto account = find_account(db, email);
     const bool password_ok = account ? data::verify_password(account->password_hash, password)
@@ -216,7 +243,17 @@ Response resend_code(Request& request, Services& services) {
                                              {account->id, kCodeMaxAttempts, since(kLoginResendWindow)})
                            .has_value();
         }
-        if (eligible) send_code(services, account->id, email, flow, true);
+        // A throttled or failed send answers as a sent one: the difference
+        // would tell which addresses have accounts.
+        if (eligible) {
+            try {
+                send_code(services, account->id, email, flow, true);
+            } catch (const TooManyRequests&) {
+                // Nothing sent; the answer stays the same.
+            } catch (const std::exception& e) {
+                spdlog::warn("a one-time code could not be sent again: {}", e.what());
+            }
+        }
     }
     return Response::json({{"success", true}, {"message", "A new code has been sent to your email"}});
 }

@@ -1,7 +1,10 @@
 // Sign-up: the business types offered, and registration of a business with
 // its main branch and its owner, who stays inactive until the mailed sign-up
-// code is confirmed.
+// code is confirmed. Attempts are limited per e-mail and per remote address;
+// a sign-up left unconfirmed past its code's expiry gives way to a new one
+// for the same e-mail.
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include <spdlog/spdlog.h>
@@ -26,7 +29,22 @@ constexpr std::string_view kTypeByName =
     "SELECT t.id, t.name, t.primary_dashboard, c.name AS category FROM business_types t "
     "LEFT JOIN business_categories c ON c.id = t.category_id WHERE t.name = ? AND t.is_active = 1";
 constexpr std::string_view kTypeById = "SELECT id FROM business_types WHERE id = ? AND is_active = 1";
-constexpr std::string_view kUserByEmail = "SELECT id FROM users WHERE email = ?";
+constexpr std::string_view kUserByEmail = "SELECT id, business_id, is_verified FROM users WHERE email = ?";
+constexpr std::string_view kLiveSignupCode =
+    "SELECT id FROM one_time_codes WHERE user_id = ? AND flow = 'signup' AND used_at IS NULL AND attempts < ? "
+    "AND expires_at > ?";
+// The abandoned business goes with everything it holds (its rows cascade);
+// only a business whose one user is that unconfirmed owner qualifies.
+constexpr std::string_view kDropAbandoned =
+    "DELETE FROM businesses WHERE id = ? AND NOT EXISTS (SELECT 1 FROM users WHERE business_id = ? AND id <> ?) "
+    "AND EXISTS (SELECT 1 FROM users WHERE id = ? AND is_verified = 0)";
+constexpr std::string_view kAttemptsOfEmail =
+    "SELECT COUNT(*) AS n FROM signup_attempts WHERE email = ? AND created_at > ?";
+constexpr std::string_view kAttemptsOfAddress =
+    "SELECT COUNT(*) AS n FROM signup_attempts WHERE remote_address = ? AND created_at > ?";
+constexpr std::string_view kRecordAttempt =
+    "INSERT INTO signup_attempts (email, remote_address, created_at) VALUES (?, ?, ?)";
+constexpr std::string_view kForgetOldAttempts = "DELETE FROM signup_attempts WHERE created_at < ?";
 constexpr std::string_view kReferrer = "SELECT id FROM businesses WHERE referral_code = ?";
 constexpr std::string_view kInsertBusiness =
     "INSERT INTO businesses (name, email, phone, country, currency, business_type, business_category, "
@@ -41,6 +59,40 @@ constexpr std::string_view kInsertOwner =
     "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 'admin', 0, 0, ?, ?)";
 
 constexpr const char* kEmailTaken = "An account with this email already exists";
+constexpr const char* kTooManySignups = "Too many sign-up attempts. Please try again later.";
+constexpr int kSignupsPerEmail = 5;
+constexpr auto kSignupWindow = std::chrono::minutes(15);
+
+std::string since(std::chrono::system_clock::duration d) {
+    return data::format_timestamp(std::chrono::system_clock::now() - d);
+}
+
+// Counts this attempt, then refuses it when the e-mail or the address has
+// tried too often within the window.
+void limit_signups(data::Database& db, const std::string& email, const std::string& address,
+                   std::size_t per_address) {
+    const std::string window = since(kSignupWindow);
+    const auto by_email = db.query_row(kAttemptsOfEmail, {email, window});
+    const auto by_address = db.query_row(kAttemptsOfAddress, {address, window});
+    db.execute(kRecordAttempt, {email, address, data::now_timestamp()});
+    if ((by_email && by_email->get<std::int64_t>("n") >= kSignupsPerEmail) ||
+        (by_address && by_address->get<std::int64_t>("n") >= static_cast<std::int64_t>(per_address)))
+        throw TooManyRequests(kTooManySignups);
+}
+
+// The business of an unconfirmed owner of `email` whose sign-up code has
+// expired (a new sign-up replaces it), none when the e-mail is free; Conflict
+// when it is taken.
+std::optional<std::pair<std::int64_t, std::int64_t>> abandoned_signup(data::Database& db, const std::string& email) {
+    const auto existing = db.query_row(kUserByEmail, {email});
+    if (!existing) return std::nullopt;
+    const auto business = existing->get_opt<std::int64_t>("business_id");
+    const std::int64_t user_id = existing->get<std::int64_t>("id");
+    if (existing->get<bool>("is_verified") || !business ||
+        db.query_row(kLiveSignupCode, {user_id, kCodeMaxAttempts, data::now_timestamp()}))
+        throw Conflict(kEmailTaken);
+    return std::pair(*business, user_id);
+}
 
 // The currency a new business starts with, by the country chosen at sign-up.
 std::string currency_of(const std::string& country) {
@@ -111,13 +163,20 @@ Response register_business(Request& request, Services& services) {
     for (std::int64_t id : extra_types)
         if (!db.query_row(kTypeById, {id}))
             throw BadRequest("additionalBusinessTypeIds", "Unknown business type id " + std::to_string(id));
-    if (db.query_row(kUserByEmail, {email})) throw Conflict(kEmailTaken);
+    limit_signups(db, email, request.remote_address, services.config.signups_per_address);
+    const auto abandoned = abandoned_signup(db, email);
 
     const std::string password_hash = data::hash_password(password);
     const Key& code_key = service_keys(services.config.data_dir).codes;
     std::string code;
     try {
         code = db.transaction([&](data::Session& s) {
+            if (abandoned) {
+                const auto [old_business, old_owner] = *abandoned;
+                if (s.execute(kDropAbandoned, {old_business, old_business, old_owner, old_owner}) == 0)
+                    throw Conflict(kEmailTaken);
+            }
+            s.execute(kForgetOldAttempts, {since(std::chrono::hours(24))});
             data::Value referrer = nullptr;
             if (ref_code && !ref_code->empty())
                 if (auto row = s.query_row(kReferrer, {upper_case(*ref_code)})) referrer = row->get<std::int64_t>("id");

@@ -13,6 +13,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/auth.hpp"
+#include "core/data/query.hpp"
 #include "core/data/timestamp.hpp"
 #include "core/notifications/notifications.hpp"
 #include "people/staff/handlers.hpp"
@@ -24,7 +25,6 @@ namespace {
 constexpr std::size_t kMinPassword = 8;
 constexpr std::size_t kMaxPassword = 256;
 constexpr std::size_t kMaxBulk = 500;
-constexpr std::int64_t kMaxLimit = 1000;
 
 const std::string kAccountSelect = std::string(
     "SELECT u.id, u.name, u.email, u.phone, u.role, u.permission_codes, u.custom_role_id, u.is_active, "
@@ -236,7 +236,7 @@ Response list_staff(Request& request, Services& services) {
     const auto total = static_cast<std::int64_t>(all.size());
     if (!request.query_param("limit")) return Response::json(app::paged_a(std::move(all), total));
 
-    const std::int64_t limit = query_int(request, "limit", 20, 1, kMaxLimit);
+    const std::int64_t limit = query_int(request, "limit", 20, 1, data::kMaxPageLimit);
     const std::int64_t page = query_int(request, "page", 1, 1, 1'000'000);
     Json slice = Json::array();
     for (std::int64_t i = (page - 1) * limit; i < total && i < page * limit; ++i) slice.push_back(all[i]);

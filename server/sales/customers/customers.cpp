@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kNotFound = "Customer not found";
 constexpr const char* kPhoneTaken = "A customer with this phone number already exists";
 constexpr const char* kEmailTaken = "A customer with this email already exists";
-constexpr std::int64_t kMaxLimit = 2000;
 constexpr std::size_t kMaxImportRows = 5000;
 constexpr std::size_t kMaxBulkIds = 5000;
 
@@ -222,7 +221,7 @@ Response list_customers(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
     const std::int64_t page = query_int(request, "page", 1, 1'000'000);
-    const std::int64_t limit = query_int(request, "limit", 20, kMaxLimit);
+    const std::int64_t limit = query_int(request, "limit", 20, data::kMaxPageLimit);
     auto query = data::Query::select("customers", kColumns).scope(ctx);
     query.search({"name", "phone", "email", "customer_number"}, request.query_param("search").value_or(""));
     query.order_by("id", true);

@@ -16,4 +16,7 @@ Response delete_customer(Request& request, Services& services);
 Response bulk_delete_customers(Request& request, Services& services);
 Response import_customers(Request& request, Services& services);
 
+// demo.cpp: registers the demo records of this module with --seed-demo.
+void register_demo();
+
 }  // namespace talvora::sales::customers

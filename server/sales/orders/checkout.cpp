@@ -3,8 +3,10 @@
 // active branch, quantity above 0, price not below its floor); totals, taxes,
 // charges, payment, change and balance are computed here in minor units; the
 // sold quantities leave stock; the invoice number comes from the business's
-// counter row in the same transaction; the customer's figures follow. A
-// repeated request with the same idempotency key answers the first order.
+// counter row in the same transaction; the customer's figures follow what
+// was collected. A repeated request with the same idempotency key answers the
+// first order; the same key with other contents answers 409 with that order.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,12 @@
 #include "core/app/money.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/auth.hpp"
 #include "core/data/timestamp.hpp"
 #include "sales/orders/handlers.hpp"
+#include "sales/orders/orders.hpp"
+#include "sales/orders/stock.hpp"
+#include "sales/settings/settings.hpp"
 #include "sales/orders/totals.hpp"
 
 namespace talvora::sales::orders {
@@ -32,9 +38,9 @@ constexpr std::string_view kProduct =
 constexpr std::string_view kCustomer = "SELECT id FROM customers WHERE id = ? AND business_id = ?";
 constexpr std::string_view kCurrency = "SELECT currency FROM businesses WHERE id = ?";
 constexpr std::string_view kKeyFind =
-    "SELECT order_id FROM order_idempotency_keys WHERE business_id = ? AND idempotency_key = ?";
+    "SELECT order_id, request_hash FROM order_idempotency_keys WHERE business_id = ? AND idempotency_key = ?";
 constexpr std::string_view kKeyClaim =
-    "INSERT INTO order_idempotency_keys (business_id, idempotency_key, created_at) VALUES (?, ?, ?)";
+    "INSERT INTO order_idempotency_keys (business_id, idempotency_key, request_hash, created_at) VALUES (?, ?, ?, ?)";
 constexpr std::string_view kKeySet =
     "UPDATE order_idempotency_keys SET order_id = ? WHERE business_id = ? AND idempotency_key = ?";
 constexpr std::string_view kCounterEnsure =
@@ -44,9 +50,9 @@ constexpr std::string_view kCounterRead = "SELECT last_number FROM order_counter
 constexpr std::string_view kInsertOrder =
     "INSERT INTO orders (business_id, branch_id, invoice_seq, order_number, customer_id, created_by, status, "
     "payment_method, currency, subtotal_minor, tax_minor, included_tax_minor, charges_minor, adjustment_minor, "
-    "total_minor, amount_paid_minor, balance_due_minor, amount_received_minor, change_minor, taxes_json, "
-    "misc_charges_json, placed_at, created_at, updated_at) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "total_minor, amount_paid_minor, balance_due_minor, amount_received_minor, change_minor, collected_usd_minor, "
+    "taxes_json, misc_charges_json, placed_at, created_at, updated_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr std::string_view kInsertItem =
     "INSERT INTO order_items (order_id, business_id, product_id, product_name, sku, barcode, quantity_milli, "
     "unit_price_minor, line_total_minor, tax_name, tax_basis, tax_excluded, warranty_days, position) "
@@ -54,11 +60,9 @@ constexpr std::string_view kInsertItem =
 constexpr std::string_view kInsertPayment =
     "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, paid_at) "
     "VALUES (?, ?, ?, 'sale', ?, ?, ?, ?)";
-constexpr std::string_view kStock =
-    "UPDATE products SET stock_milli = stock_milli - ?, updated_at = ? WHERE id = ? AND business_id = ?";
 constexpr std::string_view kCustomerFigures =
     "UPDATE customers SET total_orders = total_orders + 1, total_spent_minor = total_spent_minor + ?, "
-    "last_visit = ?, updated_at = ? WHERE id = ? AND business_id = ?";
+    "total_spent_usd_minor = total_spent_usd_minor + ?, last_visit = ?, updated_at = ? WHERE id = ? AND business_id = ?";
 
 data::Value opt(const std::optional<std::string>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
 data::Value opt(const std::optional<std::int64_t>& v) { return v ? data::Value(*v) : data::Value(nullptr); }
@@ -77,7 +81,25 @@ struct Body {
     Json charges_json = Json::array();
     std::optional<Minor> received, partial, custom_total;
     std::optional<std::string> key;
+    std::string digest;  // of what the sale is made of, whatever its spelling on the wire
 };
+
+// The request's contents in one canonical text, read back from the parsed
+// figures, so "1" and 1.0 give the same digest.
+std::string request_digest(const Body& b) {
+    Json canonical = {{"method", b.method},
+                      {"customer", b.customer_id ? Json(*b.customer_id) : Json(nullptr)},
+                      {"received", b.received ? Json(*b.received) : Json(nullptr)},
+                      {"partial", b.partial ? Json(*b.partial) : Json(nullptr)},
+                      {"total", b.custom_total ? Json(*b.custom_total) : Json(nullptr)}};
+    Json items = Json::array();
+    for (const auto& it : b.items) items.push_back({it.product_id, it.quantity, it.unit_price});
+    Json charges = Json::array();
+    for (const auto& c : b.charges) charges.push_back({c.name, c.percentage, c.amount});
+    canonical["items"] = std::move(items);
+    canonical["charges"] = std::move(charges);
+    return data::token_digest(canonical.dump());
+}
 
 std::string at(std::string_view list, std::size_t i, std::string_view field) {
     return std::string(list) + "[" + std::to_string(i) + "]." + std::string(field);
@@ -109,11 +131,11 @@ Body read_body(const Request& request) {
         if (!item.contains("quantity")) throw BadRequest(at("items", i, "quantity"), "quantity is required");
         it.quantity = money::milli_of(item["quantity"], at("items", i, "quantity"));
         if (it.quantity <= 0) throw BadRequest(at("items", i, "quantity"), "quantity must be above 0");
-        if (it.quantity > 1'000'000'000) throw BadRequest(at("items", i, "quantity"), "quantity is too large");
+        if (it.quantity > money::kMaxQuantity) throw BadRequest(at("items", i, "quantity"), "quantity is too large");
         if (!item.contains("unitPrice")) throw BadRequest(at("items", i, "unitPrice"), "unitPrice is required");
         it.unit_price = money::minor_of(item["unitPrice"], at("items", i, "unitPrice"));
         if (it.unit_price < 0) throw BadRequest(at("items", i, "unitPrice"), "unitPrice cannot be negative");
-        if (it.unit_price > 100'000'000'000) throw BadRequest(at("items", i, "unitPrice"), "unitPrice is too large");
+        if (it.unit_price > money::kMaxUnitPrice) throw BadRequest(at("items", i, "unitPrice"), "unitPrice is too large");
         b.items.push_back(it);
     }
     b.method = app::require_choice(body, "paymentMethod", {"Cash", "Card", "Digital Wallet"});
@@ -134,20 +156,21 @@ Body read_body(const Request& request) {
             charge.percentage = type != c.end() && type->is_string() && *type == "percentage";
             if (charge.percentage && charge.amount > 10'000)
                 throw BadRequest(at("miscCharges", i, "amount"), "A percentage charge is at most 100");
-            if (!charge.percentage && charge.amount > 100'000'000'000)
+            if (!charge.percentage && charge.amount > money::kMaxUnitPrice)
                 throw BadRequest(at("miscCharges", i, "amount"), "amount is too large");
             b.charges.push_back(charge);
         }
     }
-    b.received = money::optional_minor(body, "amountReceived");
-    b.partial = money::optional_minor(body, "amountPaid");
-    b.custom_total = money::optional_minor(body, "customTotal");
+    b.received = money::optional_minor(body, "amountReceived", 0, money::kMaxAmount);
+    b.partial = money::optional_minor(body, "amountPaid", 0, money::kMaxAmount);
+    b.custom_total = money::optional_minor(body, "customTotal", 0, money::kMaxAmount);
     if (auto key = request.header("Idempotency-Key")) b.key = *key;
     else if (auto k = app::optional_text(body, "idempotencyKey", {0, 200})) b.key = *k;
     if (b.key) {
         if (b.key->empty()) b.key.reset();
         else if (b.key->size() > 200) throw BadRequest("idempotencyKey", "idempotencyKey is at most 200 characters");
     }
+    b.digest = request_digest(b);
     return b;
 }
 
@@ -188,9 +211,9 @@ Product load_product(data::Session& s, const AuthContext& ctx, const Item& item,
     return p;
 }
 
-Json taxes_json(const SaleTotals& t) {
+Json taxes_json(const std::vector<TaxGroupTotal>& groups) {
     Json list = Json::array();
-    for (const auto& g : t.groups)
+    for (const auto& g : groups)
         list.push_back({{"name", g.name},
                         {"percentage", money::minor_json(g.rate)},
                         {"amount", money::minor_json(g.amount)},
@@ -210,27 +233,35 @@ Json charges_json(const Body& b, const SaleTotals& t) {
     return list;
 }
 
-// Creates the order; returns its id. Throws before writing on bad input.
-std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b) {
-    std::vector<Product> products;
+// Writes the order of `products` (a product id of 0 is a line without
+// stock, such as a session charge); returns its id. `per_dollar` prices the
+// collected money in US dollars for the customer's figures.
+std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b, const std::vector<Product>& products,
+                         Minor floor_total, std::optional<double> per_dollar) {
     std::vector<SaleLine> lines;
-    Minor floor_total = 0;
-    for (std::size_t i = 0; i < b.items.size(); ++i) {
-        products.push_back(load_product(s, ctx, b.items[i], i));
-        lines.push_back(products.back().line);
-        const Minor unit_floor = products.back().floor > 0 ? products.back().floor : b.items[i].unit_price;
-        floor_total += money::line_amount(unit_floor, b.items[i].quantity);
-    }
+    for (const auto& p : products) lines.push_back(p.line);
     if (b.customer_id && !s.query_row(kCustomer, {*b.customer_id, ctx.business_id}))
         throw BadRequest("customerId", "Customer not found");
 
     const SaleTotals totals = compute_totals(lines, b.charges);
     Minor total = totals.computed_total;
+    std::vector<TaxGroupTotal> groups = totals.groups;
+    Minor excluded_tax = totals.excluded_tax, included_tax = totals.included_tax;
     if (b.custom_total && *b.custom_total != total) {
         if (*b.custom_total < floor_total)
             throw BadRequest("customTotal", "customTotal cannot be below the minimum of " + money::minor_text(floor_total));
         total = *b.custom_total;
+        // The charged total carries each tax in the computed total's proportion.
+        if (totals.computed_total > 0) {
+            excluded_tax = included_tax = 0;
+            for (auto& g : groups) {
+                g.amount = money::mul_div_round(g.amount, total, totals.computed_total);
+                (g.excluded ? excluded_tax : included_tax) += g.amount;
+            }
+        }
     }
+    // What the tax, charge and line rows leave to the override.
+    const Minor adjustment = total - (totals.subtotal + excluded_tax + totals.charges);
     PaymentSplit pay;
     if (auto err = split_payment(total, b.partial, b.received, pay)) throw BadRequest(err->field, err->message);
 
@@ -243,66 +274,132 @@ std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b)
 
     const auto currency = s.query_row(kCurrency, {ctx.business_id})->get_opt<std::string>(0);
     const std::string now = data::now_timestamp();
+    const Minor collected_usd = in_usd(pay.paid, per_dollar);
     const std::int64_t id = s.insert(
         kInsertOrder,
         {ctx.business_id, ctx.branch_id, seq, number, opt(b.customer_id), ctx.user_id, pay.status, b.method,
-         opt(currency), totals.subtotal, totals.excluded_tax, totals.included_tax, totals.charges,
-         total - totals.computed_total, total, pay.paid, pay.balance,
-         b.received && !b.partial ? data::Value(*b.received) : data::Value(nullptr), pay.change,
-         taxes_json(totals).dump(), charges_json(b, totals).dump(), now, now, now});
+         opt(currency), totals.subtotal, excluded_tax, included_tax, totals.charges, adjustment, total, pay.paid,
+         pay.balance, b.received && !b.partial ? data::Value(*b.received) : data::Value(nullptr), pay.change,
+         collected_usd, taxes_json(groups).dump(), charges_json(b, totals).dump(), now, now, now});
+    std::vector<StockMove> sold;
     for (std::size_t i = 0; i < products.size(); ++i) {
         const auto& p = products[i];
         s.execute(kInsertItem,
-                  {id, ctx.business_id, p.id, p.name, opt(p.sku), opt(p.barcode), p.line.quantity, p.line.unit_price,
-                   totals.line_amounts[i], opt(p.line.tax_name),
+                  {id, ctx.business_id, p.id ? data::Value(p.id) : data::Value(nullptr), p.name, opt(p.sku),
+                   opt(p.barcode), p.line.quantity, p.line.unit_price, totals.line_amounts[i], opt(p.line.tax_name),
                    p.line.tax_name ? data::Value(p.line.tax_rate) : data::Value(nullptr),
                    std::int64_t{p.line.tax_excluded ? 1 : 0}, opt(p.warranty_days), static_cast<std::int64_t>(i)});
-        s.execute(kStock, {p.line.quantity, now, p.id, ctx.business_id});
+        if (p.id) sold.push_back({p.id, -p.line.quantity});
     }
+    move_stock(s, ctx.business_id, std::move(sold), now);
     if (pay.paid > 0) s.execute(kInsertPayment, {id, ctx.business_id, ctx.branch_id, b.method, pay.paid, ctx.user_id, now});
-    if (b.customer_id) s.execute(kCustomerFigures, {total, now, now, *b.customer_id, ctx.business_id});
+    if (b.customer_id)
+        s.execute(kCustomerFigures, {pay.paid, collected_usd, now, now, *b.customer_id, ctx.business_id});
     return id;
 }
 
-std::optional<std::int64_t> existing_order(data::Session& s, std::int64_t business_id, const std::string& key) {
-    auto row = s.query_row(kKeyFind, {business_id, key});
-    if (!row) return std::nullopt;
-    return row->get_opt<std::int64_t>(0);
+// Creates the order of a checkout body; returns its id. Throws before writing on bad input.
+std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b, std::optional<double> per_dollar) {
+    std::vector<Product> products;
+    for (std::size_t i = 0; i < b.items.size(); ++i) products.push_back(load_product(s, ctx, b.items[i], i));
+    // Each line's floor is at most its price; a line beyond the limits is
+    // refused by name when the totals are worked out.
+    Minor floor_total = 0;
+    for (std::size_t i = 0; i < b.items.size(); ++i) {
+        const Minor unit_floor = products[i].floor > 0 ? products[i].floor : b.items[i].unit_price;
+        floor_total = money::add_amount(floor_total,
+                                        money::bounded_amount(money::line_amount(unit_floor, b.items[i].quantity),
+                                                              at("items", i, "quantity")),
+                                        "items");
+    }
+    return write_order(s, ctx, b, products, floor_total, per_dollar);
 }
 
-Response replay(data::Session& s, std::int64_t business_id, std::int64_t order_id) {
-    auto order = load_order(s, business_id, order_id);
+struct KeyUse {
+    std::optional<std::int64_t> order_id;  // none while the first request is still being written
+    std::string digest;
+};
+
+std::optional<KeyUse> key_use(data::Session& s, std::int64_t business_id, const std::string& key) {
+    auto row = s.query_row(kKeyFind, {business_id, key});
+    if (!row) return std::nullopt;
+    return KeyUse{row->get_opt<std::int64_t>(0), row->get_opt<std::string>(1).value_or("")};
+}
+
+// The first order of a key: 200 when this request is the same sale, 409 with
+// that order when the key comes back with other contents (an edited cart
+// retried after an answer was lost).
+Response replay(data::Session& s, std::int64_t business_id, const KeyUse& use, const std::string& digest) {
+    auto order = load_order(s, business_id, *use.order_id);
     if (!order) throw Conflict("This sale was already recorded and has since been deleted");
+    if (!use.digest.empty() && !digest.empty() && use.digest != digest)
+        return app::ok(*order, "This sale was already completed with different lines", 409);
     return app::ok(*order, "Order already recorded");
 }
 
 }  // namespace
 
+Response idempotent_sale(data::Database& db, std::int64_t business_id, const std::optional<std::string>& key,
+                         const std::function<std::int64_t(data::Session&)>& write, const std::string& digest) {
+    return db.with_session([&](data::Session& s) -> Response {
+        if (key)
+            if (auto use = key_use(s, business_id, *key); use && use->order_id) return replay(s, business_id, *use, digest);
+        try {
+            const Json order = s.transaction([&](data::Session& tx) {
+                // Claiming the key first makes a concurrent twin wait here and then fail.
+                if (key)
+                    tx.execute(kKeyClaim, {business_id, *key, digest.empty() ? data::Value(nullptr) : data::Value(digest),
+                                           data::now_timestamp()});
+                const std::int64_t id = write(tx);
+                if (key) tx.execute(kKeySet, {id, business_id, *key});
+                return *load_order(tx, business_id, id);
+            });
+            return app::ok(order, "Order completed successfully", 201);
+        } catch (const data::UniqueViolation& e) {
+            if (!key || e.table() != "order_idempotency_keys") throw;
+            if (auto use = key_use(s, business_id, *key); use && use->order_id) return replay(s, business_id, *use, digest);
+            throw Conflict("This sale is already being recorded");
+        }
+    });
+}
+
+std::optional<std::string> idempotency_key(const Request& request) {
+    auto key = request.header("Idempotency-Key");
+    if (!key || key->empty()) return std::nullopt;
+    if (key->size() > 200) throw BadRequest("idempotencyKey", "idempotencyKey is at most 200 characters");
+    return key;
+}
+
+std::int64_t record_sale(data::Session& tx, const AuthContext& ctx, const SaleInput& sale) {
+    Body b;
+    b.method = sale.method;
+    b.customer_id = sale.customer_id;
+    std::vector<Product> products;
+    for (const auto& line : sale.lines) {
+        Product p;
+        p.id = line.product_id.value_or(0);
+        p.name = line.name;
+        p.line = line.line;
+        products.push_back(std::move(p));
+    }
+    const std::int64_t id = write_order(tx, ctx, b, products, 0, sale.per_dollar);
+    const Json created = *load_order(tx, ctx.business_id, id);
+    data::record_audit(tx, &ctx, "create", "order", id, nullptr, created, "Sale " + created["orderNumber"].get<std::string>());
+    return id;
+}
+
 Response checkout(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business_id = business_of(ctx);
     const Body body = read_body(request);
-    return services.db.with_session([&](data::Session& s) -> Response {
-        if (body.key)
-            if (auto first = existing_order(s, business_id, *body.key)) return replay(s, business_id, *first);
-        try {
-            const Json order = s.transaction([&](data::Session& tx) {
-                // Claiming the key first makes a concurrent twin wait here and then fail.
-                if (body.key) tx.execute(kKeyClaim, {business_id, *body.key, data::now_timestamp()});
-                const std::int64_t id = write_sale(tx, ctx, body);
-                if (body.key) tx.execute(kKeySet, {id, business_id, *body.key});
-                Json created = *load_order(tx, business_id, id);
-                data::record_audit(tx, &ctx, "create", "order", id, nullptr, created,
-                                   "Sale " + created["orderNumber"].get<std::string>());
-                return created;
-            });
-            return app::ok(order, "Order completed successfully", 201);
-        } catch (const data::UniqueViolation& e) {
-            if (!body.key || e.table() != "order_idempotency_keys") throw;
-            if (auto first = existing_order(s, business_id, *body.key)) return replay(s, business_id, *first);
-            throw Conflict("This sale is already being recorded");
-        }
-    });
+    const auto per_dollar = dollar_rate(services.db, business_id);
+    return idempotent_sale(services.db, business_id, body.key, [&](data::Session& tx) {
+        const std::int64_t id = write_sale(tx, ctx, body, per_dollar);
+        const Json created = *load_order(tx, business_id, id);
+        data::record_audit(tx, &ctx, "create", "order", id, nullptr, created,
+                           "Sale " + created["orderNumber"].get<std::string>());
+        return id;
+    }, body.digest);
 }
 
 }  // namespace talvora::sales::orders

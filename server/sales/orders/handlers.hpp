@@ -36,6 +36,9 @@ void register_report_source();
 using app::business_of;
 // The order as the API answers it (SalesOrder), or none when it is not of `business_id`.
 std::optional<Json> load_order(data::Session& s, std::int64_t business_id, std::int64_t order_id);
+// The same, and only when the order is of the caller's active branch (on the
+// main branch also one without a branch), as the lists scope them.
+std::optional<Json> load_scoped_order(data::Session& s, const AuthContext& ctx, std::int64_t order_id);
 // Appends " AND <branch condition>" for `column` to `sql`: the active branch,
 // and on the main branch also records without one.
 void add_branch_scope(std::string& sql, std::vector<data::Value>& params, const AuthContext& ctx,

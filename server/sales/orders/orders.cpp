@@ -2,6 +2,7 @@
 // refund of a sale (stock put back when asked), and the operators' deletion.
 // Every change runs in one transaction and is audited.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
 #include "sales/orders/handlers.hpp"
+#include "sales/orders/stock.hpp"
+#include "sales/settings/settings.hpp"
 
 namespace talvora::sales::orders {
 
@@ -32,7 +35,8 @@ constexpr std::string_view kListColumns =
     "o.balance_due_minor, o.placed_at, o.currency, c.id AS customer_id, c.name AS customer_name, "
     "c.phone AS customer_phone FROM orders o LEFT JOIN customers c ON c.id = o.customer_id ";
 constexpr std::string_view kPay =
-    "UPDATE orders SET amount_paid_minor = ?, balance_due_minor = ?, status = ?, updated_at = ? "
+    "UPDATE orders SET amount_paid_minor = ?, balance_due_minor = ?, status = ?, "
+    "collected_usd_minor = collected_usd_minor + ?, updated_at = ? "
     "WHERE id = ? AND business_id = ? AND amount_paid_minor = ? AND status IN ('Partially Paid', 'Pending')";
 constexpr std::string_view kInsertPayment =
     "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, paid_at) "
@@ -43,10 +47,11 @@ constexpr std::string_view kRefundMark =
 constexpr std::string_view kInsertRefund =
     "INSERT INTO order_refunds (order_id, business_id, branch_id, refund_number, amount_minor, restore_stock, reason, "
     "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr std::string_view kRestock =
-    "UPDATE products SET stock_milli = stock_milli + ?, updated_at = ? WHERE id = ? AND business_id = ?";
-constexpr std::string_view kCustomerRefund =
-    "UPDATE customers SET total_spent_minor = total_spent_minor - ?, updated_at = ? WHERE id = ? AND business_id = ?";
+// Collected money counts for the customer: a later payment adds, a refund
+// takes back what the sale collected, in both figures.
+constexpr std::string_view kCustomerMoney =
+    "UPDATE customers SET total_spent_minor = total_spent_minor + ?, total_spent_usd_minor = total_spent_usd_minor + ?, "
+    "updated_at = ? WHERE id = ? AND business_id = ?";
 constexpr std::string_view kDelete = "DELETE FROM orders WHERE id = ? AND business_id = ?";
 
 Json text_or_null(const data::Row& row, std::string_view column) {
@@ -114,6 +119,25 @@ void add_branch_scope(std::string& sql, std::vector<data::Value>& params, const 
     params.emplace_back(ctx.branch_id);
 }
 
+std::optional<double> dollar_rate(data::Database& db, std::int64_t business_id) {
+    auto row = db.query_row("SELECT currency FROM businesses WHERE id = ?", {business_id});
+    const auto currency = row ? row->get_opt<std::string>(0) : std::nullopt;
+    return settings::units_per_dollar(currency.value_or("USD"));
+}
+
+std::int64_t in_usd(std::int64_t amount, std::optional<double> per_dollar) {
+    if (!per_dollar || !(*per_dollar > 0)) return 0;
+    return std::llround(static_cast<double>(amount) / *per_dollar);
+}
+
+std::optional<Json> load_scoped_order(data::Session& s, const AuthContext& ctx, std::int64_t order_id) {
+    std::string sql = "SELECT o.id FROM orders o WHERE o.id = ? AND o.business_id = ?";
+    std::vector<data::Value> params{order_id, ctx.business_id};
+    add_branch_scope(sql, params, ctx, "o.branch_id");
+    if (!s.query_row(sql, params)) return std::nullopt;
+    return load_order(s, ctx.business_id, order_id);
+}
+
 std::optional<Json> load_order(data::Session& s, std::int64_t business_id, std::int64_t order_id) {
     auto row = s.query_row(kOrder, {order_id, business_id});
     if (!row) return std::nullopt;
@@ -170,7 +194,9 @@ std::optional<Json> load_order(data::Session& s, std::int64_t business_id, std::
 }
 
 // GET /admin/orders: the active branch's sales, newest first; filters
-// "status" and "search" (invoice number or customer name). Paging form (a).
+// "status", "search" (invoice number or customer name), "mine=true" (the
+// caller's own sales) and "from" (placed at or after a UTC time stamp such as
+// "2026-12-18T23:00:00.000Z"). Paging form (a).
 Response list_orders(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business_id = business_of(ctx);
@@ -178,12 +204,27 @@ Response list_orders(Request& request, Services& services) {
     std::string where = "WHERE o.business_id = ?";
     std::vector<data::Value> params{business_id};
     add_branch_scope(where, params, ctx, "o.branch_id");
+    if (auto mine = request.query_param("mine"); mine && !mine->empty()) {
+        if (*mine != "true" && *mine != "false") throw BadRequest("mine", "mine must be true or false");
+        if (*mine == "true") {
+            where += " AND o.created_by = ?";
+            params.emplace_back(ctx.user_id);
+        }
+    }
+    if (auto from = request.query_param("from"); from && !from->empty()) {
+        const auto when = data::parse_timestamp(*from);
+        if (!when) throw BadRequest("from", "from must be a UTC time stamp (YYYY-MM-DDTHH:MM:SS.sssZ)");
+        where += " AND o.placed_at >= ?";
+        params.emplace_back(data::format_timestamp(*when));
+    }
     if (auto status = request.query_param("status"); status && !status->empty() && *status != "all") {
         where += " AND o.status = ?";
         params.emplace_back(*status);
     }
+    bool searching = false;
     if (auto search = request.query_param("search"); search && !search->empty()) {
         if (search->size() > 100) throw BadRequest("search", "search is at most 100 characters");
+        searching = true;
         std::string pattern;
         for (char c : *search) {
             if (c == '%' || c == '_' || c == '\\') pattern += '\\';
@@ -194,10 +235,9 @@ Response list_orders(Request& request, Services& services) {
         params.emplace_back("%" + pattern + "%");
     }
     return services.db.with_session([&](data::Session& s) {
-        const auto count = s.query_row("SELECT COUNT(*) FROM orders o LEFT JOIN customers c ON c.id = o.customer_id " +
-                                           where,
-                                       params)
-                               ->get<std::int64_t>(0);
+        // The customer's name matters to the count only when searching.
+        const std::string counted = searching ? "orders o LEFT JOIN customers c ON c.id = o.customer_id " : "orders o ";
+        const auto count = s.query_row("SELECT COUNT(*) FROM " + counted + where, params)->get<std::int64_t>(0);
         auto page_params = params;
         page_params.emplace_back(static_cast<std::int64_t>(paging.limit));
         page_params.emplace_back(paging.offset());
@@ -225,10 +265,11 @@ Response list_orders(Request& request, Services& services) {
 }
 
 Response get_order(Request& request, Services& services) {
-    const std::int64_t business_id = business_of(*request.auth);
+    const AuthContext& ctx = *request.auth;
+    business_of(ctx);
     const std::int64_t id = request.id_param();
     return services.db.with_session([&](data::Session& s) {
-        auto order = load_order(s, business_id, id);
+        auto order = load_scoped_order(s, ctx, id);
         if (!order) throw NotFound("Order not found");
         return app::ok(*order);
     });
@@ -244,10 +285,12 @@ Response record_payment(Request& request, Services& services) {
     const Json& body = app::object_body(request);
     const money::Minor cumulative = money::require_minor(body, "amountPaid");
     const auto method = app::optional_choice(body, "paymentMethod", {"Cash", "Card", "Digital Wallet"});
+    const auto per_dollar = dollar_rate(services.db, business_id);
     return services.db.transaction([&](data::Session& s) {
-        auto before = load_order(s, business_id, id);
+        auto before = load_scoped_order(s, ctx, id);
         if (!before) throw NotFound("Order not found");
-        auto row = s.query_row("SELECT total_minor, amount_paid_minor, status, payment_method FROM orders WHERE id = ?", {id});
+        auto row = s.query_row(
+            "SELECT total_minor, amount_paid_minor, status, payment_method, customer_id FROM orders WHERE id = ?", {id});
         const money::Minor total = row->get<std::int64_t>(0);
         const money::Minor paid = row->get<std::int64_t>(1);
         const std::string status = row->get<std::string>(2);
@@ -260,10 +303,14 @@ Response record_payment(Request& request, Services& services) {
             throw BadRequest("amountPaid", "The payment exceeds the balance due of " + money::minor_text(total - paid));
         const std::string now = data::now_timestamp();
         const std::string next = cumulative == total ? "Paid" : "Partially Paid";
-        if (s.execute(kPay, {cumulative, total - cumulative, next, now, id, business_id, paid}) != 1)
+        const money::Minor collected = cumulative - paid;
+        const money::Minor collected_usd = in_usd(collected, per_dollar);
+        if (s.execute(kPay, {cumulative, total - cumulative, next, collected_usd, now, id, business_id, paid}) != 1)
             throw Conflict("The order changed meanwhile; reload it and try again");
         s.execute(kInsertPayment, {id, business_id, ctx.branch_id, method.value_or(row->get<std::string>(3)),
-                                   cumulative - paid, ctx.user_id, now});
+                                   collected, ctx.user_id, now});
+        if (auto customer = row->get_opt<std::int64_t>(4))
+            s.execute(kCustomerMoney, {collected, collected_usd, now, *customer, business_id});
         Json after = *load_order(s, business_id, id);
         data::record_audit(s, &ctx, "update", "order", id, *before, after,
                            "Payment of " + money::minor_text(cumulative - paid) + " on " +
@@ -283,7 +330,7 @@ Response refund_order(Request& request, Services& services) {
     auto reason = app::optional_text(body, "reason", {0, 500});
     if (reason && reason->empty()) reason.reset();
     return services.db.transaction([&](data::Session& s) {
-        auto before = load_order(s, business_id, id);
+        auto before = load_scoped_order(s, ctx, id);
         if (!before) throw NotFound("Order not found");
         const std::string now = data::now_timestamp();
         if (s.execute(kRefundMark, {now, id, business_id}) != 1) {
@@ -291,18 +338,22 @@ Response refund_order(Request& request, Services& services) {
             throw Conflict(status == "Refunded" ? "This order has already been refunded"
                                                 : "Only paid or partly paid orders can be refunded");
         }
-        auto row = s.query_row("SELECT amount_paid_minor, total_minor, customer_id, order_number FROM orders WHERE id = ?", {id});
+        auto row = s.query_row(
+            "SELECT amount_paid_minor, collected_usd_minor, customer_id, order_number FROM orders WHERE id = ?", {id});
         const money::Minor amount = row->get<std::int64_t>(0);
         s.execute(kInsertRefund, {id, business_id, ctx.branch_id, "REF-" + row->get<std::string>(3), amount,
                                   std::int64_t{restore ? 1 : 0}, reason ? data::Value(*reason) : data::Value(nullptr),
                                   ctx.user_id, now});
-        if (restore)
+        if (restore) {
+            std::vector<StockMove> returned;
             for (const auto& item : s.query("SELECT product_id, quantity_milli FROM order_items WHERE order_id = ? "
                                             "AND product_id IS NOT NULL",
                                             {id}))
-                s.execute(kRestock, {item.get<std::int64_t>(1), now, item.get<std::int64_t>(0), business_id});
+                returned.push_back({item.get<std::int64_t>(0), item.get<std::int64_t>(1)});
+            move_stock(s, business_id, std::move(returned), now);
+        }
         if (auto customer = row->get_opt<std::int64_t>(2))
-            s.execute(kCustomerRefund, {row->get<std::int64_t>(1), now, *customer, business_id});
+            s.execute(kCustomerMoney, {-amount, -row->get<std::int64_t>(1), now, *customer, business_id});
         Json after = *load_order(s, business_id, id);
         data::record_audit(s, &ctx, "update", "order", id, *before, after,
                            "Refund of " + after["orderNumber"].get<std::string>() +
@@ -317,7 +368,7 @@ Response delete_order(Request& request, Services& services) {
     require_operator(ctx);
     const std::int64_t id = request.id_param();
     return services.db.transaction([&](data::Session& s) {
-        auto before = load_order(s, business_id, id);
+        auto before = load_scoped_order(s, ctx, id);
         if (!before) throw NotFound("Order not found");
         s.execute(kDelete, {id, business_id});
         data::record_audit(s, &ctx, "delete", "order", id, *before, nullptr,
@@ -337,7 +388,7 @@ Response bulk_delete_orders(Request& request, Services& services) {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return services.db.transaction([&](data::Session& s) {
         for (auto id : ids) {
-            auto before = load_order(s, business_id, id);
+            auto before = load_scoped_order(s, ctx, id);
             if (!before) throw NotFound("Order not found");
             s.execute(kDelete, {id, business_id});
             data::record_audit(s, &ctx, "delete", "order", id, *before, nullptr,

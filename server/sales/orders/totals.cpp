@@ -1,16 +1,20 @@
 // Sale totals in exact minor units; see totals.hpp.
 #include "sales/orders/totals.hpp"
 
+#include <string>
+
 namespace talvora::sales::orders {
 
 SaleTotals compute_totals(const std::vector<SaleLine>& lines, const std::vector<SaleCharge>& charges) {
     SaleTotals t;
     // Group bases (net or gross line amounts) before the one rounding.
     std::vector<Minor> bases;
-    for (const auto& line : lines) {
-        const Minor amount = money::line_amount(line.unit_price, line.quantity);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const Minor amount = money::bounded_amount(money::line_amount(line.unit_price, line.quantity),
+                                                   "items[" + std::to_string(i) + "].quantity");
         t.line_amounts.push_back(amount);
-        t.subtotal += amount;
+        t.subtotal = money::add_amount(t.subtotal, amount, "items");
         if (!line.tax_name || line.tax_rate <= 0) continue;
         std::size_t g = 0;
         for (; g < t.groups.size(); ++g) {
@@ -27,14 +31,18 @@ SaleTotals compute_totals(const std::vector<SaleLine>& lines, const std::vector<
         auto& group = t.groups[g];
         group.amount = group.excluded ? money::tax_on_net(bases[g], group.rate)
                                       : money::mul_div_round(bases[g], group.rate, 10'000 + group.rate);
-        (group.excluded ? t.excluded_tax : t.included_tax) += group.amount;
+        Minor& sum = group.excluded ? t.excluded_tax : t.included_tax;
+        sum = money::add_amount(sum, group.amount, "items");
     }
-    for (const auto& charge : charges) {
-        const Minor amount = charge.percentage ? money::mul_div_round(t.subtotal, charge.amount, 10'000) : charge.amount;
+    for (std::size_t i = 0; i < charges.size(); ++i) {
+        const auto& charge = charges[i];
+        const Minor amount = money::bounded_amount(
+            charge.percentage ? money::mul_div_round(t.subtotal, charge.amount, 10'000) : charge.amount,
+            "miscCharges[" + std::to_string(i) + "].amount");
         t.charge_amounts.push_back(amount);
-        t.charges += amount;
+        t.charges = money::add_amount(t.charges, amount, "miscCharges");
     }
-    t.computed_total = t.subtotal + t.excluded_tax + t.charges;
+    t.computed_total = money::add_amount(money::add_amount(t.subtotal, t.excluded_tax, "items"), t.charges, "miscCharges");
     return t;
 }
 

@@ -52,6 +52,8 @@ struct SaleTotals {
 // Lines are grouped by tax name, kind and rate; each group's tax is computed
 // once on the group's net (excluded) or gross (included) amount and rounded
 // half away from zero. A percentage charge is taken of the subtotal, before tax.
+// A figure beyond money::kMaxAmount throws BadRequest naming the line
+// ("items[i].quantity"), the lines ("items") or the charges ("miscCharges...").
 SaleTotals compute_totals(const std::vector<SaleLine>& lines, const std::vector<SaleCharge>& charges);
 
 struct PaymentSplit {

@@ -122,7 +122,12 @@ Response unified_list(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         std::vector<UnifiedEntry> merged;
         std::int64_t total = 0;
-        for (const auto& [source_type, source] : sources()) {
+        // Later sources first, so that on equal time stamps a refund or a
+        // balance payment (registered after the sales it follows) reads as
+        // newer than its sale; the stable sort keeps each source's own order.
+        const auto& all = sources();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            const auto& [source_type, source] = *it;
             if (type && *type != source_type) continue;
             UnifiedPart part = source(s, ctx, filter);
             total += part.total;

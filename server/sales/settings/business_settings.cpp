@@ -1,11 +1,13 @@
 // The settings record of a business (see settings.hpp): read from the
-// businesses row and its business_settings row, with the active branch's
-// name and contact data in place of the business's when a branch other than
-// the main one is active; changed by PATCH /admin/settings (currency, tax
-// rate, time zone, hours, invoice terms; also name, phone and address for the
-// main-location editor) and PATCH /admin/settings/profile. Every change is
-// validated in full before anything is written, written in one transaction
-// and recorded by the audit hook as an update of the "business".
+// businesses row and its business_settings row. While a branch other than
+// the main one is active, the name and contact data (name, e-mail, phone,
+// address, country) are the branch's own, read from and written to its
+// branches row; everything else stays the business's. Changed by PATCH
+// /admin/settings (currency, tax rate, time zone, hours, invoice terms; also
+// name, phone and address of the main record for the locations editor) and
+// PATCH /admin/settings/profile. Every change is validated in full before
+// anything is written, written in one transaction and recorded by the audit
+// hook as an update of the "business" (and of the "branch" for its own data).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -47,6 +49,7 @@ LEFT JOIN business_settings s ON s.business_id = b.id
 WHERE b.id = ?)";
 constexpr std::string_view kBranchContact =
     "SELECT name, phone, email, address, country FROM branches WHERE id = ? AND business_id = ? AND is_main = 0";
+constexpr const char* kBranchNameTaken = "A branch with this name already exists";
 constexpr std::string_view kEnsureSettingsRow =
     "INSERT INTO business_settings (business_id) VALUES (?) ON CONFLICT (business_id) DO NOTHING";
 constexpr std::string_view kUploadedImage =
@@ -113,6 +116,12 @@ Flags activity_of(data::Session& session, std::int64_t business_id) {
     return flags;
 }
 
+// A branch other than the main one is active: the contact fields are its own.
+bool in_branch(const AuthContext& ctx) { return !ctx.branch_is_main && ctx.branch_id != 0; }
+
+// The contact fields a branch keeps itself; field and column share the name.
+constexpr const char* kBranchContactFields[] = {"name", "phone", "email", "address", "country"};
+
 // The BusinessSettings record the client reads.
 Json settings_json(data::Session& session, const AuthContext& ctx, const std::string& base_url, const Flags& flags) {
     auto row = session.query_row(kSettingsOfBusiness, {ctx.business_id});
@@ -144,14 +153,11 @@ Json settings_json(data::Session& session, const AuthContext& ctx, const std::st
         {"hasTransactions", flags.invoices},
         {"hasHRMSActivity", flags.hrms},
     };
-    if (!ctx.branch_is_main && ctx.branch_id) {
-        if (auto branch = session.query_row(kBranchContact, {ctx.branch_id, ctx.business_id})) {
-            for (const auto& [field, column] : std::initializer_list<std::pair<const char*, const char*>>{
-                     {"name", "name"}, {"phone", "phone"}, {"email", "email"}, {"address", "address"},
-                     {"country", "country"}}) {
-                if (std::string value = text_of(*branch, column); !value.empty()) record[field] = value;
-            }
-        }
+    if (in_branch(ctx)) {
+        // The branch's own contact data, blanks included: the business's
+        // never stands in for them, so saving the form cannot copy it over.
+        if (auto branch = session.query_row(kBranchContact, {ctx.branch_id, ctx.business_id}))
+            for (const char* field : kBranchContactFields) record[field] = text_of(*branch, field);
     }
     return record;
 }
@@ -188,6 +194,7 @@ struct Change {
 struct Changes {
     std::vector<Change> business;  // businesses columns
     std::vector<Change> settings;  // business_settings columns
+    std::vector<Change> branch;    // the active branch's columns (branch mode)
     std::optional<std::string> currency;
     bool general = false;  // touches a field that needs "system_settings"
 };
@@ -303,9 +310,23 @@ ProfileFields read_profile(const Json& body) {
     return p;
 }
 
-void write(data::Session& session, std::int64_t business_id, const Changes& c) {
+// In branch mode the profile's contact fields belong to the branch.
+void move_contact_to_branch(const AuthContext& ctx, Changes& c) {
+    if (!in_branch(ctx)) return;
+    auto contact = [](const Change& change) {
+        return std::any_of(std::begin(kBranchContactFields), std::end(kBranchContactFields),
+                           [&](const char* field) { return change.column == field; });
+    };
+    for (const auto& change : c.business)
+        if (contact(change)) c.branch.push_back(change);
+    c.business.erase(std::remove_if(c.business.begin(), c.business.end(), contact), c.business.end());
+}
+
+void write(data::Session& session, const AuthContext& ctx, const Changes& c) {
     const std::string now = data::now_timestamp();
-    auto update = [&](const std::string& table, const std::string& key, const std::vector<Change>& changes) {
+    // `where` names the row with the trailing parameters `keys`.
+    auto update = [&](const std::string& table, const std::string& where, const std::vector<data::Value>& keys,
+                      const std::vector<Change>& changes) {
         if (changes.empty()) return;
         std::string sql = "UPDATE " + table + " SET ";
         std::vector<data::Value> params;
@@ -313,17 +334,50 @@ void write(data::Session& session, std::int64_t business_id, const Changes& c) {
             sql += change.column + " = ?, ";
             params.push_back(change.value);
         }
-        sql += "updated_at = ? WHERE " + key + " = ?";
+        sql += "updated_at = ? WHERE " + where;
         params.emplace_back(now);
-        params.emplace_back(business_id);
+        params.insert(params.end(), keys.begin(), keys.end());
         session.execute(sql, params);
     };
-    update("businesses", "id", c.business);
-    if (!c.settings.empty()) session.execute(kEnsureSettingsRow, {business_id});
-    update("business_settings", "business_id", c.settings);
+    update("businesses", "id = ?", {ctx.business_id}, c.business);
+    if (!c.settings.empty()) session.execute(kEnsureSettingsRow, {ctx.business_id});
+    update("business_settings", "business_id = ?", {ctx.business_id}, c.settings);
+    try {
+        update("branches", "id = ? AND business_id = ? AND is_main = 0", {ctx.branch_id, ctx.business_id}, c.branch);
+    } catch (const data::UniqueViolation&) {
+        throw Conflict(kBranchNameTaken);  // the whole change rolls back
+    }
 }
 
-// Applies `changes` with the currency lock and the audit entry; answers the
+// The audit entries of a change: the business's, and in branch mode the
+// branch's own for its contact fields, each with only its own fields.
+void record_change(data::Session& session, const AuthContext& ctx, const Changes& changes, const Json& before,
+                   const Json& after) {
+    if (!in_branch(ctx)) {
+        data::record_audit(session, &ctx, "update", "business", ctx.business_id, audit_record(before),
+                           audit_record(after));
+        return;
+    }
+    if (!changes.business.empty() || !changes.settings.empty()) {
+        Json business_before = audit_record(before), business_after = audit_record(after);
+        for (const char* field : kBranchContactFields) {
+            business_before.erase(field);
+            business_after.erase(field);
+        }
+        data::record_audit(session, &ctx, "update", "business", ctx.business_id, business_before, business_after);
+    }
+    if (!changes.branch.empty()) {
+        Json branch_before = Json::object(), branch_after = Json::object();
+        for (const char* field : kBranchContactFields) {
+            branch_before[field] = before[field];
+            branch_after[field] = after[field];
+        }
+        data::record_audit(session, &ctx, "update", "branch", ctx.branch_id, branch_before, branch_after,
+                           "Branch updated");
+    }
+}
+
+// Applies `changes` with the currency lock and the audit entries; answers the
 // record as it now stands.
 Response apply(Request& request, app::Services& services, const std::function<Changes(data::Session&)>& prepare) {
     const AuthContext& ctx = *request.auth;
@@ -334,11 +388,10 @@ Response apply(Request& request, app::Services& services, const std::function<Ch
         if (changes.currency && *changes.currency != before["currency"] && (flags.invoices || flags.hrms))
             throw Conflict(std::string("Currency is locked after the first ") +
                            (flags.invoices ? "invoice" : "HRMS financial record (claim or payroll)") + " is created.");
-        if (changes.business.empty() && changes.settings.empty()) return before;
-        write(session, ctx.business_id, changes);
+        if (changes.business.empty() && changes.settings.empty() && changes.branch.empty()) return before;
+        write(session, ctx, changes);
         Json after = settings_json(session, ctx, services.public_base_url, flags);
-        data::record_audit(session, &ctx, "update", "business", ctx.business_id, audit_record(before),
-                           audit_record(after));
+        record_change(session, ctx, changes, before, after);
         return after;
     });
     return app::ok(record, "Settings saved");
@@ -389,6 +442,7 @@ Response update_profile(Request& request, app::Services& services) {
             if (*fields.logo) logo = stored_logo(session, ctx, services.public_base_url, **fields.logo);
             changes.business.push_back({"logo", value_of(logo)});
         }
+        move_contact_to_branch(ctx, changes);
         return changes;
     });
 }

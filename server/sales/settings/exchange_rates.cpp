@@ -18,6 +18,7 @@
 
 #include "core/api/errors.hpp"
 #include "sales/settings/handlers.hpp"
+#include "sales/settings/settings.hpp"
 
 namespace talvora::sales::settings {
 
@@ -171,6 +172,12 @@ Response latest_rates(Request& request, app::Services&) {
         rates[code] = base == "USD" ? rate : Json(std::round(value * 1e6) / 1e6);
     }
     return Response::json({{"base", base}, {"date", table.date}, {"rates", std::move(rates)}, {"source", table.source}});
+}
+
+std::optional<double> units_per_dollar(const std::string& currency) {
+    const Table table = dollar_table();
+    if (!table.rates.contains(currency)) return std::nullopt;
+    return table.rates[currency].get<double>();
 }
 
 }  // namespace talvora::sales::settings

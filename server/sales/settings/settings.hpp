@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ void add_activity_check(std::string kind /* "invoice" | "hrms" */, ActivityCheck
 // "hrms"), in the caller's transaction. The mark stays when the records are
 // removed later, so the currency stays locked. Optional beside a check.
 void mark_activity(data::Session& session, std::int64_t business_id, std::string_view kind);
+
+// Units of `currency` per US dollar from the table GET /exchange-rates/latest
+// serves; none for a currency the table does not list. May fetch the
+// configured source (bounded by its time-out): call it outside transactions.
+std::optional<double> units_per_dollar(const std::string& currency);
 
 // The 20 currency codes a business may choose, in the picker's order.
 const std::vector<std::string>& currency_codes();

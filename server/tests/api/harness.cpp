@@ -1,6 +1,8 @@
 // The API test harness (see harness.hpp).
 #include "harness.hpp"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -123,10 +125,13 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
     return it->second;
 }
 
-ServerProcess::ServerProcess(const TestDatabase& database, std::vector<std::string> extra_args) {
+ServerProcess::ServerProcess(const TestDatabase& database, std::vector<std::string> extra_args, std::string location) {
     log_path_ = database.dir() / "server.log";
     std::vector<std::string> args = {TALVORA_SERVER_BIN, "--port", "0", "--data-dir", database.dir().string(),
-                                     "--database", database.location(), "--threads", "4", "--log-level", "info"};
+                                     "--database", location.empty() ? database.location() : location,
+                                     "--threads", "4"};
+    if (std::find(extra_args.begin(), extra_args.end(), "--log-level") == extra_args.end())
+        extra_args.insert(extra_args.begin(), {"--log-level", "info"});
     for (auto& a : extra_args) args.push_back(std::move(a));
 
     int pipefd[2];
@@ -303,6 +308,27 @@ std::int64_t create_user(data::Database& db, std::int64_t business_id, const std
 
 std::string token_for(data::Database& db, std::int64_t user_id) {
     return db.with_session([&](data::Session& s) { return data::issue_token(s, user_id).token; });
+}
+
+WriteLock::WriteLock(data::Database& db, const std::string& table) {
+    thread_ = std::thread([this, &db, table] {
+        db.with_session([&](data::Session& s) {
+            s.transaction([&](data::Session& t) {
+                if (t.dialect() == data::Dialect::postgres) t.execute("LOCK TABLE " + table + " IN EXCLUSIVE MODE");
+                held_.set_value();
+                released_.get_future().wait();
+            });
+        });
+    });
+    held_.get_future().wait();
+}
+
+WriteLock::~WriteLock() { release(); }
+
+void WriteLock::release() {
+    if (!thread_.joinable()) return;
+    released_.set_value();
+    thread_.join();
 }
 
 std::string bearer(const std::string& token) { return "Authorization: Bearer " + token; }

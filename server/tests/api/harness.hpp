@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,7 +58,8 @@ struct HttpResponse {
 // <dir>/server.log, shown when a test fails.
 class ServerProcess {
 public:
-    ServerProcess(const TestDatabase& database, std::vector<std::string> extra_args = {});
+    // `location`, when given, replaces the database's own (a proxy in front of it).
+    ServerProcess(const TestDatabase& database, std::vector<std::string> extra_args = {}, std::string location = {});
     ~ServerProcess();
 
     int port() const noexcept { return port_; }
@@ -109,6 +112,22 @@ std::int64_t create_user(data::Database& db, std::int64_t business_id, const std
                          const std::string& codes = "[]", const std::string& name = "Test User");
 std::string token_for(data::Database& db, std::int64_t user_id);
 std::string bearer(const std::string& token);
+
+// Holds the write lock on `table` from the test's own connection until
+// release() (or the end of the scope): SQLite's write lock, or an EXCLUSIVE
+// table lock on PostgreSQL (reads go on, writes wait).
+class WriteLock {
+public:
+    WriteLock(data::Database& db, const std::string& table);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    void release();
+
+private:
+    std::promise<void> held_, released_;
+    std::thread thread_;
+};
 
 // A valid 1x1 PNG.
 std::string tiny_png();

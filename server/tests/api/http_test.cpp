@@ -7,6 +7,7 @@
 
 #include "core/data/audit.hpp"
 #include "core/data/auth.hpp"
+#include "core/http/web.hpp"
 #include "harness.hpp"
 
 namespace talvora {
@@ -150,7 +151,7 @@ TEST_F(HttpTest, ActivityLogIsScopedNewestFirstAndPaged) {
         {"", 20, {{"page", 1}, {"limit", 20}, {"total", 46}, {"totalPages", 3}}},
         {"?page=3&limit=20", 6, {{"page", 3}, {"limit", 20}, {"total", 46}, {"totalPages", 3}}},
         {"?page=4", 0, {{"page", 4}, {"limit", 20}, {"total", 46}, {"totalPages", 3}}},
-        {"?limit=500", 46, {{"page", 1}, {"limit", 100}, {"total", 46}, {"totalPages", 1}}},
+        {"?limit=500", 46, {{"page", 1}, {"limit", 500}, {"total", 46}, {"totalPages", 1}}},
         {"?page=2&limit=7", 7, {{"page", 2}, {"limit", 7}, {"total", 46}, {"totalPages", 7}}},
     };
     for (const auto& c : cases) {
@@ -180,7 +181,7 @@ TEST_F(HttpTest, ActivityLogIsScopedNewestFirstAndPaged) {
     EXPECT_EQ(first[1]["details"]["name"], "Product 45");
     EXPECT_TRUE(first[1]["createdAt"].is_string());
 
-    for (const char* bad : {"?page=0", "?page=x", "?limit=many"}) {
+    for (const char* bad : {"?page=0", "?page=x", "?limit=many", "?search=caf%E9", "?search=%C0%AF"}) {
         auto r = request("GET", url(std::string("/api/v1/activity-log") + bad), "", {bearer(owner)});
         EXPECT_EQ(r.status, 400) << bad;
         EXPECT_TRUE(r.json().contains("field")) << bad;
@@ -192,6 +193,11 @@ TEST_F(HttpTest, BodyChecksAndLimits) {
     auto bad = request("POST", url("/api/v1/upload"), "{\"name\": ", {bearer(owner), json});
     EXPECT_EQ(bad.status, 400);
     EXPECT_EQ(bad.json(), Json::parse(R"({"message":"Invalid JSON body","field":"body"})"));
+    // Bytes after the value, a NUL first, are not ignored.
+    auto trailing = request("POST", url("/api/v1/user/login"),
+                            std::string(R"({"email":"a@example.com","password":"Secret123"})") + '\0' + "garbage", {json});
+    EXPECT_EQ(trailing.status, 400);
+    EXPECT_EQ(trailing.json().value("field", ""), "body");
 
     const std::string big(kBodyLimit + 1, 'x');
     struct Case {
@@ -279,6 +285,20 @@ TEST_F(HttpTest, WebModeServesTheInterface) {
     EXPECT_EQ(start.header("Cache-Control").value_or(""), "no-cache");
     EXPECT_NE(start.body.find("<html"), std::string::npos);
 
+    // The page may not be framed, and runs only this origin's scripts and
+    // the inline ones it was built with.
+    const std::string policy = start.header("Content-Security-Policy").value_or("");
+    EXPECT_EQ(start.header("X-Frame-Options").value_or(""), "DENY");
+    EXPECT_EQ(start.header("X-Content-Type-Options").value_or(""), "nosniff");
+    EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+    const std::size_t scripts_at = policy.find("script-src 'self' ");
+    ASSERT_NE(scripts_at, std::string::npos) << policy;
+    const std::string scripts = policy.substr(scripts_at, policy.find(';', scripts_at) - scripts_at);
+    EXPECT_EQ(scripts.find("'unsafe-inline'"), std::string::npos) << scripts;
+    const auto digests = http::inline_script_digests(start.body);
+    EXPECT_FALSE(digests.empty()) << "the start page has its theme script inline";
+    for (const auto& digest : digests) EXPECT_NE(policy.find(digest), std::string::npos) << digest;
+
     for (const char* route : {"/admin/pos", "/login", "/admin/pos/", "/index.html", "/super-admin/activity-logs?x=1"}) {
         auto r = request("GET", url(route));
         EXPECT_EQ(r.status, 200) << route;
@@ -293,6 +313,7 @@ TEST_F(HttpTest, WebModeServesTheInterface) {
     ASSERT_TRUE(script.ends_with(".js")) << script;
     auto plain = request("GET", url(script));
     EXPECT_EQ(plain.status, 200);
+    EXPECT_FALSE(plain.header("Content-Security-Policy")) << "only pages carry the policy";
     EXPECT_EQ(plain.header("Content-Type").value_or(""), "text/javascript");
     EXPECT_EQ(plain.header("Cache-Control").value_or(""), "public, max-age=31536000, immutable");
     EXPECT_FALSE(plain.header("Content-Encoding"));

@@ -212,6 +212,11 @@ TEST_F(RouterTest, FailuresMapToEnvelopes) {
     const Case cases[] = {
         {"POST", "/api/v1/t/json", R"({"a":[1,2]})", 201, {{"data", {{"a", {1, 2}}}}}},
         {"POST", "/api/v1/t/json", "{\"a\":", 400, {{"message", "Invalid JSON body"}, {"field", "body"}}},
+        {"POST", "/api/v1/t/json", std::string("{\"a\":1}\0garbage", 15), 400,
+         {{"message", "Invalid JSON body"}, {"field", "body"}}},
+        {"POST", "/api/v1/t/json", std::string("{\"a\":1}\0", 8), 400, {{"message", "Invalid JSON body"}, {"field", "body"}}},
+        {"POST", "/api/v1/t/json", R"({"a":1} {"a":2})", 400, {{"message", "Invalid JSON body"}, {"field", "body"}}},
+        {"POST", "/api/v1/t/json", "{\"a\":1}\r\n ", 201, {{"data", {{"a", 1}}}}},
         {"POST", "/api/v1/t/json", "[1]", 400, {{"message", "Request body must be a JSON object"}, {"field", "body"}}},
         {"POST", "/api/v1/t/named", R"({"name":" "})", 400, {{"message", "name is required"}, {"field", "name"}}},
         {"GET", "/api/v1/t/conflict", "", 409, {{"message", "Name already in use"}}},

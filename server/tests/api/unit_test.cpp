@@ -51,7 +51,9 @@ TEST(UnitEnvelope, PagingParameters) {
         {{{"page", "3"}, {"limit", "50"}}, 3, 50, ""},
         {{{"limit", "0"}}, 1, 1, ""},
         {{{"limit", "-4"}}, 1, 1, ""},
-        {{{"limit", "1000"}}, 1, 100, ""},
+        {{{"limit", "1000"}}, 1, 1000, ""},
+        {{{"limit", "2000"}}, 1, 2000, ""},
+        {{{"limit", "5000"}}, 1, 2000, ""},
         {{{"page", "0"}}, 0, 0, "page"},
         {{{"page", "-1"}}, 0, 0, "page"},
         {{{"page", "2x"}}, 0, 0, "page"},
@@ -271,6 +273,24 @@ TEST(UnitWeb, BrotliNegotiation) {
                           {"BR", true},           {"gzip", false},             {"br;q=0", false},
                           {"br;q=0.0, gzip", false}, {"", false},              {"brotli", false}};
     for (const auto& c : cases) EXPECT_EQ(http::accepts_brotli(c.header), c.br) << c.header;
+}
+
+TEST(UnitWeb, InlineScriptsOfAPageAreHashedAndDataBlocksAreNot) {
+    const std::string alert = "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='";  // alert(1)
+    const std::string go = "'sha256-5KYv+PUboo5h+0+YAtGRPbwv5d/QxzHslP4YGnUaxRw='";     // go()
+    struct Case {
+        const char* html;
+        std::vector<std::string> digests;
+    };
+    const Case cases[] = {
+        {"<script>alert(1)</script>", {alert}},
+        {"<SCRIPT type=\"module\">alert(1)</SCRIPT><script type='text/javascript'>go()</script>", {alert, go}},
+        {"<script type=\"application/ld+json\">alert(1)</script>", {}},
+        {"<script src=\"/assets/a.js\">alert(1)</script><script data-src=x>go()</script>", {go}},
+        {"<script async>go()</script><script>unclosed", {go}},
+        {"<p>no scripts</p>", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(http::inline_script_digests(c.html), c.digests) << c.html;
 }
 
 }  // namespace

@@ -83,6 +83,16 @@ TEST_F(UploadTest, StoresAndServesBackAnAllowedFile) {
     EXPECT_NE(again.json()["data"]["key"], key);
 }
 
+TEST_F(UploadTest, FileNameThatIsNotUtf8IsKeptWithReplacementCharacters) {
+    // Latin-1 "café", a lone continuation byte and a cut-off sequence.
+    auto r = upload({{"file", "caf\xE9 \x80menu\xE2\x82.png", test::tiny_png(), "image/png"}}, owner);
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto row = database.db().query_row("SELECT original_name FROM uploads WHERE storage_key = ?",
+                                       {r.json()["data"]["key"].get<std::string>()});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->get<std::string>("original_name"), "caf\uFFFD \uFFFDmenu\uFFFD\uFFFD.png");
+}
+
 TEST_F(UploadTest, RefusedUploadsStoreNothing) {
     const std::string png = test::tiny_png();
     const std::string too_big = png + std::string(kUploadLimit, '\0');

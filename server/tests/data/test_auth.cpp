@@ -136,6 +136,30 @@ TEST_P(Auth, RevokeAllButTheCurrentToken) {
     expect_unauthorized(request("Bearer " + current.token), "all revoked");
 }
 
+TEST_P(Auth, RevokingAnOperatorsTokensEndsTheImpersonationsTheyStarted) {
+    const IssuedToken own = issue(operator_), entered = issue(owner, operator_), owners = issue(owner);
+    EXPECT_TRUE(session_is_live(db(), entered.token_id, owner));
+    db().with_session([&](Session& s) { revoke_user_tokens(s, operator_, own.token_id); });
+    expect_unauthorized(request("Bearer " + entered.token), "impersonation of the operator");
+    EXPECT_FALSE(session_is_live(db(), entered.token_id, owner));
+    EXPECT_EQ(auth(own).user_id, operator_);
+    EXPECT_EQ(auth(owners).user_id, owner);
+}
+
+TEST_P(Auth, LiveSessionNeedsItsUserTokenAndOperator) {
+    const IssuedToken t = issue(owner), entered = issue(owner, operator_);
+    const IssuedToken expired = issue(owner, {}, std::chrono::seconds(-1));
+    EXPECT_TRUE(session_is_live(db(), t.token_id, owner));
+    EXPECT_FALSE(session_is_live(db(), t.token_id, staff)) << "another user's session";
+    EXPECT_FALSE(session_is_live(db(), expired.token_id, owner)) << "expired";
+    EXPECT_FALSE(session_is_live(db(), 0, owner)) << "no session";
+    db().execute("UPDATE users SET is_active = 0 WHERE id = ?", {operator_});
+    EXPECT_FALSE(session_is_live(db(), entered.token_id, owner)) << "blocked operator";
+    EXPECT_TRUE(session_is_live(db(), t.token_id, owner));
+    db().with_session([&](Session& s) { revoke_token(s, t.token_id); });
+    EXPECT_FALSE(session_is_live(db(), t.token_id, owner)) << "revoked";
+}
+
 TEST_P(Auth, BranchComesFromTheHeaderWithinTheBusiness) {
     const IssuedToken t = issue(staff);
     struct Case {

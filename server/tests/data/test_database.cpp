@@ -221,6 +221,52 @@ TEST_P(Transactions, AbandonedTransactionDoesNotLeakIntoTheNextSession) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(Transactions, TransientConflictRunsTheOutermostTransactionOnceMore) {
+    // How many times the body runs when its n-th attempt throws: a transient
+    // conflict is retried once from the start, nothing else is.
+    struct Case {
+        const char* name;
+        int failing_attempts;
+        bool transient;
+        int runs;
+        bool commits;
+    };
+    const Case cases[] = {
+        {"transient once", 1, true, 2, true},
+        {"transient twice", 2, true, 2, false},
+        {"other failure", 1, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM items");
+        int runs = 0;
+        auto body = [&](Session& s) {
+            s.insert("INSERT INTO items (s) VALUES (?)", {"attempt-" + std::to_string(++runs)});
+            if (runs <= c.failing_attempts) {
+                if (c.transient) throw TransientConflict("deadlock detected");
+                throw DatabaseError("disk full");
+            }
+        };
+        if (c.commits) EXPECT_NO_THROW(db().transaction(body));
+        else EXPECT_THROW(db().transaction(body), DatabaseError);
+        EXPECT_EQ(runs, c.runs);
+        // The failed attempt left nothing behind.
+        EXPECT_EQ(names(), c.commits ? std::vector<std::string>{"attempt-" + std::to_string(c.runs)}
+                                     : std::vector<std::string>{});
+    }
+    // A savepoint does not retry on its own: the whole transaction is what
+    // the backend gave up on, so the conflict reaches the outermost call.
+    int outer = 0, inner = 0;
+    db().transaction([&](Session& s) {
+        ++outer;
+        s.transaction([&](Session&) {
+            if (++inner == 1) throw TransientConflict("deadlock detected");
+        });
+    });
+    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(inner, 2);
+}
+
 TALVORA_ON_BOTH_BACKENDS(Values);
 TALVORA_ON_BOTH_BACKENDS(Transactions);
 

@@ -106,7 +106,8 @@ TEST_P(Queries, PagingClampsAndCountsAllMatches) {
     };
     const Case cases[] = {
         {1, 10, 10, "item 101", 10}, {3, 10, 5, "item 121", 10}, {4, 10, 0, "", 10},
-        {0, 0, 1, "item 101", 1},    {-5, 7, 7, "item 101", 7},  {1, 1000, 25, "item 101", 100},
+        {0, 0, 1, "item 101", 1},    {-5, 7, 7, "item 101", 7},  {1, 1000, 25, "item 101", 1000},
+        {1, 5000, 25, "item 101", 2000},
     };
     for (const auto& c : cases) {
         const Query q = products().scope(caller(1)).order_by("name").page(c.page, c.limit);

@@ -53,9 +53,9 @@ void SessionApi::TearDown() {
     database_.reset();
 }
 
-void SessionApi::restart_server() {
+void SessionApi::restart_server(std::vector<std::string> args) {
     server_.reset();
-    server_ = std::make_unique<ServerProcess>(*database_);
+    server_ = std::make_unique<ServerProcess>(*database_, std::move(args));
 }
 
 HttpResponse SessionApi::call(const std::string& method, const std::string& path, const Json& body,

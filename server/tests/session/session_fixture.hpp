@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -41,7 +42,8 @@ public:
     data::Database& db() { return database_->db(); }
     ServerProcess& server() { return *server_; }
     TestDatabase& database() { return *database_; }
-    void restart_server();
+    // A new server process on the same database, with extra flags.
+    void restart_server(std::vector<std::string> args = {});
 
 private:
     std::unique_ptr<TestDatabase> database_;

@@ -4,6 +4,8 @@
 // outlives a restart.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "session_fixture.hpp"
 
 namespace talvora::test {
@@ -57,6 +59,44 @@ TEST_F(Identity, ForeignOrTamperedTokensAreRefused) {
     // A custom token of a user who was deactivated meanwhile.
     db().execute("UPDATE users SET is_active = 0 WHERE email = ?", {owner.email});
     EXPECT_EQ(call("POST", "/realtime/identity/session", {{"customToken", custom}}).status, 400);
+}
+
+TEST_F(Identity, CustomTokenIsRefusedOnceItsSignInHasEnded) {
+    struct Case {
+        const char* name;
+        std::function<void(SessionApi&, const Owner&, const std::string& token)> end;
+    };
+    const std::vector<Case> cases = {
+        {"sign-out",
+         [](SessionApi& t, const Owner&, const std::string& token) {
+             ASSERT_EQ(t.call("POST", "/user/logout", Json::object(), token).status, 200);
+         }},
+        {"password change in another session",
+         [](SessionApi& t, const Owner& owner, const std::string&) {
+             ASSERT_EQ(t.call("PATCH", "/user/change-password",
+                              {{"currentPassword", owner.password}, {"newPassword", "Brand-new-pass9"}}, owner.token)
+                           .status,
+                       200);
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Owner owner = sign_up("case" + std::to_string(++n) + "@example.com");
+        auto login = call("POST", "/user/login", {{"email", owner.email}, {"password", owner.password}});
+        const std::string token = login.json()["data"]["accessToken"];
+        const std::string from_login = login.json()["data"]["firebaseToken"];
+        const std::string fetched = call("GET", "/user/firebase-token", nullptr, token).json()["data"]["firebaseToken"];
+        for (const auto& custom : {from_login, fetched})
+            ASSERT_EQ(call("POST", "/realtime/identity/session", {{"customToken", custom}}).status, 200);
+
+        c.end(*this, owner, token);
+        for (const auto& custom : {from_login, fetched}) {
+            auto r = call("POST", "/realtime/identity/session", {{"customToken", custom}});
+            EXPECT_EQ(r.status, 400);
+            EXPECT_EQ(r.json()["message"], "Invalid custom token");
+        }
+    }
 }
 
 TEST_F(Identity, AnonymousVisitorKeepsItsIdentityWithItsToken) {

@@ -1,5 +1,6 @@
 // Impersonation: which callers may enter a business's account, what the
-// entered session is, its audit entry, and the operators' businesses list.
+// entered session is, its audit entry, how it ends, and the operators'
+// businesses list.
 #include "core/data/database.hpp"
 #include "session_fixture.hpp"
 
@@ -52,6 +53,36 @@ TEST_F(Impersonation, OnlyOperatorsWithTheCodeMayEnterABusiness) {
     }
     // The owner's own session does not claim impersonation.
     EXPECT_EQ(call("GET", "/user/profile", nullptr, owner.token).json()["data"]["isImpersonating"], false);
+}
+
+TEST_F(Impersonation, EndsWithItsSignOutAndWithTheOperatorsPassword) {
+    Owner owner = sign_up("dana@example.com");
+    const std::string business_id = owner.user["businessId"];
+    const auto operator_id = create_user(db(), 0, "super-admin", "[]", "Ops Person");
+    db().execute("UPDATE users SET password_hash = (SELECT password_hash FROM users WHERE email = ?) WHERE id = ?",
+                 {owner.email, operator_id});
+    const std::string operator_token = token_for(db(), operator_id);
+    auto enter = [&] {
+        auto r = call("POST", "/super-admin/businesses/" + business_id + "/impersonate", nullptr, operator_token);
+        EXPECT_EQ(r.status, 200) << r.body;
+        return r.json()["data"]["accessToken"].get<std::string>();
+    };
+
+    // Stopping signs the entered session out; the operator's own stays.
+    const std::string stopped = enter();
+    ASSERT_EQ(call("POST", "/user/logout", Json::object(), stopped).status, 200);
+    EXPECT_EQ(call("GET", "/user/profile", nullptr, stopped).status, 401);
+    EXPECT_EQ(call("GET", "/user/profile", nullptr, operator_token).status, 200);
+
+    // The operator's password change ends every impersonation they started,
+    // but not the owner's own session.
+    const std::string first = enter(), second = enter();
+    auto changed = call("PATCH", "/user/change-password",
+                        {{"currentPassword", owner.password}, {"newPassword", "Operator-pass9"}}, operator_token);
+    ASSERT_EQ(changed.status, 200) << changed.body;
+    for (const auto& token : {first, second}) EXPECT_EQ(call("GET", "/user/profile", nullptr, token).status, 401);
+    EXPECT_EQ(call("GET", "/user/profile", nullptr, operator_token).status, 200);
+    EXPECT_EQ(call("GET", "/user/profile", nullptr, owner.token).status, 200);
 }
 
 TEST_F(Impersonation, UnknownBusinessIsNotFound) {

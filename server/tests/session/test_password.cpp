@@ -103,5 +103,47 @@ TEST_F(Passwords, ChangeKeepsThisSessionAndEndsTheOthers) {
     EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", "Brand-new-pass9"}}).status, 200);
 }
 
+TEST_F(Passwords, EveryNewPasswordFollowsTheSignUpRule) {
+    Owner owner = sign_up("dana@example.com");
+    ASSERT_EQ(call("POST", "/user/forgot-password", {{"email", owner.email}}).status, 200);
+    const std::string code = latest_code(owner.email);
+
+    const std::vector<std::pair<std::string, std::string>> weak = {
+        {"Short1", "Password must be at least 8 characters"},
+        {"no-uppercase-9", "Password must contain an uppercase letter"},
+        {"No-Digits-Here", "Password must contain a number"},
+        {"\xC3\x89LAN-sans-chiffre", "Password must contain a number"},
+    };
+    for (const auto& [password, message] : weak) {
+        SCOPED_TRACE(password);
+        struct Attempt {
+            const char* name;
+            HttpResponse answer;
+            const char* field;
+        };
+        Json signup = signup_body("new@example.com", password);
+        const Attempt attempts[] = {
+            {"sign-up", call("POST", "/user/register", signup), "password"},
+            {"reset", call("POST", "/user/reset-password", {{"email", owner.email}, {"otp", code}, {"newPassword", password}}),
+             "newPassword"},
+            {"change",
+             call("PATCH", "/user/change-password", {{"currentPassword", owner.password}, {"newPassword", password}},
+                  owner.token),
+             "newPassword"},
+        };
+        for (const auto& a : attempts) {
+            EXPECT_EQ(a.answer.status, 400) << a.name << ": " << a.answer.body;
+            EXPECT_EQ(a.answer.json().value("field", ""), a.field) << a.name;
+            EXPECT_EQ(a.answer.json().value("message", ""), message) << a.name;
+        }
+    }
+    EXPECT_TRUE(db().query("SELECT id FROM users WHERE email = 'new@example.com'").empty());
+    EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", owner.password}}).status, 200);
+    // The refused tries did not spend the reset code.
+    EXPECT_EQ(call("POST", "/user/reset-password", {{"email", owner.email}, {"otp", code}, {"newPassword", "Brand-new-pass9"}})
+                  .status,
+              200);
+}
+
 }  // namespace
 }  // namespace talvora::test

@@ -2,6 +2,7 @@
 // wrong, the failure limits, the rules of one-time codes, push tokens and
 // sign-out.
 #include "core/data/database.hpp"
+#include "core/data/timestamp.hpp"
 #include "session_fixture.hpp"
 
 namespace talvora::test {
@@ -36,10 +37,11 @@ TEST_F(SignIn, RequireOtpOnLoginMailsACodeInsteadOfASession) {
     EXPECT_EQ(r.json()["data"], Json({{"loggedIn", false}, {"email", owner.email}}));
     EXPECT_EQ(mails_to(owner.email), mails_before + 1);
 
-    // The code was sent just now: another one is refused for a minute.
+    // The code was sent just now: no other one for a minute, with the same answer as a sent one.
     auto resend = call("POST", "/user/resendCode", {{"email", owner.email}, {"flow", "login"}});
-    EXPECT_EQ(resend.status, 429);
-    EXPECT_EQ(resend.json()["message"], "Please wait before requesting another code");
+    EXPECT_EQ(resend.status, 200);
+    EXPECT_EQ(resend.json()["message"], "A new code has been sent to your email");
+    EXPECT_EQ(mails_to(owner.email), mails_before + 1);
 
     auto v = call("POST", "/user/verify-otp",
                   {{"email", owner.email}, {"otp", latest_code(owner.email)}, {"flow", "login"}, {"fcmToken", "device-1"}});
@@ -84,17 +86,38 @@ TEST_F(SignIn, EveryFailureGetsTheSameAnswer) {
     EXPECT_EQ(Json::parse(first_body), Json({{"message", "Invalid email or password"}}));
 }
 
-TEST_F(SignIn, RepeatedFailuresOfOneAccountAreRefusedForAWhile) {
+TEST_F(SignIn, RepeatedFailuresOfOneAccountSlowItDownWithoutLockingItsOwnerOut) {
     Owner owner = sign_up("dana@example.com");
     Owner other = sign_up("other@example.com");
+    auto retry_after = [](const HttpResponse& r) { return std::stoi(r.header("Retry-After").value_or("0")); };
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", "Wrong-pass1"}}).status, 400);
     auto r = call("POST", "/user/login", {{"email", owner.email}, {"password", owner.password}});
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(r.json()["message"], "Too many sign-in attempts. Please try again later.");
+    EXPECT_GT(retry_after(r), 0);
+    EXPECT_LE(retry_after(r), 15);
     EXPECT_EQ(call("POST", "/user/login", {{"email", other.email}, {"password", other.password}}).status, 200);
 
+    // Once the wait is over one more try is taken; its failure doubles the wait.
+    const auto ago = [](int seconds) {
+        return data::format_timestamp(std::chrono::system_clock::now() - std::chrono::seconds(seconds));
+    };
+    db().execute("UPDATE login_failures SET created_at = ?", {ago(16)});
+    EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", "Wrong-pass1"}}).status, 400);
+    r = call("POST", "/user/login", {{"email", owner.email}, {"password", owner.password}});
+    EXPECT_EQ(r.status, 429);
+    EXPECT_GT(retry_after(r), 15);
+    EXPECT_LE(retry_after(r), 30);
+
+    // The failures came from elsewhere: the owner's right password from an
+    // address with no recent failures opens the account.
+    db().execute("UPDATE login_failures SET remote_address = '198.51.100.7'");
+    EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", owner.password}}).status, 200);
+
     // Failures older than the window no longer count.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", "Wrong-pass1"}}).status, 400);
     db().execute("UPDATE login_failures SET created_at = ?", {kPast});
     EXPECT_EQ(call("POST", "/user/login", {{"email", owner.email}, {"password", owner.password}}).status, 200);
 }
@@ -146,18 +169,23 @@ TEST_F(SignIn, CodesExpireDieAfterFiveWrongTriesAndBelongToTheirFlow) {
     EXPECT_EQ(unknown.json(), Json({{"success", false}, {"message", "Invalid or expired code"}}));
 }
 
-TEST_F(SignIn, ResendIsThrottledAndTheNewCodeReplacesTheOld) {
+TEST_F(SignIn, ResendIsThrottledAlikeForEveryAddressAndTheNewCodeReplacesTheOld) {
     const std::string email = "dana@example.com";
     ASSERT_EQ(call("POST", "/user/register", signup_body(email)).status, 201);
     const std::string first = latest_code(email);
 
-    auto r = call("POST", "/user/resendCode", {{"email", email}, {"flow", "signup"}});
-    EXPECT_EQ(r.status, 429);
-    EXPECT_EQ(r.json()["message"], "Please wait before requesting another code");
+    // Within the minute nothing is sent, and the answer does not tell a known
+    // address from an unknown one, however often it is asked.
+    for (const std::string& address : {email, std::string("nobody@example.com")})
+        for (int i = 0; i < 3; ++i) {
+            auto r = call("POST", "/user/resendCode", {{"email", address}, {"flow", "signup"}});
+            EXPECT_EQ(r.status, 200) << address;
+            EXPECT_EQ(r.json(), Json({{"success", true}, {"message", "A new code has been sent to your email"}}));
+        }
     EXPECT_EQ(mails_to(email), 1);
 
     db().execute("UPDATE one_time_codes SET created_at = ?", {"2000-01-01T00:00:00.000Z"});
-    r = call("POST", "/user/resendCode", {{"email", email}, {"flow", "signup"}});
+    auto r = call("POST", "/user/resendCode", {{"email", email}, {"flow", "signup"}});
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.json(), Json({{"success", true}, {"message", "A new code has been sent to your email"}}));
     ASSERT_EQ(mails_to(email), 2);

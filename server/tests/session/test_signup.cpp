@@ -1,5 +1,7 @@
 // Sign-up: the business types offered, registration and its validation, the
-// sign-up code that activates the owner, and referrals.
+// sign-up code that activates the owner, the sign-up limits, the replacement
+// of an abandoned sign-up, referrals, and the terms and privacy texts.
+#include <fstream>
 #include <regex>
 
 #include "core/data/database.hpp"
@@ -169,6 +171,82 @@ TEST_F(SignUp, ReferralCodeCreditsTheReferringBusiness) {
     EXPECT_EQ(after["referralCode"], code);  // made once
     EXPECT_EQ(after["totalReferrals"], 1);
     EXPECT_EQ(after["toNextReward"], 9);
+}
+
+TEST_F(SignUp, AnUnconfirmedSignUpGivesWayOnceItsCodeHasExpired) {
+    const std::string email = "dana@example.com";
+    Json first = signup_body(email);
+    first["businessName"] = "Abandoned Shop";
+    ASSERT_EQ(call("POST", "/user/register", first).status, 201);
+    const std::string stale_code = latest_code(email);
+
+    // While its code lives the e-mail stays taken; a confirmed owner keeps it for good.
+    auto taken = call("POST", "/user/register", signup_body(email));
+    EXPECT_EQ(taken.status, 409);
+    EXPECT_EQ(taken.json()["message"], "An account with this email already exists");
+
+    db().execute("UPDATE one_time_codes SET expires_at = ?", {"2000-01-01T00:00:00.000Z"});
+    Json second = signup_body(email, "Other-pass7");
+    second["businessName"] = "Fresh Shop";
+    auto r = call("POST", "/user/register", second);
+    ASSERT_EQ(r.status, 201) << r.body;
+    auto businesses = db().query("SELECT name FROM businesses");
+    ASSERT_EQ(businesses.size(), 1u);
+    EXPECT_EQ(businesses[0].get<std::string>("name"), "Fresh Shop");
+    EXPECT_EQ(db().query("SELECT id FROM users WHERE email = ?", {email}).size(), 1u);
+
+    const std::string code = latest_code(email);
+    if (code != stale_code) {
+        EXPECT_EQ(call("POST", "/user/verify-otp", {{"email", email}, {"otp", stale_code}, {"flow", "signup"}}).status, 400);
+    }
+    ASSERT_EQ(call("POST", "/user/verify-otp", {{"email", email}, {"otp", code}, {"flow", "signup"}}).status, 200);
+    EXPECT_EQ(call("POST", "/user/login", {{"email", email}, {"password", "Other-pass7"}}).status, 200);
+
+    db().execute("UPDATE one_time_codes SET expires_at = ?", {"2000-01-01T00:00:00.000Z"});
+    EXPECT_EQ(call("POST", "/user/register", signup_body(email)).status, 409);
+    EXPECT_EQ(db().query("SELECT id FROM businesses").size(), 1u);
+}
+
+TEST_F(SignUp, AttemptsAreLimitedPerEmailAndPerAddress) {
+    const std::string email = "dana@example.com";
+    ASSERT_EQ(call("POST", "/user/register", signup_body(email)).status, 201);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(call("POST", "/user/register", signup_body(email)).status, 409);
+    auto refused = call("POST", "/user/register", signup_body(email));
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.json()["message"], "Too many sign-up attempts. Please try again later.");
+
+    // Attempts older than the window no longer count.
+    db().execute("UPDATE signup_attempts SET created_at = ?", {"2000-01-01T00:00:00.000Z"});
+    EXPECT_EQ(call("POST", "/user/register", signup_body(email)).status, 409);
+
+    restart_server({"--signup-limit", "3"});
+    db().execute("DELETE FROM signup_attempts");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(call("POST", "/user/register", signup_body("shop" + std::to_string(i) + "@example.com")).status, 201);
+    EXPECT_EQ(call("POST", "/user/register", signup_body("shop9@example.com")).status, 429);
+    EXPECT_TRUE(db().query("SELECT id FROM users WHERE email = 'shop9@example.com'").empty());
+    EXPECT_EQ(mails_to("shop9@example.com"), 0);
+}
+
+TEST_F(SignUp, TermsAndPrivacyTextsAreBuiltInOrTheOperatorsOwn) {
+    for (const auto& [page, title] : {std::pair{"terms", "Terms & Conditions"}, std::pair{"privacy", "Privacy Policy"}}) {
+        auto r = call("GET", std::string("/legal/") + page);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(r.json()["data"]["title"], title);
+        EXPECT_NE(r.json()["data"]["text"].get<std::string>().find("Talvora POS"), std::string::npos);
+    }
+    EXPECT_EQ(call("GET", "/legal/cookies").status, 404);
+
+    const auto terms = database().dir() / "our-terms.txt";
+    std::ofstream(terms) << "Our own terms.\nSecond line.";
+    restart_server({"--terms-file", terms.string(), "--privacy-file", (database().dir() / "missing.txt").string()});
+    auto own = call("GET", "/legal/terms");
+    ASSERT_EQ(own.status, 200) << own.body;
+    EXPECT_EQ(own.json()["data"]["text"], "Our own terms.\nSecond line.");
+    std::ofstream(terms) << "Changed while running.";
+    EXPECT_EQ(call("GET", "/legal/terms").json()["data"]["text"], "Changed while running.");
+    // A configured file that cannot be read is not silently swapped for the built-in text.
+    EXPECT_EQ(call("GET", "/legal/privacy").status, 503);
 }
 
 }  // namespace

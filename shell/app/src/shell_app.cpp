@@ -10,6 +10,11 @@
 // A replacement posting to a script message handler would be worse: views
 // opened by window.open() share their opener's content manager, so the
 // handler could not tell which view asked to print.
+//
+// Notifications: the app's own origin holds the permission from the start
+// (and is granted it when it asks); any other origin is refused. Shown
+// notifications go to the desktop's notification service through the web
+// view's own handler.
 #include "shell_app.hpp"
 
 #include <unistd.h>
@@ -43,6 +48,41 @@ void sync_title(WebKitWebView* view, GParamSpec*, gpointer window) {
     gtk_window_set_title(GTK_WINDOW(window), title != nullptr && title[0] != '\0' ? title : kIdentity.product_name.data());
 }
 
+// Whether `view` shows a page of the app's own origin.
+bool on_app_origin(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr) return false;
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+    char* text = webkit_security_origin_to_string(origin);
+    const bool ours = text != nullptr && kOrigin == text;
+    g_free(text);
+    webkit_security_origin_unref(origin);
+    return ours;
+}
+
+// Notification requests: allowed for the app's origin, refused for any
+// other. Every other kind keeps the web view's default answer.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+    if (on_app_origin(view))
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+void on_initialize_notification_permissions(WebKitWebContext* context, gpointer) {
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(std::string(kOrigin).append("/").c_str());
+    GList* allowed = g_list_append(nullptr, origin);
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(origin);
+}
+
+void watch_permissions(WebKitWebView* view) {
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+}
+
 void on_popup_close(WebKitWebView*, gpointer window) {
     gtk_widget_destroy(GTK_WIDGET(window));
 }
@@ -73,6 +113,7 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction*, gpointer da
     // Related: the new view shares the opener's web process, settings and
     // content, which a window the opener writes into needs.
     auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+    watch_permissions(view);
     g_signal_connect(view, "ready-to-show", G_CALLBACK(on_popup_ready), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     return GTK_WIDGET(view);
@@ -97,6 +138,8 @@ void create_web_context(Shell& shell) {
     shell.web_context = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
     register_asset_scheme(shell.web_context, shell.context.assets);
+    g_signal_connect(shell.web_context, "initialize-notification-permissions",
+                     G_CALLBACK(on_initialize_notification_permissions), nullptr);
 
     // Printed documents are opened by script, often after an awaited request.
     shell.settings = webkit_settings_new_with_settings("javascript-can-open-windows-automatically", TRUE, nullptr);
@@ -133,6 +176,7 @@ void on_activate(GtkApplication* app, gpointer data) {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->web_context, "settings",
                                               shell->settings, nullptr));
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
+    watch_permissions(view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     arm_test_report(G_APPLICATION(app), GTK_WINDOW(window), view, shell->options);
     // The process lives as long as its main window, whatever the page opened.

@@ -36,8 +36,8 @@ async function json(response: Awaited<ReturnType<APIRequestContext['get']>>): Pr
   }
 }
 
-/** Registers and verifies owner's business; answers the session token. */
-export async function registerVerifiedOwner(api: APIRequestContext, owner: Owner): Promise<string> {
+/** Registers and verifies owner's business (of `businessType`); answers the session token. */
+export async function registerVerifiedOwner(api: APIRequestContext, owner: Owner, businessType = 'Retail Shop'): Promise<string> {
   const seen = (await codesFor(owner.email)).length;
   const registered = await api.post('/api/v1/user/register', {
     data: {
@@ -46,7 +46,7 @@ export async function registerVerifiedOwner(api: APIRequestContext, owner: Owner
       email: owner.email,
       phone: '+923001234567',
       password: owner.password,
-      businessType: 'Retail Shop',
+      businessType,
       additionalBusinessTypeIds: [],
       country: 'Pakistan',
     },

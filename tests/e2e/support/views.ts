@@ -64,6 +64,13 @@ export async function completeSignUpWizard(page: Page, owner: Owner): Promise<vo
   await page.getByRole('button', { name: 'Next' }).click();
 
   await expect(page.getByRole('heading', { name: 'Almost There!' })).toBeVisible();
+  // The terms open over the wizard, which keeps what was typed.
+  await page.getByRole('link', { name: 'Terms & Conditions' }).click();
+  const terms = page.getByRole('dialog', { name: 'Terms & Conditions' });
+  await expect(terms).toContainText('Talvora POS');
+  await terms.getByRole('button', { name: 'Close' }).click();
+  await expect(terms).toBeHidden();
+  await expect(page).toHaveURL(/\/signup$/);
   await page.getByLabel('I agree to the').check();
   await page.getByRole('button', { name: 'Create Account' }).click();
 }

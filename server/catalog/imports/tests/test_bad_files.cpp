@@ -40,6 +40,8 @@ TEST_F(BadFiles, AreRefusedWithClearErrorsAndImportNothing) {
         {"empty upload", [&] { return upload(path, owner, "data.csv", ""); }, 400, "empty"},
         {"header only", [&] { return upload(path, owner, "data.csv", "Name,SKU\r\n"); }, 400, "no data rows"},
         {"upload without Name", [&] { return upload(path, owner, "data.csv", "Title,Code\nA,1\n"); }, 400, "columns"},
+        {"a cell that is not UTF-8", [&] { return upload(path, owner, "data.csv", "Name,SKU\nCaf\xE9 au lait,1\n"); }, 400,
+         "UTF-8"},
         {"9 MB of junk", [&] { return raw_post(path, owner, junk); }, 400, "JSON"},
         {"11 MB of junk", [&] { return raw_post(path, owner, std::string(11 * 1024 * 1024, '[')); }, 413, "large"},
     };

@@ -142,6 +142,15 @@ TEST_F(ProductImport, CsvUploadHonoursQuotesAndReportsSheetRows) {
     EXPECT_EQ(batch->get<std::int64_t>("row_count"), 2);
 }
 
+TEST_F(ProductImport, UploadNameThatIsNotUtf8IsKeptWithReplacementCharacters) {
+    const Tenant shop = create_business(db(), "Shop");
+    auto r = upload("/admin/products/import", user(shop.business_id), "caf\xE9.csv", "Name,SKU\nTea,T-1\n");
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto batch = db().query_row("SELECT filename FROM import_batches WHERE business_id = ?", {shop.business_id});
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->get<std::string>("filename"), "caf\uFFFD.csv");
+}
+
 TEST_F(ProductImport, NeedsBulkOperationsAndProductRights) {
     const Tenant shop = create_business(db(), "Shop");
     const Json body{{"rows", {{{"name", "A"}}}}};

@@ -3,6 +3,7 @@
 // unique identifiers; bulk deletion as one transaction; references joined
 // from the reference lists; permissions and other businesses' products.
 #include <set>
+#include <thread>
 
 #include "fixture.hpp"
 
@@ -208,6 +209,38 @@ TEST_F(Products, InPlaceEditsRoundTripExactly) {
         "SELECT COUNT(*) AS n FROM activity_log WHERE entity_type = 'product' AND entity_id = ? AND action = 'UPDATE'",
         {std::stoll(created["id"].get<std::string>())});
     EXPECT_EQ(audit->get<std::int64_t>("n"), 10);
+}
+
+TEST_F(Products, ConcurrentEditsOfDifferentExtraFieldsAllLand) {
+    const Tenant shop = create_business(db(), "Pharmacy");
+    const std::string owner = user(shop.business_id, "admin");
+    const Json created = add(owner, {{"name", "Ibuprofen"}, {"genericName", "g-start"}, {"packSize", "10 tablets"}});
+    const std::string path = "/admin/products/" + created["id"].get<std::string>();
+    constexpr int kEdits = 20;
+    // The industry fields share one stored object: each writer changes its own
+    // field and reads it back after each of its writes.
+    const std::vector<std::string> fields = {"genericName", "strength", "color"};
+    std::vector<int> lost(fields.size(), 0), failed(fields.size(), 0);
+    std::vector<std::thread> writers;
+    for (std::size_t w = 0; w < fields.size(); ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEdits; ++i) {
+                const std::string value = fields[w] + "-" + std::to_string(i);
+                if (call("PATCH", path, owner, {{fields[w], value}}).status != 200) ++failed[w];
+                if (call("GET", path, owner).json()["data"][fields[w]] != value) ++lost[w];
+            }
+        });
+    for (auto& t : writers) t.join();
+
+    const Json stored = call("GET", path, owner).json()["data"];
+    for (std::size_t w = 0; w < fields.size(); ++w) {
+        SCOPED_TRACE(fields[w]);
+        EXPECT_EQ(failed[w], 0);
+        EXPECT_EQ(lost[w], 0);
+        EXPECT_EQ(stored[fields[w]], fields[w] + "-" + std::to_string(kEdits - 1));
+    }
+    EXPECT_EQ(stored["packSize"], "10 tablets");  // a field nobody edited
+    EXPECT_EQ(stored["name"], "Ibuprofen");
 }
 
 TEST_F(Products, SkuAndBarcodeAreUniqueWithinABranch) {

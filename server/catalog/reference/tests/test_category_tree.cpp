@@ -53,8 +53,11 @@ TEST_F(CategoryTree, MovesKeepItATree) {
         if (c.status == 400) EXPECT_EQ(r.json().value("field", ""), c.field);
     }
 
-    // Moving back to the root: the edit leaves parentId (and an empty description) out.
+    // An edit that leaves parentId out keeps the parent; null moves it back to the root.
     auto moved = call("PATCH", "/admin/categories/" + smart, owner, {{"name", "Smartphones"}});
+    ASSERT_EQ(moved.status, 200) << moved.body;
+    EXPECT_FALSE(moved.json()["data"]["parentId"].is_null());
+    moved = call("PATCH", "/admin/categories/" + smart, owner, {{"name", "Smartphones"}, {"parentId", nullptr}});
     ASSERT_EQ(moved.status, 200) << moved.body;
     EXPECT_TRUE(moved.json()["data"]["parentId"].is_null());
     moved = call("PATCH", "/admin/categories/" + smart, owner, {{"name", "Smartphones"}, {"parentId", phones}});

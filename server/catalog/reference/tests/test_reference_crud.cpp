@@ -40,20 +40,20 @@ std::vector<Resource> resources() {
          {{"name", "Acme Parts"}, {"email", "sales@acme.test"}, {"phone", "+1 234 567 8900"},
           {"address", "1 Dock Road"}, {"notes", "Net 30"}},
          {{"name", "Acme Wholesale"}, {"phone", "+44 20 7946 0958"}},
-         {{"name", "Acme Wholesale"}, {"email", nullptr}, {"address", nullptr}, {"notes", nullptr}},
+         {{"name", "Acme Wholesale"}, {"phone", "+44 20 7946 0958"}, {"email", "sales@acme.test"}, {"address", "1 Dock Road"}, {"notes", "Net 30"}},
          {{"name", "Bad"}, {"phone", "call me"}}, "phone"},
         {"manufacturer", "/admin/manufacturers", "/admin/manufacturers/", "manage_manufacturers", "manufacturer",
          {{"name", "Orchard"}, {"phone", "+1 408 996 1010"}},
          {{"name", "Orchard"}, {"phone", "+1 408 996 1010"}, {"email", nullptr}},
          {{"name", "Orchard Inc"}},
-         {{"name", "Orchard Inc"}, {"phone", nullptr}},
+         {{"name", "Orchard Inc"}, {"phone", "+1 408 996 1010"}},
          {{"name", "   "}}, "name"},
         {"device", "/admin/manufacturers/<m>/devices", "/admin/manufacturers/devices/", "manage_manufacturers",
          "device",
          {{"name", "Phone 14"}, {"model", "A2649"}, {"deviceType", "Smartphone"}},
          {{"name", "Phone 14"}, {"model", "A2649"}, {"deviceType", "Smartphone"}},
          {{"name", "Phone 14 Pro"}, {"model", "A2650"}},
-         {{"name", "Phone 14 Pro"}, {"model", "A2650"}, {"deviceType", nullptr}},
+         {{"name", "Phone 14 Pro"}, {"model", "A2650"}, {"deviceType", "Smartphone"}},
          {{"name", ""}, {"model", "X"}}, "name"},
         {"tax", "/admin/taxes", "/admin/taxes/", "manage_taxes", "tax",
          {{"name", "VAT"}, {"percentage", 7.5}},
@@ -68,14 +68,14 @@ std::vector<Resource> resources() {
           {"description", "Per hour"}},
          {{"name", "Service Fee"}, {"amount", 10}, {"type", "percentage"}, {"isActive", false}},
          {{"name", "Service Fee"}, {"amount", 10}, {"type", "percentage"}, {"isActive", false},
-          {"description", nullptr}},
+          {"description", "Per hour"}},
          {{"name", "Odd"}, {"amount", 5}, {"type", "flat"}}, "type"},
         {"device condition", "/admin/device-conditions", "/admin/device-conditions/", "manage_conditions",
          "device_condition",
          {{"name", "Refurbished"}, {"description", "Restored by the maker"}},
          {{"name", "Refurbished"}, {"description", "Restored by the maker"}},
          {{"name", "Used"}},
-         {{"name", "Used"}, {"description", nullptr}},
+         {{"name", "Used"}, {"description", "Restored by the maker"}},
          {{"name", std::string(101, 'x')}}, "name"},
         {"payment account", "/admin/payment-accounts", "/admin/payment-accounts/", "manage_payment_accounts",
          "payment_account",
@@ -85,7 +85,7 @@ std::vector<Resource> resources() {
           {"iban", "PK36SCBL0000001123456702"}, {"isActive", true}},
          {{"type", "wallet"}, {"bankName", "EasyPaisa"}, {"accountTitle", "John's Bakery"},
           {"accountNumber", "03001234567"}, {"iban", nullptr}, {"isActive", true}},
-         {{"type", "wallet"}, {"bankName", "EasyPaisa"}, {"accountNumber", "03001234567"}, {"iban", nullptr}},
+         {{"type", "wallet"}, {"bankName", "EasyPaisa"}, {"accountTitle", "John's Bakery"}, {"accountNumber", "03001234567"}, {"iban", nullptr}},
          {{"type", "bank"}, {"bankName", "HBL"}, {"accountTitle", "X"}, {"accountNumber", "  "}}, "accountNumber"},
     };
 }
@@ -115,6 +115,12 @@ TEST_F(ReferenceCrud, EveryListKeepsItsRecordsAndItsRules) {
         ASSERT_NE(find_in(listed.json()["data"], id), nullptr);
         expect_fields(*find_in(listed.json()["data"], id), r.created);
         EXPECT_GE(listed.json()["total"].get<int>(), 1);
+        const bool one_route = r.item.find("/devices/") == std::string::npos;  // devices are read by their maker
+        if (one_route) {
+            auto one = call("GET", item, clerk);
+            ASSERT_EQ(one.status, 200) << one.body;
+            expect_fields(one.json()["data"], r.created);
+        }
 
         // Bad input answers 400 naming the field and changes nothing.
         auto bad = call("POST", r.collection, owner, r.bad);
@@ -139,6 +145,7 @@ TEST_F(ReferenceCrud, EveryListKeepsItsRecordsAndItsRules) {
         else
             EXPECT_EQ(theirs.status, 404);  // the owner record is not theirs
         EXPECT_EQ(call("PATCH", item, stranger, r.update).status, 404);
+        if (one_route) EXPECT_EQ(call("GET", item, stranger).status, 404);
         EXPECT_EQ(call("DELETE", item, stranger).status, 404);
 
         // Delete, once.
@@ -146,6 +153,7 @@ TEST_F(ReferenceCrud, EveryListKeepsItsRecordsAndItsRules) {
         EXPECT_EQ(gone.status, 200) << gone.body;
         EXPECT_EQ(call("DELETE", item, owner).status, 404);
         EXPECT_EQ(call("PATCH", item, owner, r.update).status, 404);
+        if (one_route) EXPECT_EQ(call("GET", item, owner).status, 404);
         EXPECT_EQ(find_in(call("GET", r.collection, owner).json()["data"], id), nullptr);
 
         // One audit row per change: create, update, delete.

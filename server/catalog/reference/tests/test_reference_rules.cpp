@@ -89,13 +89,13 @@ TEST_F(ReferenceRules, SupplierBookRules) {
     ASSERT_EQ(page["data"].size(), 1u);
     EXPECT_EQ(page["data"][0]["id"], coil);
 
-    // A whole edit clears what it leaves out; a partial one keeps it.
+    // An edit keeps what it leaves out, with or without the name.
     ASSERT_EQ(call("PATCH", "/admin/suppliers/" + coil, owner, {{"notes", "Ships Fridays"}}).status, 200);
     auto kept = call("GET", "/admin/suppliers?search=coil", owner).json()["data"][0];
     EXPECT_EQ(kept["email"], "x@coil.test");
     EXPECT_EQ(kept["notes"], "Ships Fridays");
     auto whole = call("PATCH", "/admin/suppliers/" + coil, owner, {{"name", "Coil Works"}, {"notes", "Ships Fridays"}});
-    EXPECT_TRUE(whole.json()["data"]["email"].is_null());
+    EXPECT_EQ(whole.json()["data"]["email"], "x@coil.test");
 
     // Bulk delete: all or nothing; products lose the reference.
     db().execute("INSERT INTO products (business_id, name, supplier_id, supplier) VALUES (?, 'Widget', ?, 'Acme')",

@@ -125,9 +125,9 @@ TEST_F(TicketsApi, LifecycleThroughTheBusinesssStatusesAndPayments) {
     EXPECT_EQ(moved->get<std::string>("description"), "Ticket TKT-000001 moved from On Bench to Completed");
     EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM activity_log WHERE changes LIKE ?", {"%0-1-2-5-8%"})->get<std::int64_t>(0), 0);
 
-    // Deleting puts the parts back and lowers the customer's count.
+    // Deleting a completed ticket lowers the customer's count; its parts stay sold.
     ASSERT_EQ(call("DELETE", "/admin/tickets/" + id, s.owner).status, 200);
-    EXPECT_EQ(stock(s.product), 10000);
+    EXPECT_EQ(stock(s.product), 8000);
     EXPECT_EQ(count("SELECT total_tickets FROM customers WHERE id = ?", s.customer), 0);
 }
 
@@ -181,6 +181,12 @@ TEST_F(TicketsApi, BadInputIsRefusedAndChangesNothing) {
         {{{"miscCharges", {{{"name", "Fee"}, {"amount", 101}, {"type", "percentage"}}}}}, "miscCharges[0].amount"},
         {{{"assignedUserId", "999999"}}, "assignedUserId"},
         {{{"warrantyDays", -3}}, "warrantyDays"},
+        // Beyond what a business can sell: a part of a million at a billion, two of the largest amount.
+        {{{"products", {{{"productId", std::to_string(s.product)}, {"quantity", 1'000'000}, {"unitPrice", 1e9}}}}},
+         "products[0].quantity"},
+        {{{"products", {{{"productId", std::to_string(s.product)}, {"quantity", 100}, {"unitPrice", 1e9}},
+                        {{"productId", std::to_string(s.product)}, {"quantity", 100}, {"unitPrice", 1e9}}}}},
+         "products"},
     };
     for (const auto& c : cases) {
         Json body = phone_repair(s);
@@ -192,6 +198,38 @@ TEST_F(TicketsApi, BadInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM repair_tickets")->get<std::int64_t>(0), 0);
     EXPECT_EQ(stock(s.product), 10000);
     EXPECT_EQ(count("SELECT total_tickets FROM customers WHERE id = ?", s.customer), 0);
+}
+
+// Parts go back to stock once: when an unfinished ticket is cancelled or
+// deleted. A finished repair keeps its parts sold.
+TEST_F(TicketsApi, PartsReturnToStockOnceWhenCancelledOrDeletedBeforeCompletion) {
+    struct Step {
+        Json change;  // a PATCH, or null for DELETE
+        std::int64_t stock;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Json cancel = {{"status", "Cancelled"}};
+    const Case cases[] = {
+        {"deleted while open", {{nullptr, 10000}}},
+        {"cancelled, cancelled again, deleted", {{cancel, 10000}, {cancel, 10000}, {nullptr, 10000}}},
+        {"cancelled, reopened, cancelled", {{cancel, 10000}, {{{"status", "In Progress"}}, 8000}, {cancel, 10000}}},
+        {"completed, then deleted", {{{{"advancePayment", 110}, {"status", "Completed"}}, 8000}, {nullptr, 8000}}},
+        {"delivered, then cancelled", {{{{"advancePayment", 110}, {"status", "Delivered"}}, 8000}, {cancel, 8000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shop s = shop(c.what);
+        const std::string id = book(s, phone_repair(s))["id"];
+        ASSERT_EQ(stock(s.product), 8000);
+        for (const auto& step : c.steps) {
+            auto r = step.change.is_null() ? call("DELETE", "/admin/tickets/" + id, s.owner) : patch(s, id, step.change);
+            ASSERT_EQ(r.status, 200) << step.change.dump() << r.body;
+            EXPECT_EQ(stock(s.product), step.stock) << step.change.dump();
+        }
+    }
 }
 
 TEST_F(TicketsApi, TechniciansAnotherBusinessAndMissingCodes) {

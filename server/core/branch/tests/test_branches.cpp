@@ -1,6 +1,9 @@
 // The branch locations: the list with the main record first, adding,
-// changing and removing branches with their rules, the audit trail, the
-// figures of the multi-branch view, and another business's branches.
+// changing and removing branches with their rules, concurrent edits, the
+// audit trail, the figures of the multi-branch view, and another business's
+// branches.
+#include <thread>
+
 #include "fixture.hpp"
 
 namespace talvora::test {
@@ -103,6 +106,77 @@ TEST_F(Branches, AddChangeAndRemoveFollowTheRules) {
     EXPECT_EQ(actions, (std::vector<std::string>{"CREATE", "UPDATE", "UPDATE", "DELETE"}));
 }
 
+TEST_F(Branches, AnEditWritesOnlyTheFieldsItNames) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id, "admin");
+    const std::string path = "/admin/branches/" + id_of(shop.second_branch_id);
+    ASSERT_EQ(call("PATCH", path, owner,
+                   {{"phone", "+44 20 7946 0000"}, {"email", "east@shop.test"}, {"country", "Leeds"}})
+                  .status,
+              200);
+
+    // Left out: unchanged; null or blank: cleared; name and status: never cleared.
+    struct Case {
+        Json body;
+        int status;
+        const char* field;
+        Json expected;  // the record's fields after the call
+    };
+    const Case cases[] = {
+        {{{"country", "York"}}, 200, "", {{"phone", "+44 20 7946 0000"}, {"email", "east@shop.test"}, {"country", "York"}}},
+        {{{"phone", nullptr}}, 200, "", {{"phone", nullptr}, {"email", "east@shop.test"}, {"country", "York"}}},
+        {{{"email", "  "}}, 200, "", {{"phone", nullptr}, {"email", nullptr}, {"country", "York"}}},
+        {{{"name", nullptr}}, 400, "name", {{"name", "Shop East"}}},
+        {{{"name", ""}}, 400, "name", {{"name", "Shop East"}}},
+        {{{"status", nullptr}}, 400, "status", {{"status", "Active"}}},
+        {Json::object(), 200, "", {{"name", "Shop East"}, {"status", "Active"}, {"country", "York"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.dump());
+        auto r = call("PATCH", path, owner, c.body);
+        ASSERT_EQ(r.status, c.status) << r.body;
+        if (c.status == 400) EXPECT_EQ(r.json()["field"], c.field);
+        const Json stored = call("GET", path, owner).json()["data"];
+        for (const auto& [field, value] : c.expected.items()) EXPECT_EQ(stored[field], value) << field;
+    }
+}
+
+TEST_F(Branches, ConcurrentEditsOfDifferentFieldsAllLand) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id, "admin");
+    const std::string path = "/admin/branches/" + id_of(shop.second_branch_id);
+    constexpr int kEdits = 20;
+    // Each writer changes one field over and over and reads it back after each
+    // of its own writes: another writer's edit must never put an older value back.
+    const auto value = [](const std::string& field, int i) {
+        char phone[24];
+        std::snprintf(phone, sizeof phone, "+1 202 555 %04d", i);
+        return field == "phone" ? std::string(phone) : field + "-" + std::to_string(i);
+    };
+    const std::vector<std::string> fields = {"name", "phone", "country"};
+    std::vector<int> lost(fields.size(), 0), failed(fields.size(), 0);
+    std::vector<std::thread> writers;
+    for (std::size_t w = 0; w < fields.size(); ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEdits; ++i) {
+                if (call("PATCH", path, owner, {{fields[w], value(fields[w], i)}}).status != 200) ++failed[w];
+                if (call("GET", path, owner).json()["data"][fields[w]] != value(fields[w], i)) ++lost[w];
+            }
+        });
+    for (auto& t : writers) t.join();
+
+    const Json stored = call("GET", path, owner).json()["data"];
+    for (std::size_t w = 0; w < fields.size(); ++w) {
+        SCOPED_TRACE(fields[w]);
+        EXPECT_EQ(failed[w], 0);
+        EXPECT_EQ(lost[w], 0);
+        EXPECT_EQ(stored[fields[w]], value(fields[w], kEdits - 1));
+    }
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM activity_log WHERE entity_type = 'branch' AND action = 'UPDATE'")
+                  ->get<std::int64_t>(0),
+              3 * kEdits);
+}
+
 TEST_F(Branches, RemovingABranchMovesItsStaffToTheMainOneAndRefusesItsHeader) {
     const Tenant shop = create_business(db(), "Shop");
     const std::string owner = user(shop.business_id, "admin");
@@ -190,7 +264,61 @@ TEST_F(Branches, ConsolidatedCountsEachLocationsStaff) {
         EXPECT_EQ(b["revenue"], 0);
         EXPECT_EQ(b["orders"], 0);
         EXPECT_EQ(b["products"], 0);
+        EXPECT_EQ(b["stockValue"], 0);
     }
+}
+
+TEST_F(Branches, ConsolidatedShowsEachLocationsSalesAndProducts) {
+    const Tenant shop = create_business(db(), "Shop");
+    const Tenant other = create_business(db(), "Other");
+    const std::string owner = user(shop.business_id, "admin");
+    const std::string east = id_of(shop.second_branch_id);
+    auto product = [&](const Json& body, const std::string& branch = {}) {
+        auto r = call("POST", "/admin/products", owner, body, branch);
+        EXPECT_EQ(r.status, 201) << r.body;
+        return r.json()["data"]["id"].get<std::string>();
+    };
+    auto sell = [&](const std::string& id, double quantity, double price, Json payment, const std::string& branch = {}) {
+        payment["items"] = Json::array({{{"productId", id}, {"quantity", quantity}, {"unitPrice", price}}});
+        auto r = call("POST", "/admin/pos/checkout", owner, payment, branch);
+        EXPECT_EQ(r.status, 201) << r.body;
+        return r.json()["data"]["id"].get<std::string>();
+    };
+    // Main: stock at cost 10 x 4.00, 0.333 x 2.55 (0.85 after one rounding), and a product kept without a branch.
+    const std::string cups = product({{"name", "Cups"}, {"price", 10}, {"cost", 4}, {"stock", 10}});
+    product({{"name", "Spice"}, {"price", 5}, {"cost", 2.55}, {"stock", 0.333}});
+    db().execute("INSERT INTO products (business_id, branch_id, name, cost_minor, stock_milli) VALUES (?, NULL, "
+                 "'Old Stock', 100, 3000)",
+                 {shop.business_id});
+    // East: 2 x 7.00, and stock below zero, which is worth nothing.
+    const std::string lamps = product({{"name", "Lamp"}, {"price", 15}, {"cost", 7}, {"stock", 2}}, east);
+    const std::string oversold = product({{"name", "Bulb"}, {"price", 1}, {"cost", 3}}, east);
+    db().execute("UPDATE products SET stock_milli = -1000 WHERE id = ?", {std::stoll(oversold)});
+
+    // Main sells 2 cups (refunded with the stock back) and 1 cup paid 4.00 of 10.00; East sells a lamp.
+    const std::string refunded = sell(cups, 2, 10, {{"paymentMethod", "Card"}});
+    sell(cups, 1, 10, {{"paymentMethod", "Cash"}, {"amountPaid", 4}});
+    ASSERT_EQ(call("PATCH", "/admin/orders/" + refunded + "/refund", owner, {{"restoreStock", true}}).status, 200);
+    sell(lamps, 1, 15, {{"paymentMethod", "Card"}}, east);
+    // Another business's figures stay its own.
+    const std::string theirs = user(other.business_id, "admin");
+    auto r = call("POST", "/admin/products", theirs, {{"name", "Cups"}, {"price", 99}, {"cost", 50}, {"stock", 5}});
+    ASSERT_EQ(r.status, 201) << r.body;
+
+    r = call("GET", "/admin/branches/consolidated", owner);
+    ASSERT_EQ(r.status, 200) << r.body;
+    const Json list = r.json()["data"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["name"], "Shop");
+    EXPECT_EQ(list[0]["orders"], 2);
+    EXPECT_EQ(list[0]["revenue"], 4);  // collected 20 + 4, refunded 20
+    EXPECT_EQ(list[0]["products"], 3);
+    EXPECT_EQ(list[0]["stockValue"], 39.85);  // cups back to 9 x 4.00, 0.85, 3 x 1.00
+    EXPECT_EQ(list[1]["name"], "Shop East");
+    EXPECT_EQ(list[1]["orders"], 1);
+    EXPECT_EQ(list[1]["revenue"], 15);
+    EXPECT_EQ(list[1]["products"], 2);
+    EXPECT_EQ(list[1]["stockValue"], 7);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // `talvora-server --seed-demo`: one business of every primary dashboard kind
-// with two branches, an owner and staff of several roles, and an operator;
-// the printed passwords sign in and are stored only as hashes; a second run
-// changes nothing; TALVORA_DEMO_PASSWORD gives every account one password.
+// with two branches, the business codes of its kind, an owner and staff of
+// several roles, and an operator; the one printed password signs every
+// account in and is stored only as a hash; the domains' own demo records
+// (the shop's catalogue and customers); phone numbers the phone check
+// accepts; a second run changes nothing; TALVORA_DEMO_PASSWORD gives every
+// account that password without printing it.
 
 #include <algorithm>
 #include <fstream>
@@ -27,10 +30,20 @@ CommandRun seed_demo(const TestDatabase& database, const std::vector<std::string
 }
 
 struct Account {
-    std::string role, password;
+    std::string role;
 };
 
-// The printed table: e-mail -> (role, password).
+constexpr std::string_view kPasswordLine = "password of every account: ";
+
+// The printed password, "" when there is no such line.
+std::string password_of(const std::string& out) {
+    const auto at = out.find(kPasswordLine);
+    if (at == std::string::npos) return {};
+    const auto from = at + kPasswordLine.size();
+    return out.substr(from, out.find('\n', from) - from);
+}
+
+// The printed table: e-mail -> role.
 std::map<std::string, Account> accounts_of(const std::string& out) {
     std::map<std::string, Account> accounts;
     std::istringstream lines(out);
@@ -42,8 +55,8 @@ std::map<std::string, Account> accounts_of(const std::string& out) {
         }
         if (!in_table) continue;
         std::istringstream fields(line);
-        std::string email, role, password;
-        if (fields >> email >> role >> password) accounts[email] = {role, password};
+        std::string email, role;
+        if (fields >> email >> role) accounts[email] = {role};
     }
     return accounts;
 }
@@ -92,15 +105,14 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
     ASSERT_EQ(run.exit_code, 0) << run.out << read_file(database->dir() / "seed.err");
     const auto accounts = accounts_of(run.out);
     ASSERT_EQ(accounts.size(), kKinds.size() * 5 + 1) << run.out;
+    const std::string password = password_of(run.out);
+    ASSERT_GE(password.size(), 12u) << run.out;
+    std::size_t seen = 0;
+    for (auto at = run.out.find(password); at != std::string::npos; at = run.out.find(password, at + 1)) ++seen;
+    EXPECT_EQ(seen, 1u) << "printed once";
 
     std::map<std::string, int> roles;
-    for (const auto& [email, a] : accounts) {
-        ++roles[a.role];
-        EXPECT_GE(a.password.size(), 12u);
-        std::size_t seen = 0;
-        for (auto at = run.out.find(a.password); at != std::string::npos; at = run.out.find(a.password, at + 1)) ++seen;
-        EXPECT_EQ(seen, 1u) << email;
-    }
+    for (const auto& [email, a] : accounts) ++roles[a.role];
     EXPECT_EQ(
         roles,
         (std::map<std::string, int>{
@@ -121,11 +133,11 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
         const std::string email = row.get<std::string>("email");
         ASSERT_TRUE(accounts.count(email)) << email;
         EXPECT_TRUE(row.get<bool>("is_active") && row.get<bool>("is_verified")) << email;
-        EXPECT_EQ(row.get<std::string>("password_hash").find(accounts.at(email).password), std::string::npos);
+        EXPECT_EQ(row.get<std::string>("password_hash").find(password), std::string::npos);
     }
     if (database->location().find("://") == std::string::npos) {
         const std::string file = read_file(database->location()) + read_file(database->location() + "-wal");
-        for (const auto& [email, a] : accounts) EXPECT_EQ(file.find(a.password), std::string::npos) << email;
+        EXPECT_EQ(file.find(password), std::string::npos);
     }
 
     struct Case {
@@ -146,7 +158,7 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.email);
         ASSERT_TRUE(accounts.count(c.email));
-        auto r = sign_in(c.email, accounts.at(c.email).password);
+        auto r = sign_in(c.email, password);
         ASSERT_EQ(r.status, 200) << r.body;
         const Json user = r.json()["data"]["user"];
         EXPECT_EQ(user["role"], c.role);
@@ -162,7 +174,52 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
             EXPECT_TRUE(user["businessId"].is_null());
         }
     }
-    EXPECT_EQ(sign_in("owner@pos.demo.talvora.test", accounts.at("owner@hrms.demo.talvora.test").password).status, 400);
+    EXPECT_EQ(sign_in("owner@pos.demo.talvora.test", password + "x").status, 400);
+
+    // Each business holds the codes of its kind: what every business runs
+    // and its own desk, not the desks of other kinds.
+    struct Codes {
+        const char* kind;
+        std::vector<const char*> held, not_held;
+    };
+    const std::vector<Codes> codes = {
+        {"pos", {"pos_sales", "manage_products", "create_tickets"}, {"access_restaurant", "manage_gaming_sessions"}},
+        {"restaurant", {"pos_sales", "access_restaurant"}, {"access_medical", "create_tickets"}},
+        {"medical", {"access_medical", "manage_patients"}, {"access_restaurant", "manage_re_properties"}},
+        {"hrms", {"manage_attendance", "manage_payroll"}, {"access_pharmacy"}},
+        {"snooker", {"manage_gaming_sessions"}, {"access_medical"}},
+        {"real_estate", {"manage_re_properties", "manage_re_rent"}, {"manage_gaming_sessions"}},
+        {"pharmacy", {"access_pharmacy"}, {"access_factory", "access_restaurant"}},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.kind);
+        const auto row = db().query_row("SELECT permission_codes FROM businesses WHERE primary_dashboard = ?",
+                                        {std::string(c.kind)});
+        ASSERT_TRUE(row);
+        const Json held = Json::parse(row->get<std::string>("permission_codes"));
+        for (const char* code : c.held) EXPECT_NE(std::find(held.begin(), held.end(), Json(code)), held.end()) << code;
+        for (const char* code : c.not_held) EXPECT_EQ(std::find(held.begin(), held.end(), Json(code)), held.end()) << code;
+    }
+
+    // Every seeded number is a real area code's fictional 555-01xx number.
+    std::size_t phones = 0;
+    for (const char* sql : {"SELECT phone FROM businesses", "SELECT phone FROM branches",
+                            "SELECT phone FROM users WHERE phone IS NOT NULL", "SELECT phone FROM customers"})
+        for (const auto& row : db().query(sql)) {
+            const std::string phone = row.get<std::string>("phone");
+            ++phones;
+            EXPECT_EQ(phone.size(), 15u) << phone;
+            EXPECT_EQ(phone.rfind("+1 ", 0), 0u) << phone;
+            EXPECT_EQ(phone.substr(6, 6), " 555 0") << phone;
+            EXPECT_NE(phone.substr(3, 3), "555") << phone;
+        }
+    EXPECT_EQ(phones, kKinds.size() * (1 + 2 + 5) + 2);
+
+    // The domains' own demo records: the shop's catalogue and customers.
+    const std::int64_t shop = db().query_row("SELECT id FROM businesses WHERE primary_dashboard = 'pos'")->get<std::int64_t>("id");
+    EXPECT_EQ(db().query("SELECT id FROM products WHERE business_id = ? AND category_id IS NOT NULL", {shop}).size(), 7u);
+    EXPECT_EQ(db().query("SELECT id FROM products WHERE business_id = ? AND tax_id IS NOT NULL", {shop}).size(), 2u);
+    EXPECT_EQ(db().query("SELECT id FROM customers WHERE business_id = ?", {shop}).size(), 2u);
 
     const std::string before = snapshot(db());
     const CommandRun again = seed_demo(*database);
@@ -179,6 +236,7 @@ TEST_F(SeedDemo, TheSettingGivesEveryAccountItsPassword) {
     run = seed_demo(*database, {"TALVORA_DEMO_PASSWORD=Demo-Pass-2024"});
     ASSERT_EQ(run.exit_code, 0) << read_file(database->dir() / "seed.err");
     EXPECT_EQ(run.out.find("Demo-Pass-2024"), std::string::npos);
+    EXPECT_EQ(password_of(run.out), "(TALVORA_DEMO_PASSWORD)");
     EXPECT_EQ(accounts_of(run.out).size(), kKinds.size() * 5 + 1);
     for (const char* email :
          {"owner@pos.demo.talvora.test", "rider@leads.demo.talvora.test", "operator@demo.talvora.test"}) {

@@ -61,6 +61,25 @@ TEST_F(Inbox, ListsPagesNewestFirstWithTheUnreadCount) {
     EXPECT_EQ(call("GET", "/notifications", "").status, 401);
 }
 
+// The views offer pages of up to 2000 rows; a larger limit answers 2000.
+TEST_F(Inbox, AnswersPagesUpToTheLargestSizeTheViewsOffer) {
+    db().transaction([&](data::Session& s) {
+        for (int i = 1; i <= 2010; ++i) notifications::add_notification(s, ann, Notice{"Order #" + std::to_string(i), "x", "new_order"});
+    });
+    struct Case {
+        const char* query;
+        std::size_t rows;
+    };
+    const Case cases[] = {{"?limit=150", 150}, {"?limit=2000", 2000}, {"?limit=2500", 2000}, {"?page=2&limit=2000", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto r = call("GET", std::string("/notifications") + c.query, ann_token);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(r.json()["data"]["data"].size(), c.rows);
+        EXPECT_EQ(r.json()["data"]["total"], 2010);
+    }
+}
+
 TEST_F(Inbox, MarkingReadIsTheCallersOwn) {
     const std::string first = notify(db(), ann, Notice{.title = "One"})["id"];
     notify(db(), ann, Notice{.title = "Two"});

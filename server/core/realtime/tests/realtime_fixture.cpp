@@ -134,9 +134,19 @@ std::string RealtimeTest::bearer_for(std::int64_t user_id) {
     return db_->with_session([&](data::Session& s) { return data::issue_token(s, user_id).token; });
 }
 
-std::string RealtimeTest::signed_token(const std::string& uid, const std::string& kind, std::int64_t lifetime) const {
+std::string RealtimeTest::signed_token(const std::string& uid, const std::string& kind, std::int64_t lifetime,
+                                       std::int64_t session_id) const {
     const auto now = session::unix_now();
-    return session::sign_token(session::service_keys(dir_).tokens, {uid, kind, now, now + lifetime});
+    return session::sign_token(session::service_keys(dir_).tokens, {uid, kind, now, now + lifetime, session_id});
+}
+
+std::string RealtimeTest::identity_for(const std::string& uid, std::int64_t lifetime, std::int64_t session_id) {
+    if (session_id == 0 && !uid.empty() && uid.find_first_not_of("0123456789") == std::string::npos)
+        if (auto user = db_->query_row("SELECT id FROM users WHERE id = ?", {std::stoll(uid)}))
+            session_id = db_->with_session([&](data::Session& s) {
+                return data::issue_token(s, user->get<std::int64_t>("id")).token_id;
+            });
+    return signed_token(uid, "identity", lifetime, session_id);
 }
 
 std::unique_ptr<Socket> RealtimeTest::user_socket(std::int64_t user_id, Instance* on) {

@@ -52,12 +52,13 @@ protected:
     // business_id 0: a platform user. Returns the user id.
     std::int64_t add_user(std::int64_t business_id, const std::string& role, const std::string& codes = "[]");
     std::string bearer_for(std::int64_t user_id);
-    // A realtime identity token for `uid` that expires `lifetime` seconds from now.
-    std::string identity_for(const std::string& uid, std::int64_t lifetime = 3600) const {
-        return signed_token(uid, "identity", lifetime);
-    }
+    // A realtime identity token for `uid` that expires `lifetime` seconds
+    // from now; for an existing user, tied to a new app session of theirs
+    // (or to `session_id` when given).
+    std::string identity_for(const std::string& uid, std::int64_t lifetime = 3600, std::int64_t session_id = 0);
     // A token of `kind` signed with the service's key.
-    std::string signed_token(const std::string& uid, const std::string& kind, std::int64_t lifetime = 3600) const;
+    std::string signed_token(const std::string& uid, const std::string& kind, std::int64_t lifetime = 3600,
+                             std::int64_t session_id = 0) const;
 
     // Sockets on the default instance (or `on`).
     std::unique_ptr<Socket> user_socket(std::int64_t user_id, Instance* on = nullptr);

@@ -1,9 +1,10 @@
-// The realtime socket itself: who may open it, push delivery to the right
-// sockets, the frame size limit and the dropping of a client that does not
-// read.
+// The realtime socket itself: who may open it, how long an identity or its
+// app session keeps it open, push delivery to the right sockets, the frame
+// size limit and the dropping of a client that does not read.
 #include <chrono>
 
 #include "core/data/auth.hpp"
+#include "core/realtime/connection.hpp"
 #include "realtime_fixture.hpp"
 
 namespace talvora::realtime::testing {
@@ -27,6 +28,11 @@ TEST_F(RealtimeSocket, UpgradeNeedsLiveCredentialsAndAnAllowedOrigin) {
     std::string tampered = identity_for("anon-0011");
     tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
     const std::string custom_kind = signed_token(std::to_string(owner), "custom");
+    const auto ended_session = db().with_session([&](data::Session& s) {
+        auto issued = data::issue_token(s, owner);
+        data::revoke_token(s, issued.token_id);
+        return issued.token_id;
+    });
 
     const std::string path(kRealtimePath);
     struct Case {
@@ -45,6 +51,10 @@ TEST_F(RealtimeSocket, UpgradeNeedsLiveCredentialsAndAnAllowedOrigin) {
         {"a custom token instead of an identity", path + "?identity=" + custom_kind, {}, 401},
         {"an identity of no user", path + "?identity=" + identity_for("999999"), {}, 401},
         {"an identity of a deactivated user", path + "?identity=" + identity_for(std::to_string(gone)), {}, 401},
+        {"an identity of an ended session", path + "?identity=" + identity_for(std::to_string(owner), 3600, ended_session),
+         {}, 401},
+        {"a user's identity with no session", path + "?identity=" + signed_token(std::to_string(owner), "identity"), {},
+         401},
         {"the owner's token", path + "?token=" + bearer_for(owner), {}, 101},
         {"the owner's identity", path + "?identity=" + identity_for(std::to_string(owner)), {}, 101},
         {"a visitor's identity", path + "?identity=" + identity_for("anon-0011"), {}, 101},
@@ -93,6 +103,8 @@ TEST_F(RealtimeSocket, AnswersMalformedRequestsAndKeepsServing) {
     auto socket = visitor_socket();
     socket->send_text("not json");
     EXPECT_EQ(socket->next()["error"]["code"], "invalid-argument");
+    socket->send_text(std::string(R"({"id":7,"op":"ping"})") + '\0' + "garbage");
+    EXPECT_EQ(socket->next()["error"]["code"], "invalid-argument");
     struct Case {
         Json frame;
         const char* code;
@@ -109,6 +121,39 @@ TEST_F(RealtimeSocket, AnswersMalformedRequestsAndKeepsServing) {
         EXPECT_EQ(socket->request(c.frame)["error"]["code"], c.code);
     }
     EXPECT_EQ(socket->request({{"op", "ping"}})["ok"], true);
+}
+
+TEST_F(RealtimeSocket, IdentitySocketsCloseWhenTheTokenExpires) {
+    const auto owner = add_user(add_business("Corner Shop"), "admin");
+    for (const std::string uid : {std::to_string(owner), std::string("anon-0022")}) {
+        SCOPED_TRACE(uid);
+        auto lasting = identity_socket(identity_for(uid, 3600));
+        auto brief = identity_socket(identity_for(uid, 2));
+        const auto opened = std::chrono::steady_clock::now();
+        EXPECT_EQ(brief->read_until_closed().first, kTokenExpired);
+        EXPECT_LT(std::chrono::steady_clock::now() - opened, std::chrono::seconds(5));
+        EXPECT_EQ(lasting->request({{"op", "ping"}})["ok"], true);
+    }
+}
+
+class RealtimeCredentialChecks : public RealtimeTest {
+protected:
+    http::WebSocketOptions socket_options() const override {
+        http::WebSocketOptions o;
+        o.heartbeat = std::chrono::seconds(4);  // short, with room for a loaded machine to answer pings
+        return o;
+    }
+};
+
+TEST_F(RealtimeCredentialChecks, IdentitySocketClosesWhenItsSessionEnds) {
+    const auto owner = add_user(add_business("Corner Shop"), "admin");
+    const auto [ending, other] = db().with_session([&](data::Session& s) {
+        return std::pair(data::issue_token(s, owner).token_id, data::issue_token(s, owner).token_id);
+    });
+    auto closing = identity_socket(identity_for(std::to_string(owner), 3600, ending));
+    db().with_session([&](data::Session& s) { data::revoke_token(s, ending); });
+    EXPECT_EQ(closing->read_until_closed().first, 1008);
+    EXPECT_EQ(identity_socket(identity_for(std::to_string(owner), 3600, other))->request({{"op", "ping"}})["ok"], true);
 }
 
 class RealtimeSlowClient : public RealtimeTest {

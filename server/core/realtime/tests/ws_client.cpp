@@ -144,7 +144,10 @@ std::pair<int, std::size_t> Socket::read_until_closed() {
         beast::error_code ec;
         impl_->buffer.consume(impl_->buffer.size());
         impl_->ws.read(impl_->buffer, ec);
-        if (ec == websocket::error::closed) return {static_cast<int>(impl_->ws.reason().code), frames};
+        // A close frame that arrived counts even when the TCP teardown after
+        // it fails (the server may drop the connection first).
+        const auto code = static_cast<int>(impl_->ws.reason().code);
+        if (ec == websocket::error::closed || (ec && code != 0)) return {code, frames};
         if (ec) return {1006, frames};
         ++frames;
     }

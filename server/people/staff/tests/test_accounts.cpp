@@ -89,6 +89,8 @@ TEST_F(StaffAccounts, ListFiltersAndTheTargetBranch) {
     EXPECT_EQ(page["total"], 2);
     EXPECT_EQ(page["data"].size(), 1u);
     EXPECT_EQ(page["data"][0]["email"], "ayesha@shop.test");
+    EXPECT_EQ(call("GET", "/admin/staff?limit=2000", owner).json()["limit"], 2000);  // the largest page the view offers
+    EXPECT_EQ(call("GET", "/admin/staff?limit=9000", owner).json()["limit"], 2000);
 }
 
 TEST_F(StaffAccounts, UpdateKeepsEmailAndPhoneAndAppliesTheRoleTemplate) {

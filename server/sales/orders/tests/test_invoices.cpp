@@ -1,6 +1,9 @@
 // The invoices list and its actions: collecting a balance, the one refund of
 // a sale (with or without stock), the unified list with its refund entries,
-// another business's orders (404), permissions and the operators' deletion.
+// another business's or branch's orders (404), permissions and the
+// operators' deletion.
+#include <thread>
+
 #include "fixture.hpp"
 
 namespace talvora::test {
@@ -102,6 +105,45 @@ TEST_F(Invoices, RefundHappensOnceAndRestoresStockOnlyWhenAsked) {
     EXPECT_EQ(refunded["total"], 2);
 }
 
+// Sales of [A, B] next to refunds putting [B, A] back: every request
+// succeeds (no deadlock reaches the caller) and stock ends exact.
+TEST_F(Invoices, SalesAndRestockingRefundsOfTheSameProductsAllSucceed) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const auto a = product(shop, "Alpha", 100, 1'000'000);
+    const auto b = product(shop, "Beta", 100, 1'000'000);
+    auto two_lines = [](std::int64_t first, std::int64_t second) {
+        Json body = {{"paymentMethod", "Card"}};
+        body["items"] = Json::array({{{"productId", std::to_string(first)}, {"quantity", 1}, {"unitPrice", 1}},
+                                     {{"productId", std::to_string(second)}, {"quantity", 1}, {"unitPrice", 1}}});
+        return body;
+    };
+    constexpr int kPairs = 24;
+    std::vector<std::string> to_refund;
+    for (int i = 0; i < kPairs; ++i) to_refund.push_back(sell(*this, owner, two_lines(b, a)).id);
+    std::vector<long> statuses(2 * kPairs);
+    std::vector<std::string> bodies(2 * kPairs);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPairs; ++i) {
+        threads.emplace_back([&, i] {
+            auto r = call("POST", "/admin/pos/checkout", owner, two_lines(a, b));
+            statuses[2 * i] = r.status;
+            bodies[2 * i] = r.body;
+        });
+        threads.emplace_back([&, i] {
+            auto r = call("PATCH", "/admin/orders/" + to_refund[i] + "/refund", owner, {{"restoreStock", true}});
+            statuses[2 * i + 1] = r.status;
+            bodies[2 * i + 1] = r.body;
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        EXPECT_EQ(statuses[i], i % 2 ? 200 : 201) << bodies[i];
+    // kPairs sold before, kPairs returned, kPairs sold again.
+    EXPECT_EQ(stock(a), 1'000'000 - kPairs * 1000);
+    EXPECT_EQ(stock(b), 1'000'000 - kPairs * 1000);
+}
+
 TEST_F(Invoices, UnifiedListMergesPagesAndFilters) {
     const Tenant shop = create_business(db(), "Shop");
     const std::string owner = user(shop.business_id);
@@ -169,6 +211,97 @@ TEST_F(Invoices, AnotherBusinessesOrdersAreNotFoundAndCodesAreEnforced) {
     EXPECT_EQ(call("GET", "/admin/orders/unified", viewer).status, 200);
     EXPECT_EQ(call("DELETE", path, owner).status, 403);  // owners do not delete invoices
     EXPECT_EQ(call("GET", path, owner).json()["data"]["amountPaid"], 5);
+}
+
+TEST_F(Invoices, SingleOrderRoutesKeepToTheActiveBranch) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const std::string op = impersonated(shop.business_id);
+    const std::string east = "X-Branch-Id: " + std::to_string(shop.second_branch_id);
+    const auto cap = product(shop, "Cap", 1000);
+    const auto scarf = product(shop, "Scarf", 1000, 10'000, 0, std::nullopt, false, shop.second_branch_id);
+    const Json part_paid = {{"paymentMethod", "Cash"}, {"amountPaid", 4}};
+    const Sold in_main = sell(*this, owner, sale(cap, 1, 10, part_paid));
+    auto r = call("POST", "/admin/pos/checkout", owner, sale(scarf, 1, 10, part_paid), {east});
+    ASSERT_EQ(r.status, 201) << r.body;
+    const std::string in_east = r.json()["data"]["id"];
+    // A sale kept from before branches existed belongs to the main location.
+    const Sold unplaced = sell(*this, owner, sale(cap, 1, 10, part_paid));
+    db().execute("UPDATE orders SET branch_id = NULL WHERE id = ?", {std::stoll(unplaced.id)});
+
+    struct Case {
+        std::string id;
+        Headers branch;  // where the caller works
+    };
+    const Case elsewhere[] = {{in_main.id, {east}}, {unplaced.id, {east}}, {in_east, {}}};
+    for (const auto& c : elsewhere) {
+        SCOPED_TRACE(c.id + (c.branch.empty() ? " from main" : " from east"));
+        const std::string path = "/admin/orders/" + c.id;
+        EXPECT_EQ(call("GET", path, owner, nullptr, c.branch).status, 404);
+        EXPECT_EQ(call("PATCH", path + "/payment", owner, {{"amountPaid", 10}}, c.branch).status, 404);
+        EXPECT_EQ(call("PATCH", path + "/refund", owner, {{"restoreStock", true}}, c.branch).status, 404);
+        EXPECT_EQ(call("DELETE", path, op, nullptr, c.branch).status, 404);
+        EXPECT_EQ(call("DELETE", "/admin/orders/bulk", op, {{"ids", {c.id}}}, c.branch).status, 404);
+    }
+    EXPECT_EQ(count("orders"), 3);
+    EXPECT_EQ(count("order_payments"), 3);
+    EXPECT_EQ(count("order_refunds"), 0);
+
+    // In its own location each one answers.
+    const Case home[] = {{in_main.id, {}}, {unplaced.id, {}}, {in_east, {east}}};
+    for (const auto& c : home) {
+        SCOPED_TRACE(c.id);
+        const std::string path = "/admin/orders/" + c.id;
+        EXPECT_EQ(call("GET", path, owner, nullptr, c.branch).status, 200);
+        EXPECT_EQ(call("PATCH", path + "/payment", owner, {{"amountPaid", 10}}, c.branch).status, 200);
+        EXPECT_EQ(call("PATCH", path + "/refund", owner, {{"restoreStock", true}}, c.branch).status, 200);
+    }
+    EXPECT_EQ(call("DELETE", "/admin/orders/bulk", op, {{"ids", {in_main.id, unplaced.id}}}).status, 200);
+    EXPECT_EQ(count("orders"), 1);
+}
+
+TEST_F(Invoices, TheListNarrowsToTheCallersOwnSalesSinceAMoment) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const std::string cashier = user(shop.business_id, "cashier", R"(["pos_sales"])", "Cashier");
+    const auto pen = product(shop, "Pen", 100);
+    const Sold by_owner = sell(*this, owner, sale(pen, 1, 1));
+    const Sold yesterday = sell(*this, cashier, sale(pen, 1, 1));
+    const Sold today = sell(*this, cashier, sale(pen, 1, 1));
+    db().execute("UPDATE orders SET placed_at = '2026-01-01T10:00:00.000Z' WHERE id = ?", {std::stoll(yesterday.id)});
+    db().execute("UPDATE orders SET placed_at = '2026-01-02T09:30:00.000Z' WHERE id IN (?, ?)",
+                 {std::stoll(today.id), std::stoll(by_owner.id)});
+
+    auto ids = [](const Json& body) {
+        std::vector<std::string> out;
+        for (const auto& o : body["data"]) out.push_back(o["id"]);
+        return out;
+    };
+    struct Case {
+        std::string token, query;
+        std::vector<std::string> expected;  // newest first
+    };
+    const Case cases[] = {
+        {cashier, "", {today.id, by_owner.id, yesterday.id}},
+        {cashier, "?mine=true", {today.id, yesterday.id}},
+        {cashier, "?mine=true&from=2026-01-02T00:00:00.000Z", {today.id}},
+        {cashier, "?mine=false&from=2026-01-02T00:00:00.000Z", {today.id, by_owner.id}},
+        {owner, "?mine=true", {by_owner.id}},
+        {cashier, "?mine=true&from=2026-01-03T00:00:00.000Z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto r = call("GET", "/admin/orders" + c.query, c.token);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(ids(r.json()), c.expected);
+        EXPECT_EQ(r.json()["total"], c.expected.size());
+    }
+    for (const auto& [query, field] : {std::pair{"?mine=yes", "mine"}, std::pair{"?from=today", "from"},
+                                       std::pair{"?from=2026-01-02", "from"}}) {
+        auto r = call("GET", std::string("/admin/orders") + query, cashier);
+        EXPECT_EQ(r.status, 400) << query;
+        EXPECT_EQ(r.json()["field"], field) << query;
+    }
 }
 
 TEST_F(Invoices, OperatorsDeleteOneOrAllOrNone) {

@@ -58,10 +58,13 @@ TEST_F(ExchangeRates, AFailingSourceFallsBackToTheBundledTable) {
         const auto file = database().dir() / "broken.json";
         std::ofstream(file) << content;
         use_source("file://" + file.string());
-        EXPECT_EQ(latest()["source"], "fallback");
+        const Json answer = latest();
+        EXPECT_EQ(answer["source"], "fallback");
+        EXPECT_EQ(answer["date"], "2025-01-02");  // the bundled table's own date, never today's
     }
     use_source("file://" + (database().dir() / "missing.json").string());
     EXPECT_EQ(latest()["source"], "fallback");
+    EXPECT_EQ(latest()["date"], "2025-01-02");
 }
 
 }  // namespace

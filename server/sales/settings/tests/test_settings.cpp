@@ -1,6 +1,6 @@
 // The settings record: saved and read back over HTTP, exact tax rates, the
 // logo forms, refused input that changes nothing, who may change what, the
-// currency lock and the active branch's record.
+// currency lock and the active branch's record, shown and saved as its own.
 #include "fixture.hpp"
 
 namespace talvora::test {
@@ -212,21 +212,82 @@ TEST_F(Settings, TheCurrencyLocksOnceInvoicesOrHrmsRecordsExist) {
     }
 }
 
-TEST_F(Settings, ABranchShowsItsOwnNameAndContact) {
+TEST_F(Settings, ABranchShowsAndSavesItsOwnNameAndContact) {
     const Tenant shop = create_business(db(), "Shop");
-    db().execute("UPDATE businesses SET phone = '+1 555 010 2000', address = '5 Quay Street' WHERE id = ?",
+    db().execute("UPDATE businesses SET phone = '+1 555 010 2000', address = '5 Quay Street', country = 'Ireland' "
+                 "WHERE id = ?",
                  {shop.business_id});
     db().execute("UPDATE branches SET phone = '+1 555 010 3000' WHERE id = ?", {shop.second_branch_id});
     const std::string owner = user(shop.business_id, "admin");
+    const std::string east = std::to_string(shop.second_branch_id);
+    auto settings = [&](const std::string& branch) {
+        return call("GET", "/admin/settings", owner, nullptr, branch).json()["data"];
+    };
+    auto business_row = [&] {
+        return db().query_row("SELECT name, phone, address, country FROM businesses WHERE id = ?", {shop.business_id})
+            ->to_json();
+    };
+    const Json business_before = business_row();
 
-    const Json main = call("GET", "/admin/settings", owner).json()["data"];
-    const Json east =
-        call("GET", "/admin/settings", owner, nullptr, std::to_string(shop.second_branch_id)).json()["data"];
+    const Json main = settings("");
+    Json form = settings(east);
     EXPECT_EQ(main["name"], "Shop");
-    EXPECT_EQ(east["name"], "Shop East");
-    EXPECT_EQ(east["phone"], "+1 555 010 3000");
-    EXPECT_EQ(east["address"], "5 Quay Street");  // the branch has none of its own
-    EXPECT_EQ(east["currency"], main["currency"]);
+    EXPECT_EQ(form["name"], "Shop East");
+    EXPECT_EQ(form["phone"], "+1 555 010 3000");
+    EXPECT_EQ(form["address"], "");  // the branch's own blanks, not the business's address
+    EXPECT_EQ(form["country"], "");
+    EXPECT_EQ(form["currency"], main["currency"]);
+
+    // The view saves its whole form: in branch mode nothing of it reaches the business's contact data.
+    auto r = call("PATCH", "/admin/settings/profile", owner,
+                  {{"name", form["name"]}, {"ownerName", "Ann Owner"}, {"phone", form["phone"]},
+                   {"country", form["country"]}, {"address", form["address"]}, {"logoUrl", form["logoUrl"]}},
+                  east);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(business_row(), business_before);
+    r = call("PATCH", "/admin/settings/profile", owner,
+             {{"name", "East Side"}, {"phone", "+44 20 7946 0000"}, {"address", "9 Dock Road"}, {"country", "UK"}},
+             east);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"]["name"], "East Side");
+    EXPECT_EQ(business_row(), business_before);
+    const auto branch = db().query_row("SELECT name, phone, address, country FROM branches WHERE id = ?",
+                                       {shop.second_branch_id});
+    EXPECT_EQ(branch->get<std::string>("name"), "East Side");
+    EXPECT_EQ(branch->get<std::string>("phone"), "+44 20 7946 0000");
+    EXPECT_EQ(branch->get<std::string>("address"), "9 Dock Road");
+    EXPECT_EQ(branch->get<std::string>("country"), "UK");
+    // The branch's log names its own change; the business's never carries the branch's data.
+    const auto branch_log = db().query(
+        "SELECT changes FROM activity_log WHERE entity_type = 'branch' AND entity_id = ? ORDER BY id",
+        {shop.second_branch_id});
+    ASSERT_EQ(branch_log.size(), 2u);
+    const Json renamed = Json::parse(branch_log[1].get<std::string>("changes"));
+    EXPECT_EQ(renamed["updates"]["name"], "East Side");
+    EXPECT_EQ(renamed["updates"]["address"], "9 Dock Road");
+    EXPECT_EQ(renamed["previous"]["name"], "Shop East");
+    for (const auto& row : db().query("SELECT changes FROM activity_log WHERE entity_type = 'business'"))
+        EXPECT_EQ(row.get<std::string>("changes").find("Dock Road"), std::string::npos) << row.get<std::string>("changes");
+    // Business-wide fields stay the business's, whichever location saves them.
+    EXPECT_EQ(settings("")["ownerName"], "Ann Owner");
+    EXPECT_EQ(settings("")["name"], "Shop");
+    EXPECT_EQ(settings("")["address"], "5 Quay Street");
+
+    // From the main location the business's own record is saved, the branch keeps its data.
+    ASSERT_EQ(call("PATCH", "/admin/settings/profile", owner, {{"name", "Shop & Co"}, {"address", nullptr}}).status,
+              200);
+    EXPECT_EQ(settings("")["name"], "Shop & Co");
+    EXPECT_EQ(settings("")["address"], "");
+    EXPECT_EQ(settings(east)["name"], "East Side");
+    EXPECT_EQ(settings(east)["address"], "9 Dock Road");
+
+    // Another location's name is refused and nothing of the change is kept.
+    ASSERT_EQ(call("POST", "/admin/branches", owner, {{"name", "Uptown"}}).status, 201);
+    r = call("PATCH", "/admin/settings/profile", owner, {{"name", "UPTOWN"}, {"ownerName", "Someone Else"}}, east);
+    EXPECT_EQ(r.status, 409) << r.body;
+    EXPECT_EQ(r.json()["message"], "A branch with this name already exists");
+    EXPECT_EQ(settings(east)["name"], "East Side");
+    EXPECT_EQ(settings("")["ownerName"], "Ann Owner");
 }
 
 }  // namespace

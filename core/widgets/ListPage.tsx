@@ -1,20 +1,22 @@
-// The pieces every reference page is made of (`ReferenceListView`): the
-// page frame with "Back", title, sub-line and add button; the dialog frame;
-// labelled fields; the status badge that switches a record on and off.
+// The pieces a list page is made of: the page frame with "Back", title,
+// sub-line and add button; the dialog frame; labelled fields; the status
+// badge that switches a record on and off; the default delete question; the
+// classes of fields, list filters and buttons.
 
 import { useId, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { ArrowLeft, Plus, X } from 'lucide-react';
+import { outlineButton, primaryButton } from './Modal';
 
-export const fieldClass =
-  'w-full rounded-md border border-gray-300 bg-white px-3 py-2 text-sm text-gray-900 outline-none focus:border-blue-500 focus:ring-1 focus:ring-blue-500 dark:border-gray-600 dark:bg-gray-800 dark:text-gray-100';
-export const primaryButton =
-  'inline-flex items-center gap-2 rounded-lg bg-blue-600 px-4 py-2 text-sm font-medium text-white hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-60';
-export const outlineButton =
-  'inline-flex items-center gap-2 rounded-lg border border-gray-300 px-3 py-2 text-sm font-medium text-gray-700 hover:bg-gray-50 disabled:opacity-60 dark:border-gray-600 dark:text-gray-200 dark:hover:bg-gray-800';
+// The button and field classes are the ones every dialog uses.
+export { fieldClass, outlineButton, primaryButton } from './Modal';
+
+/** A list filter (a select in the filter row): as wide as its choices, never a full-width row. */
+export const filterClass =
+  'w-auto max-w-xs rounded-md border border-gray-300 bg-white px-3 py-2 text-sm text-gray-900 outline-none focus:border-blue-500 focus:ring-1 focus:ring-blue-500 dark:border-gray-600 dark:bg-gray-800 dark:text-gray-100';
 export const iconButton = 'rounded p-1.5 text-gray-500 hover:bg-gray-100 hover:text-gray-800 dark:hover:bg-gray-800';
 
-export function ReferencePage({
+export function ListPage({
   title,
   subtitle,
   addLabel,
@@ -118,15 +120,4 @@ export function StatusBadge({ active, onToggle, disabled }: { active: boolean; o
 /** The default delete question. */
 export function deleteQuestion(name: string): string {
   return `Are you sure you want to delete ${name}? This action cannot be undone.`;
-}
-
-/** `text` trimmed, or undefined when blank (optional fields are left out). */
-export function optional(text: string | null | undefined): string | undefined {
-  const trimmed = (text ?? '').trim();
-  return trimmed ? trimmed : undefined;
-}
-
-/** An object without its undefined fields. */
-export function compact<T extends Record<string, unknown>>(record: T): T {
-  return Object.fromEntries(Object.entries(record).filter(([, v]) => v !== undefined)) as T;
 }

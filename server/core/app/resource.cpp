@@ -1,5 +1,5 @@
-// The generic handlers of the flat reference lists (see resource.hpp).
-#include "catalog/reference/resource.hpp"
+// The handlers of the declared-resource kit (see resource.hpp).
+#include "core/app/resource.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,16 +7,16 @@
 #include <set>
 #include <string>
 
-#include "catalog/reference/common.hpp"
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/money.hpp"
+#include "core/app/records.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/query.hpp"
 #include "core/data/timestamp.hpp"
 
-namespace talvora::catalog::reference::detail {
+namespace talvora::app::resource {
 
 namespace {
 
@@ -38,11 +38,23 @@ std::vector<std::string> columns_of(const Resource& r) {
     return cols;
 }
 
+std::string key_sql(const Resource& r) {
+    return " WHERE id = ? AND business_id = ?" + std::string(r.per_branch ? " AND branch_id = ?" : "");
+}
+
 std::string select_sql(const Resource& r) {
     std::string sql = "SELECT ";
     const auto cols = columns_of(r);
     for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i];
-    return sql + " FROM " + r.table + " WHERE id = ? AND business_id = ?";
+    return sql + " FROM " + r.table + key_sql(r);
+}
+
+// The WHERE parameters of one record of the caller: id, business and, for
+// per-branch resources, the active branch.
+std::vector<data::Value> key_of(const Resource& r, std::int64_t id, const AuthContext& ctx) {
+    std::vector<data::Value> key = {id, ctx.business_id};
+    if (r.per_branch) key.emplace_back(ctx.branch_id);
+    return key;
 }
 
 Json record_json(const Resource& r, const data::Row& row) {
@@ -61,8 +73,14 @@ Json record_json(const Resource& r, const data::Row& row) {
     return out;
 }
 
-std::optional<data::Row> find(const Resource& r, data::Session& s, std::int64_t id, std::int64_t business_id) {
-    return s.query_row(select_sql(r), {id, business_id});
+std::optional<data::Row> find(const Resource& r, data::Session& s, std::int64_t id, const AuthContext& ctx) {
+    return s.query_row(select_sql(r), key_of(r, id, ctx));
+}
+
+data::Query scoped_select(const Resource& r, const AuthContext& ctx) {
+    auto query = data::Query::select(r.table, columns_of(r)).scope(ctx);
+    if (r.per_branch) query.scope_branch(ctx);
+    return query;
 }
 
 void require_owner(const Resource& r, data::Session& s, std::int64_t owner, std::int64_t business_id) {
@@ -72,57 +90,63 @@ void require_owner(const Resource& r, data::Session& s, std::int64_t owner, std:
 }
 
 // A text field as given: the value to store, or none to keep the old one.
-std::optional<data::Value> read_text(const Field& f, const Json& body, bool creating, bool whole) {
+std::optional<data::Value> read_text(const Field& f, const Json& body, bool creating) {
     const bool present = body.contains(f.key);
     std::optional<std::string> text;
     if (f.required) {
         if (!present && !creating) return std::nullopt;
-        text = app::require_text(body, f.key, {1, f.max});
+        text = require_text(body, f.key, {1, f.max});
     } else {
-        auto given = app::clearable_text(body, f.key, f.max);
-        if (!given && !creating && !whole) return std::nullopt;
+        auto given = clearable_text(body, f.key, f.max);
+        if (!given && !creating) return std::nullopt;
         text = given.value_or(std::nullopt);
     }
     if (text && f.kind == Kind::Email) {
-        if (!app::is_email(*text)) throw BadRequest(f.key, "Please enter a valid email address");
+        if (!is_email(*text)) throw BadRequest(f.key, "Please enter a valid email address");
         text = lower(*text);
     }
-    if (text && f.kind == Kind::Phone && !app::is_phone(*text)) throw BadRequest(f.key, "Please enter a valid phone number");
+    if (text && f.kind == Kind::Phone && !is_phone(*text)) throw BadRequest(f.key, "Please enter a valid phone number");
     return value_of(text);
 }
 
-// The columns a body sets: every field on create, the given ones on update.
+[[noreturn]] void cannot_clear(const Field& f) { throw BadRequest(f.key, f.key + " is required"); }
+
+// The columns a body sets: every field on create, the given ones on update
+// (see the update rule in resource.hpp).
 Columns read_body(const Resource& r, const Json& body, bool creating) {
-    const bool whole = body.contains("name");
     Columns out;
     for (const auto& f : r.fields) {
-        const bool present = body.contains(f.key) && !body.at(f.key).is_null();
+        const bool given = body.contains(f.key);
+        const bool cleared = given && body.at(f.key).is_null();
         std::optional<data::Value> v;
         if (is_text(f.kind)) {
-            v = read_text(f, body, creating, whole);
+            v = read_text(f, body, creating);
         } else if (f.kind == Kind::Choice) {
-            if (present) {
-                const auto& given = body.at(f.key);
-                if (!given.is_string() ||
-                    std::find(f.choices.begin(), f.choices.end(), given.get<std::string>()) == f.choices.end()) {
+            if (given && !cleared) {
+                const auto& value = body.at(f.key);
+                if (!value.is_string() ||
+                    std::find(f.choices.begin(), f.choices.end(), value.get<std::string>()) == f.choices.end()) {
                     std::string list;
                     for (const auto& c : f.choices) list += (list.empty() ? "" : ", ") + c;
                     throw BadRequest(f.key, f.key + " must be one of: " + list);
                 }
-                v = given.get<std::string>();
-            } else if (creating) {
-                if (f.fallback.empty()) throw BadRequest(f.key, f.key + " is required");
+                v = value.get<std::string>();
+            } else if (creating || cleared) {
+                if (f.required || f.fallback.empty()) cannot_clear(f);
                 v = f.fallback;
             }
         } else if (f.kind == Kind::Flag) {
-            if (auto b = app::optional_bool(body, f.key)) v = std::int64_t{*b ? 1 : 0};
-            else if (creating) v = std::int64_t{f.fallback == "0" ? 0 : 1};
+            if (auto b = optional_bool(body, f.key)) v = std::int64_t{*b ? 1 : 0};
+            else if (creating || cleared) {
+                if (cleared && f.required) cannot_clear(f);
+                v = std::int64_t{f.fallback == "0" ? 0 : 1};
+            }
         } else {
             const money::Minor max = f.kind == Kind::Percent ? 10'000 : 1'000'000'000'000'00;
-            if (present) {
+            if (given && !cleared) {
                 v = money::require_minor(body, f.key, 0, max);
-            } else if (creating) {
-                if (f.required) throw BadRequest(f.key, f.key + " is required");
+            } else if (creating || cleared) {
+                if (f.required) cannot_clear(f);
                 v = std::int64_t{0};
             }
         }
@@ -151,6 +175,11 @@ std::int64_t insert_row(const Resource& r, data::Session& s, const AuthContext& 
     const std::string now = data::now_timestamp();
     std::string cols = "business_id", marks = "?";
     std::vector<data::Value> params = {ctx.business_id};
+    if (r.per_branch) {
+        cols += ", branch_id";
+        marks += ", ?";
+        params.emplace_back(ctx.branch_id);
+    }
     if (!r.owner_column.empty()) {
         cols += ", " + r.owner_column;
         marks += ", ?";
@@ -170,26 +199,30 @@ std::int64_t insert_row(const Resource& r, data::Session& s, const AuthContext& 
 
 Json create_in(const Resource& r, data::Session& s, const AuthContext& ctx, std::int64_t owner, const Columns& values) {
     const std::int64_t id = insert_row(r, s, ctx, owner, values);
-    Json after = record_json(r, *find(r, s, id, ctx.business_id));
+    Json after = record_json(r, *find(r, s, id, ctx));
     data::record_audit(s, &ctx, "create", r.entity, id, Json::object(), after, r.label + " added");
     return after;
 }
 
 void remove_in(const Resource& r, data::Session& s, const AuthContext& ctx, const data::Row& row) {
     const std::int64_t id = row.get<std::int64_t>("id");
-    if (!r.product_column.empty()) clear_product_refs(s, ctx.business_id, r.product_column, id);
-    s.execute("DELETE FROM " + r.table + " WHERE id = ? AND business_id = ?", {id, ctx.business_id});
+    // Table and column names come from the resource declarations only.
+    for (const auto& link : r.cleared_on_delete)
+        s.execute("UPDATE " + link.table + " SET " + link.column + " = NULL WHERE business_id = ? AND " + link.column +
+                      " = ?",
+                  {ctx.business_id, id});
+    s.execute("DELETE FROM " + r.table + key_sql(r), key_of(r, id, ctx));
     data::record_audit(s, &ctx, "delete", r.entity, id, record_json(r, row), Json::object(), r.label + " deleted");
 }
 
 }  // namespace
 
-Response list_records(const Resource& r, Request& request, app::Services& services, std::int64_t owner) {
+Response list_records(const Resource& r, Request& request, Services& services, std::int64_t owner) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
     return services.db.with_session([&](data::Session& s) {
         require_owner(r, s, owner, ctx.business_id);
-        auto query = data::Query::select(r.table, columns_of(r)).scope(ctx);
+        auto query = scoped_select(r, ctx);
         if (!r.owner_column.empty()) query.where_eq(r.owner_column, owner);
         if (!r.search.empty()) query.search(r.search, request.query_param("search").value_or(""));
         if (auto active = request.query_param("isActive")) {
@@ -202,10 +235,22 @@ Response list_records(const Resource& r, Request& request, app::Services& servic
     });
 }
 
-Response create_record(const Resource& r, Request& request, app::Services& services, std::int64_t owner) {
+Response get_record(const Resource& r, Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
-    const Columns values = read_body(r, app::object_body(request), true);
+    const std::int64_t id = request.id_param();
+    const Json record = services.db.with_session([&](data::Session& s) {
+        const auto row = find(r, s, id, ctx);
+        if (!row) throw NotFound(r.label + " not found");
+        return record_json(r, *row);
+    });
+    return ok(record);
+}
+
+Response create_record(const Resource& r, Request& request, Services& services, std::int64_t owner) {
+    const AuthContext& ctx = *request.auth;
+    business_of(ctx);
+    const Columns values = read_body(r, object_body(request), true);
     if (r.check) r.check(values);
     const Json record = unique_name(r, [&] {
         return services.db.transaction([&](data::Session& s) {
@@ -213,17 +258,17 @@ Response create_record(const Resource& r, Request& request, app::Services& servi
             return create_in(r, s, ctx, owner, values);
         });
     });
-    return app::ok(record, r.label + " added", 201);
+    return ok(record, r.label + " added", 201);
 }
 
-Response update_record(const Resource& r, Request& request, app::Services& services) {
+Response update_record(const Resource& r, Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
     const std::int64_t id = request.id_param();
-    const Columns given = read_body(r, app::object_body(request), false);
+    const Columns given = read_body(r, object_body(request), false);
     const Json record = unique_name(r, [&] {
         return services.db.transaction([&](data::Session& s) {
-            const auto row = find(r, s, id, ctx.business_id);
+            const auto row = find(r, s, id, ctx);
             if (!row) throw NotFound(r.label + " not found");
             Columns merged = columns_of_row(r, *row);
             for (const auto& [column, value] : given) merged[column] = value;
@@ -237,33 +282,32 @@ Response update_record(const Resource& r, Request& request, app::Services& servi
             }
             sets += "updated_at = ?";
             params.emplace_back(data::now_timestamp());
-            params.emplace_back(id);
-            params.emplace_back(ctx.business_id);
-            s.execute("UPDATE " + r.table + " SET " + sets + " WHERE id = ? AND business_id = ?", params);
-            Json after = record_json(r, *find(r, s, id, ctx.business_id));
+            for (auto& v : key_of(r, id, ctx)) params.push_back(std::move(v));
+            s.execute("UPDATE " + r.table + " SET " + sets + key_sql(r), params);
+            Json after = record_json(r, *find(r, s, id, ctx));
             data::record_audit(s, &ctx, "update", r.entity, id, before, after, r.label + " updated");
             return after;
         });
     });
-    return app::ok(record, r.label + " updated");
+    return ok(record, r.label + " updated");
 }
 
-Response delete_record(const Resource& r, Request& request, app::Services& services) {
+Response delete_record(const Resource& r, Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
     const std::int64_t id = request.id_param();
     services.db.transaction([&](data::Session& s) {
-        const auto row = find(r, s, id, ctx.business_id);
+        const auto row = find(r, s, id, ctx);
         if (!row) throw NotFound(r.label + " not found");
         remove_in(r, s, ctx, *row);
     });
-    return app::ok({{"id", id_json(id)}}, r.label + " deleted");
+    return ok({{"id", id_json(id)}}, r.label + " deleted");
 }
 
-Response delete_records(const Resource& r, Request& request, app::Services& services) {
+Response delete_records(const Resource& r, Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
-    const Json& body = app::object_body(request);
+    const Json& body = object_body(request);
     auto it = body.find("ids");
     if (it == body.end() || !it->is_array() || it->empty())
         throw BadRequest("ids", "ids must be a non-empty list of record ids");
@@ -273,7 +317,8 @@ Response delete_records(const Resource& r, Request& request, app::Services& serv
 
     const std::size_t deleted = services.db.transaction([&](data::Session& s) {
         std::vector<data::Value> wanted(ids.begin(), ids.end());
-        auto query = data::Query::select(r.table, columns_of(r)).scope(ctx).where_in("id", wanted);
+        auto query = scoped_select(r, ctx);
+        query.where_in("id", wanted);
         const auto built = query.build(s.dialect());
         const data::Rows rows = s.query(built.sql, built.params);
         if (rows.size() != ids.size()) throw NotFound(r.label + " not found");
@@ -281,14 +326,14 @@ Response delete_records(const Resource& r, Request& request, app::Services& serv
         return rows.size();
     });
     const std::string noun = lower(r.label) + (deleted == 1 ? "" : "s");
-    return app::ok({{"deleted", deleted}}, std::to_string(deleted) + " " + noun + " deleted");
+    return ok({{"deleted", deleted}}, std::to_string(deleted) + " " + noun + " deleted");
 }
 
 std::int64_t find_or_create_by_name(const Resource& r, data::Session& session, const AuthContext& ctx,
                                     std::string_view name, std::string_view field) {
     const std::int64_t business_id = business_of(ctx);
     const Json probe = {{std::string(field), std::string(name)}};
-    const auto text = app::optional_text(probe, field, {0, 150});
+    const auto text = optional_text(probe, field, {0, 150});
     if (!text || text->empty()) return 0;
     const std::string sql =
         "SELECT id FROM " + r.table + " WHERE business_id = ? AND lower(name) = lower(?) ORDER BY id LIMIT 1";
@@ -314,4 +359,18 @@ std::int64_t find_or_create_by_name(const Resource& r, data::Session& session, c
     throw Conflict("A " + lower(r.label) + " with this name already exists");
 }
 
-}  // namespace talvora::catalog::reference::detail
+void add_routes(std::vector<Route>& out, const std::string& base, const Resource& r, const Access& read,
+                const Access& write, RouteSet extra) {
+    const Resource* res = &r;
+    if (extra.bulk)
+        out.push_back({"DELETE", base + "/bulk", write,
+                       [res](Request& q, Services& s) { return delete_records(*res, q, s); }});
+    out.push_back({"GET", base, read, [res](Request& q, Services& s) { return list_records(*res, q, s); }});
+    if (extra.get)
+        out.push_back({"GET", base + "/:id", read, [res](Request& q, Services& s) { return get_record(*res, q, s); }});
+    out.push_back({"POST", base, write, [res](Request& q, Services& s) { return create_record(*res, q, s); }});
+    out.push_back({"PATCH", base + "/:id", write, [res](Request& q, Services& s) { return update_record(*res, q, s); }});
+    out.push_back({"DELETE", base + "/:id", write, [res](Request& q, Services& s) { return delete_record(*res, q, s); }});
+}
+
+}  // namespace talvora::app::resource
