@@ -1,7 +1,6 @@
 // The HRMS dashboard: staff, claim and department figures of this service,
 // the attendance, leave and payroll figures of the sources registered with
-// the dashboards module, the attendance trend of the last 14 days, and the
-// birthdays and work anniversaries of the next 30 days.
+// the dashboards module, and the attendance trend of the last 14 days.
 #include <algorithm>
 #include <chrono>
 
@@ -25,7 +24,6 @@ using std::chrono::year;
 using std::chrono::year_month_day;
 
 constexpr int kTrendDays = 14;
-constexpr int kEventDays = 30;
 
 std::optional<year_month_day> ymd_of(const std::string& text) {
     const auto date = app::calendar_date(text);
@@ -41,42 +39,7 @@ std::string text_of(year_month_day d) {
     return buffer;
 }
 
-// The date's month and day in year `y` (29 February becomes the 28th in other years).
-year_month_day in_year(year_month_day d, year y) {
-    year_month_day out{y, d.month(), d.day()};
-    if (!out.ok()) out = year_month_day{y, d.month(), day{28}};
-    return out;
-}
-
-// Adds the next occurrence of `date` within `days` of `today`; `years` is
-// counted from the date's own year.
-void add_event(std::vector<UpcomingEvent>& out, const std::string& name, const std::string& type, const std::string& date,
-               year_month_day today, int days, int min_years) {
-    const auto d = ymd_of(date);
-    if (!d) return;
-    auto next = in_year(*d, today.year());
-    if (sys_days{next} < sys_days{today}) next = in_year(*d, today.year() + std::chrono::years{1});
-    const int until = static_cast<int>((sys_days{next} - sys_days{today}).count());
-    const int years = static_cast<int>(next.year()) - static_cast<int>(d->year());
-    if (until > days || years < min_years) return;
-    out.push_back({name, type, years, until});
-}
-
 }  // namespace
-
-std::vector<UpcomingEvent> upcoming_events(const std::vector<DatedPerson>& people, const std::string& today_text, int days) {
-    std::vector<UpcomingEvent> out;
-    const auto today = ymd_of(today_text);
-    if (!today) return out;
-    for (const auto& p : people) {
-        add_event(out, p.name, "birthday", p.date_of_birth, *today, days, 0);
-        add_event(out, p.name, "anniversary", p.joining_date, *today, days, 1);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const UpcomingEvent& a, const UpcomingEvent& b) {
-        return a.days_until != b.days_until ? a.days_until < b.days_until : a.name < b.name;
-    });
-    return out;
-}
 
 std::string today() {
     return text_of(year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())});
@@ -136,21 +99,6 @@ Response attendance_trend(Request& request, Services& services) {
         const dashboards::AttendanceDay d = it == figures.attendance.end() ? dashboards::AttendanceDay{} : it->second;
         out.push_back({{"date", date}, {"present", d.present}, {"late", d.late}, {"halfDay", d.half_day}});
     }
-    return app::ok(out);
-}
-
-Response list_upcoming_events(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    std::vector<DatedPerson> people;
-    for (const auto& row : services.db.query(
-             "SELECT name, date_of_birth, joining_date FROM users WHERE business_id = ? AND is_active = 1 AND "
-             "role NOT IN ('project-client', 'project_client', 'affiliate') AND (date_of_birth IS NOT NULL OR joining_date IS NOT NULL)",
-             {app::business_of(ctx)}))
-        people.push_back({row.get<std::string>("name"), row.get_opt<std::string>("date_of_birth").value_or(""),
-                          row.get_opt<std::string>("joining_date").value_or("")});
-    Json out = Json::array();
-    for (const auto& e : upcoming_events(people, today(), kEventDays))
-        out.push_back({{"name", e.name}, {"type", e.type}, {"years", e.years}, {"daysUntil", e.days_until}});
     return app::ok(out);
 }
 

@@ -22,21 +22,4 @@ std::vector<app::Route> routes();
 // the demo HRMS business.
 void seed_demo(data::Session& s, std::int64_t business_id);
 
-// A birthday or work anniversary within the next `days` days of `today`.
-struct UpcomingEvent {
-    std::string name;
-    std::string type;  // "birthday" or "anniversary"
-    int years = 0;     // the age reached, or the years of service
-    int days_until = 0;
-};
-struct DatedPerson {
-    std::string name;
-    std::string date_of_birth;  // "YYYY-MM-DD" or empty
-    std::string joining_date;   // "YYYY-MM-DD" or empty
-};
-// The events of `people` from `today` ("YYYY-MM-DD") up to `days` days on,
-// soonest first (then by name). A 29 February falls on 28 February in
-// other years; an anniversary needs at least one full year.
-std::vector<UpcomingEvent> upcoming_events(const std::vector<DatedPerson>& people, const std::string& today, int days);
-
 }  // namespace talvora::people::directory

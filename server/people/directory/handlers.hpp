@@ -49,7 +49,6 @@ Response my_enrollments(Request& request, Services& services);
 // dashboard.cpp
 Response hrms_dashboard(Request& request, Services& services);
 Response attendance_trend(Request& request, Services& services);
-Response list_upcoming_events(Request& request, Services& services);
 
 // Today's calendar date (UTC), "YYYY-MM-DD".
 std::string today();

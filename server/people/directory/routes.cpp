@@ -40,7 +40,6 @@ std::vector<app::Route> routes() {
         {"GET", "/api/v1/admin/hrms/org-chart", members, org_chart},
         {"GET", "/api/v1/admin/hrms/dashboard", hrms, hrms_dashboard},
         {"GET", "/api/v1/admin/hrms/attendance-trend", hrms, attendance_trend},
-        {"GET", "/api/v1/admin/attendance/upcoming-events", members, list_upcoming_events},
         {"GET", "/api/v1/admin/hr-documents", documents, list_documents},
         {"POST", "/api/v1/admin/hr-documents", documents, create_document},
         {"GET", "/api/v1/admin/hr-documents/:id/file", documents, document_file},
