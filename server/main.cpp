@@ -42,6 +42,8 @@
 #include "industries/timed-play/timed_play.hpp"
 #include "industries/medical/medical.hpp"
 #include "people/staff/staff.hpp"
+#include "people/team-chat/team_chat.hpp"
+#include "platform/support/support.hpp"
 #include "platform/activity/activity.hpp"
 #include "sales/customers/customers.hpp"
 #include "sales/documents/documents.hpp"
@@ -67,6 +69,8 @@ std::vector<Route> all_routes() {
     add(talvora::dashboards::routes());
     add(talvora::platform::activity::routes());
     add(talvora::people::staff::routes());
+    add(talvora::people::team_chat::routes());
+    add(talvora::platform::support::routes());
     add(talvora::catalog::reference::routes());
     add(talvora::catalog::products::routes());
     add(talvora::catalog::imports::routes());
