@@ -40,6 +40,7 @@
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/medical/medical.hpp"
 #include "people/directory/directory.hpp"
 #include "people/hr-records/hr_records.hpp"
 #include "people/attendance/attendance.hpp"
@@ -90,6 +91,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::industries::medical::routes());
     return routes;
 }
 
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
         realtime::Realtime realtime(services);
         notifications::set_push_hub(&realtime);
         realtime::set_change_sink(&realtime);
+        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;

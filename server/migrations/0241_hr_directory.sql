@@ -1,10 +1,8 @@
 -- The HR directory of a business: the document library (files kept as
--- restricted uploads, served only through the library to the business's
+-- private uploads, served only through the library to the business's
 -- members the document is shared with), its categories, internal job
 -- postings with one application per staff member, and trainings whose
 -- enrolled_count never passes max_seats (NULL or 0: no limit).
-
-ALTER TABLE uploads ADD COLUMN restricted INTEGER NOT NULL DEFAULT 0;
 
 CREATE TABLE hr_document_categories (
     id {{id}},

@@ -1,5 +1,5 @@
 // The document library. A document's file is an upload of the business that
-// becomes restricted when the document is saved: the public upload address
+// becomes private when the document is saved: the public upload address
 // stops serving it, and GET /admin/hr-documents/:id/file serves it only to
 // signed-in members of the business the document is shared with (every
 // member, or one staff member) and to its managers ("manage_documents").
@@ -89,10 +89,10 @@ Response create_document(Request& request, Services& services) {
         if (shared_with && !s.query_row("SELECT id FROM users WHERE id = ? AND business_id = ?", {*shared_with, ctx.business_id}))
             throw BadRequest("sharedWithId", "Employee not found");
         const auto upload = s.query_row(
-            "SELECT original_name, content_type FROM uploads WHERE storage_key = ? AND business_id = ? AND restricted = 0",
+            "SELECT original_name, content_type FROM uploads WHERE storage_key = ? AND business_id = ? AND is_private = 0",
             {key, ctx.business_id});
         if (!upload) throw BadRequest("fileUrl", "Uploaded file not found");
-        if (s.execute("UPDATE uploads SET restricted = 1 WHERE storage_key = ? AND business_id = ? AND restricted = 0",
+        if (s.execute("UPDATE uploads SET is_private = 1 WHERE storage_key = ? AND business_id = ? AND is_private = 0",
                       {key, ctx.business_id}) == 0)
             throw Conflict("This file is already in the library");
         const std::string now = data::now_timestamp();
