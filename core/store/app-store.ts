@@ -34,6 +34,7 @@ import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repair
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
+import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -79,6 +80,7 @@ const BuiltStores = {
     gamingTicketRates: gamingTicketRatesReducer,
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
+    supportChatUi: supportChatUiReducer,
   },
   superAdmin: {
     activity: activityReducer,
