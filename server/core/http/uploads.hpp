@@ -5,6 +5,7 @@
 // has marked it private (uploads.is_private) and serves it itself.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ bool is_plain_file_name(std::string_view filename);
 
 // True for a storage key as generated: [A-Za-z0-9._-], not starting with ".".
 bool is_storage_key(std::string_view key);
+
+// Writes `bytes` into `dir` under a fresh generated key ending in
+// ".<extension>" (written whole or not at all) and returns the key.
+std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes);
 
 std::vector<app::Route> upload_routes();
 
