@@ -37,6 +37,8 @@ import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateRed
 import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
+import { claimCategoriesReducer, claimsReducer } from '../../people/hr-records/claims-store';
+import { adminTasksReducer, announcementsReducer, myReviewsReducer, myTasksReducer, reviewsReducer } from '../../people/hr-records/records-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -54,6 +56,11 @@ const BuiltStores = {
     notifications: notificationsReducer,
   },
   admin: {
+    claims: claimsReducer,
+    claimCategories: claimCategoriesReducer,
+    announcements: announcementsReducer,
+    adminTasks: adminTasksReducer,
+    reviews: reviewsReducer,
     myBusinesses: myBusinessesReducer,
     settings: settingsReducer,
     staff: staffReducer,
@@ -90,6 +97,8 @@ const BuiltStores = {
     activity: activityReducer,
   },
   employee: {
+    tasks: myTasksReducer,
+    reviews: myReviewsReducer,
     staffDashboard: staffDashboardReducer,
   },
 } satisfies {
