@@ -39,6 +39,18 @@ import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
 import { claimCategoriesReducer, claimsReducer } from '../../people/hr-records/claims-store';
 import { adminTasksReducer, announcementsReducer, myReviewsReducer, myTasksReducer, reviewsReducer } from '../../people/hr-records/records-store';
+import {
+  companyDocumentsReducer,
+  departmentsReducer,
+  documentCategoriesReducer,
+  hrDocumentsReducer,
+  hrmsDashboardReducer,
+  internalJobsReducer,
+  jobBoardReducer,
+  myTrainingsReducer,
+  orgChartReducer,
+  trainingsReducer,
+} from '../../people/directory/directory-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -56,6 +68,13 @@ const BuiltStores = {
     notifications: notificationsReducer,
   },
   admin: {
+    departments: departmentsReducer,
+    orgChart: orgChartReducer,
+    hrDocuments: hrDocumentsReducer,
+    documentCategories: documentCategoriesReducer,
+    internalJobs: internalJobsReducer,
+    adminTrainings: trainingsReducer,
+    hrmsDashboard: hrmsDashboardReducer,
     claims: claimsReducer,
     claimCategories: claimCategoriesReducer,
     announcements: announcementsReducer,
@@ -97,6 +116,9 @@ const BuiltStores = {
     activity: activityReducer,
   },
   employee: {
+    documents: companyDocumentsReducer,
+    jobBoard: jobBoardReducer,
+    trainings: myTrainingsReducer,
     tasks: myTasksReducer,
     reviews: myReviewsReducer,
     staffDashboard: staffDashboardReducer,

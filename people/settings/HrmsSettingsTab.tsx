@@ -9,6 +9,7 @@ import { FingerprintDevicesCard } from '../attendance/FingerprintDevicesCard';
 import { AttendancePolicyCard } from '../attendance/AttendancePolicyCard';
 import { LeaveQuotasCard } from '../leave/LeaveQuotasCard';
 import { ClaimCategoriesCard } from '../hr-records/ClaimCategoriesView';
+import { DocumentCategoriesCard } from '../directory/DocumentCategoriesCard';
 
 export interface HrmsCardEntry {
   key: string;
@@ -22,6 +23,7 @@ export const HrmsCards: readonly HrmsCardEntry[] = [
   { key: 'attendance-policy', shows: (codes) => permits(codes, 'manage_payroll'), Card: AttendancePolicyCard },
   { key: 'claim-categories', shows: (codes) => permits(codes, 'manage_claims'), Card: ClaimCategoriesCard },
   { key: 'leave-quotas', shows: () => true, Card: LeaveQuotasCard },
+  { key: 'document-categories', shows: (codes) => permits(codes, 'manage_documents'), Card: DocumentCategoriesCard },
 ];
 
 export function HrmsSettingsTab() {
