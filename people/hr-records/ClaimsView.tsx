@@ -16,6 +16,8 @@ import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { ClaimsPageSize, fetchClaims, reviewClaim, submitClaim } from './claims-store';
 import type { Claim } from './types';
 
+const approveButton = primaryButton.replace('bg-blue-600', 'bg-green-600').replace('hover:bg-blue-700', 'hover:bg-green-700');
+
 const StatusTone = { Pending: 'yellow', Approved: 'green', Rejected: 'red' } as const;
 const Filters = [
   { value: 'all', label: 'All' },
@@ -132,7 +134,7 @@ function ReviewDialog({ claim, onClose, onDone }: { claim: Claim; onClose: () =>
           <button type="button" className={dangerButton} disabled={busy} onClick={() => void decide('reject')}>
             Reject
           </button>
-          <button type="button" className={`${primaryButton} bg-green-600 hover:bg-green-700`} disabled={busy} onClick={() => void decide('approve')}>
+          <button type="button" className={approveButton} disabled={busy} onClick={() => void decide('approve')}>
             Approve
           </button>
         </>
