@@ -69,7 +69,7 @@ export const submitClaim = createOperation<Claim, ClaimBody>({
 export const reviewClaim = createOperation<Claim, { id: string; decision: 'approve' | 'reject'; adminNotes?: string }>({
   name: 'admin/claims/review',
   method: 'PATCH',
-  path: ({ id, decision }) => `/admin/claims/${id}/${decision}`,
+  path: ({ id, decision }) => (decision === 'approve' ? `/admin/claims/${id}/approve` : `/admin/claims/${id}/reject`),
   body: ({ adminNotes }) => ({ adminNotes }),
   failure: 'Failed to review claim',
   bodyMessage: true,
