@@ -42,6 +42,7 @@
 #include "industries/timed-play/timed_play.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
+#include "people/payroll/payroll.hpp"
 #include "people/staff/staff.hpp"
 #include "people/team-chat/team_chat.hpp"
 #include "platform/support/support.hpp"
@@ -72,6 +73,7 @@ std::vector<Route> all_routes() {
     add(talvora::people::staff::routes());
     add(talvora::people::attendance::routes());
     add(talvora::people::leave::routes());
+    add(talvora::people::payroll::routes());
     add(talvora::people::team_chat::routes());
     add(talvora::platform::support::routes());
     add(talvora::catalog::reference::routes());
