@@ -40,6 +40,9 @@
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/medical/medical.hpp"
+#include "people/directory/directory.hpp"
+#include "people/hr-records/hr_records.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
 #include "people/payroll/payroll.hpp"
@@ -71,6 +74,8 @@ std::vector<Route> all_routes() {
     add(talvora::dashboards::routes());
     add(talvora::platform::activity::routes());
     add(talvora::people::staff::routes());
+    add(talvora::people::hr_records::routes());
+    add(talvora::people::directory::routes());
     add(talvora::people::attendance::routes());
     add(talvora::people::leave::routes());
     add(talvora::people::payroll::routes());
@@ -88,6 +93,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::industries::medical::routes());
     return routes;
 }
 
@@ -173,6 +179,7 @@ int main(int argc, char** argv) {
         realtime::Realtime realtime(services);
         notifications::set_push_hub(&realtime);
         realtime::set_change_sink(&realtime);
+        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;
