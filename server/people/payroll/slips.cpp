@@ -81,6 +81,7 @@ struct Computed {
     SlipInput input;
     SlipFigures figures;
     std::vector<std::int64_t> fine_ids;
+    std::vector<std::int64_t> claim_ids;
 };
 
 // The figures of a slip as they would be stored now. With `claim`, the
@@ -117,6 +118,18 @@ Computed compute_for(data::Session& s, std::int64_t business, std::int64_t user,
             continue;  // taken by another slip meanwhile
         in.fines = money::add_amount(in.fines, r.get<std::int64_t>("amount_minor"), "fines");
         c.fine_ids.push_back(id);
+    }
+    // Approved claims not yet paid with a slip.
+    for (const auto& r : s.query("SELECT id, amount_minor FROM hr_claims WHERE business_id = ? AND user_id = ? AND "
+                                 "status = 'Approved' AND paid_payslip_id IS NULL ORDER BY id",
+                                 {business, user})) {
+        const std::int64_t id = r.get<std::int64_t>("id");
+        if (claim && s.execute("UPDATE hr_claims SET paid_payslip_id = 0, paid_at = ? WHERE id = ? AND business_id = ? "
+                               "AND status = 'Approved' AND paid_payslip_id IS NULL",
+                               {data::now_timestamp(), id, business}) != 1)
+            continue;
+        in.claims = money::add_amount(in.claims, r.get<std::int64_t>("amount_minor"), "claims");
+        c.claim_ids.push_back(id);
     }
     for (const auto& r : s.query("SELECT id FROM salary_advances WHERE business_id = ? AND user_id = ? AND "
                                  "status = 'Active' AND pending_minor > 0 AND advance_date <= ? ORDER BY id",
@@ -279,6 +292,8 @@ std::int64_t generate_slip(data::Session& s, const AuthContext* actor, std::int6
         } catch (const data::UniqueViolation&) {
             throw Conflict("A payslip already exists for this employee and period");
         }
+        for (std::int64_t claim : c.claim_ids)
+            t.execute("UPDATE hr_claims SET paid_payslip_id = ? WHERE id = ? AND business_id = ?", {id, claim, business});
         for (std::int64_t fine : c.fine_ids)
             t.execute("UPDATE fines SET payslip_id = ? WHERE id = ? AND business_id = ?", {id, fine, business});
         for (const auto& r : c.figures.recoveries) {
@@ -396,6 +411,9 @@ Response delete_run(Request& request, Services& services) {
                       {r.get<std::int64_t>("amount"), data::now_timestamp(), advance, business});
         }
         s.execute("UPDATE fines SET status = 'Pending', payslip_id = NULL WHERE business_id = ? AND payslip_id IN "
+                  "(SELECT id FROM payslips WHERE run_id = ?)",
+                  {business, id});
+        s.execute("UPDATE hr_claims SET paid_payslip_id = NULL, paid_at = NULL WHERE business_id = ? AND paid_payslip_id IN "
                   "(SELECT id FROM payslips WHERE run_id = ?)",
                   {business, id});
         s.execute("DELETE FROM payroll_runs WHERE id = ? AND business_id = ?", {id, business});

@@ -67,6 +67,10 @@ protected:
             if (d % 7 == 1 || (d >= 9 && d <= 11)) continue;  // Sundays and the leave
             worked(d, "08:58", "17:02");
         }
+        // An approved claim of 12.34 and a pending one that waits.
+        for (const char* status : {"Approved", "Pending"})
+            db().execute("INSERT INTO hr_claims (business_id, user_id, title, amount_minor, status) VALUES (?, ?, 'Taxi', 1234, ?)",
+                         {place.business_id, staff_id, std::string(status)});
         ASSERT_EQ(call("POST", "/admin/fines", owner,
                        {{"employeeId", sid}, {"amount", 50}, {"fineDate", nov(20)}, {"reason", "Late stock count"}})
                       .status,
@@ -103,7 +107,8 @@ protected:
         EXPECT_EQ(slip["advancePendingBalance"], 60);
         EXPECT_EQ(slip["transportDeduction"], 15);
         EXPECT_EQ(slip["deductions"], 568.13);
-        EXPECT_EQ(slip["netPay"], 2571.87);                // 3120 + 20 − 568.13
+        EXPECT_EQ(slip["claimsTotal"], 12.34);
+        EXPECT_EQ(slip["netPay"], 2584.21);                // 3120 + 20 + 12.34 − 568.13
     }
 
     std::string sid;
@@ -148,13 +153,13 @@ TEST_F(Payroll, MonthSlipEqualsHandComputedFiguresAndIsMadeOnce) {
                       {"transportDeduction", 0}});
     ASSERT_EQ(paid.status, 200) << paid.body;
     EXPECT_EQ(paid.json()["data"]["status"], "Paid");
-    EXPECT_EQ(paid.json()["data"]["netPay"], 2586.87);
+    EXPECT_EQ(paid.json()["data"]["netPay"], 2599.21);
     EXPECT_EQ(paid.json()["data"]["salaryDate"], "2026-12-01");
 
     // The staff member sees it; another staff member does not.
     auto mine = call("GET", "/admin/payroll/my-slips?month=11&year=2026", staff).json()["data"];
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0]["netPay"], 2586.87);
+    EXPECT_EQ(mine[0]["netPay"], 2599.21);
     const std::string other = user(place.business_id, "staff", "[]", "Olive Other");
     EXPECT_TRUE(call("GET", "/admin/payroll/my-slips", other).json()["data"].empty());
     EXPECT_EQ(call("GET", "/admin/payroll/slips", staff).status, 403);
@@ -182,13 +187,14 @@ TEST_F(Payroll, BulkRunSkipsAndReportsAndDeletingItGivesBack) {
     const std::string run = runs[0]["id"];
     const Json slips = call("GET", "/admin/payroll/runs/" + run + "/slips", owner).json()["data"];
     ASSERT_EQ(slips.size(), 1u);
-    EXPECT_EQ(slips[0]["netPay"], 2586.87);  // no transport in a bulk run
+    EXPECT_EQ(slips[0]["netPay"], 2599.21);  // no transport in a bulk run
 
     ASSERT_EQ(call("DELETE", "/admin/payroll/runs/" + run, owner).status, 200);
     EXPECT_EQ(db().query_row("SELECT COUNT(*) AS n FROM payslips")->get<std::int64_t>("n"), 0);
     const Json advances = call("GET", "/admin/salary-advances", owner).json()["data"];
     for (const auto& a : advances) EXPECT_EQ(a["pendingBalance"], a["amount"]);
     EXPECT_EQ(db().query_row("SELECT COUNT(*) AS n FROM fines WHERE status = 'Pending'")->get<std::int64_t>("n"), 1);
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) AS n FROM hr_claims WHERE paid_payslip_id IS NOT NULL")->get<std::int64_t>("n"), 0);
 
     // Made again, the same figures.
     auto again = call("POST", "/admin/payroll/run", owner, month_body());
