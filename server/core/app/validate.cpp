@@ -2,6 +2,8 @@
 #include "core/app/validate.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -178,6 +180,44 @@ std::optional<std::optional<std::string>> clearable_text(const Json& body, std::
     if (it->is_null()) return std::optional<std::string>{};
     auto text = optional_text(body, field, {0, max});
     if (!text || text->empty()) return std::optional<std::string>{};
+    return text;
+}
+
+bool is_calendar_date(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (text[i] < '0' || text[i] > '9') return false;
+    const int y = std::stoi(std::string(text.substr(0, 4)));
+    const unsigned m = static_cast<unsigned>(std::stoi(std::string(text.substr(5, 2))));
+    const unsigned d = static_cast<unsigned>(std::stoi(std::string(text.substr(8, 2))));
+    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}}.ok();
+}
+
+std::string next_calendar_day(std::string_view date) {
+    const std::chrono::year_month_day ymd{std::chrono::year{std::stoi(std::string(date.substr(0, 4)))},
+                                          std::chrono::month{static_cast<unsigned>(std::stoi(std::string(date.substr(5, 2))))},
+                                          std::chrono::day{static_cast<unsigned>(std::stoi(std::string(date.substr(8, 2))))}};
+    const std::chrono::year_month_day next{std::chrono::sys_days{ymd} + std::chrono::days{1}};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
+                  static_cast<unsigned>(next.day()));
+    return out;
+}
+
+std::string require_date(const Json& body, std::string_view field) {
+    auto value = optional_date(body, field);
+    if (!value) throw BadRequest(std::string(field), std::string(field) + " is required");
+    return *value;
+}
+
+std::optional<std::string> optional_date(const Json& body, std::string_view field) {
+    const auto it = body.find(field);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw BadRequest(std::string(field), std::string(field) + " must be a date (YYYY-MM-DD)");
+    std::string text = it->get<std::string>();
+    // A date-time's calendar date is taken as the date.
+    if (text.size() > 10 && text[10] == 'T') text.resize(10);
+    if (!is_calendar_date(text)) throw BadRequest(std::string(field), std::string(field) + " must be a date (YYYY-MM-DD)");
     return text;
 }
 
