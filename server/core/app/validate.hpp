@@ -66,5 +66,7 @@ std::string next_calendar_day(std::string_view date);
 // A required (optional) calendar date field; BadRequest naming it otherwise.
 std::string require_date(const Json& body, std::string_view field);
 std::optional<std::string> optional_date(const Json& body, std::string_view field);
+// The first `n` code points of UTF-8 `text` (a preview that never splits a character).
+std::string first_code_points(std::string_view text, std::size_t n);
 
 }  // namespace talvora::app
