@@ -41,6 +41,7 @@
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/medical/medical.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
 #include "people/staff/staff.hpp"
@@ -88,6 +89,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
     add(talvora::finance::expenses::routes());
+    add(talvora::industries::medical::routes());
     return routes;
 }
 
@@ -173,6 +175,7 @@ int main(int argc, char** argv) {
         realtime::Realtime realtime(services);
         notifications::set_push_hub(&realtime);
         realtime::set_change_sink(&realtime);
+        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;

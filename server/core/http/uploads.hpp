@@ -1,7 +1,8 @@
 // File uploads: POST /api/v1/upload takes one multipart part "file" of an
 // allowed type (decided by its leading bytes and its extension together),
 // stores it under a generated key in <data_dir>/uploads and records it;
-// GET /uploads/<key> serves it back with its stored type.
+// GET /uploads/<key> serves it back with its stored type, unless a module
+// has marked it private (uploads.is_private) and serves it itself.
 #pragma once
 
 #include <optional>
