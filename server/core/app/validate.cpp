@@ -183,15 +183,31 @@ std::optional<std::optional<std::string>> clearable_text(const Json& body, std::
     return text;
 }
 
-bool is_calendar_date(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (text[i] < '0' || text[i] > '9') return false;
-    const int y = std::stoi(std::string(text.substr(0, 4)));
-    const unsigned m = static_cast<unsigned>(std::stoi(std::string(text.substr(5, 2))));
-    const unsigned d = static_cast<unsigned>(std::stoi(std::string(text.substr(8, 2))));
-    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}}.ok();
+std::optional<std::string> calendar_date(std::string_view t) {
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+    if (t.size() > 10 && t[10] != 'T' && t[10] != ' ') return std::nullopt;
+    const auto y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
+    if (!digits(y) || !digits(m) || !digits(d)) return std::nullopt;
+    const int year = std::stoi(std::string(y)), month = std::stoi(std::string(m)), day = std::stoi(std::string(d));
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    return std::string(t.substr(0, 10));
 }
+
+std::optional<std::optional<std::string>> clearable_date(const Json& body, std::string_view field) {
+    const auto text = clearable_text(body, field, 40);
+    if (!text || !*text) return text;
+    auto date = calendar_date(**text);
+    if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
+    return std::optional<std::string>(std::move(*date));
+}
+
+bool is_calendar_date(std::string_view text) { return text.size() == 10 && calendar_date(text).has_value(); }
 
 std::string next_calendar_day(std::string_view date) {
     const std::chrono::year_month_day ymd{std::chrono::year{std::stoi(std::string(date.substr(0, 4)))},
@@ -213,12 +229,9 @@ std::string require_date(const Json& body, std::string_view field) {
 std::optional<std::string> optional_date(const Json& body, std::string_view field) {
     const auto it = body.find(field);
     if (it == body.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw BadRequest(std::string(field), std::string(field) + " must be a date (YYYY-MM-DD)");
-    std::string text = it->get<std::string>();
-    // A date-time's calendar date is taken as the date.
-    if (text.size() > 10 && text[10] == 'T') text.resize(10);
-    if (!is_calendar_date(text)) throw BadRequest(std::string(field), std::string(field) + " must be a date (YYYY-MM-DD)");
-    return text;
+    auto date = it->is_string() ? calendar_date(it->get<std::string>()) : std::nullopt;
+    if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
+    return date;
 }
 
 std::string first_code_points(std::string_view text, std::size_t n) {
