@@ -34,6 +34,7 @@ import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repair
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
+import { realEstateReducers } from '../../industries/real-estate/store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -79,6 +80,7 @@ const BuiltStores = {
     gamingTicketRates: gamingTicketRatesReducer,
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
+    ...realEstateReducers,
   },
   superAdmin: {
     activity: activityReducer,
