@@ -42,7 +42,14 @@
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/medical/medical.hpp"
+#include "people/directory/directory.hpp"
+#include "people/hr-records/hr_records.hpp"
+#include "people/attendance/attendance.hpp"
+#include "people/leave/leave.hpp"
 #include "people/staff/staff.hpp"
+#include "people/team-chat/team_chat.hpp"
+#include "platform/support/support.hpp"
 #include "platform/activity/activity.hpp"
 #include "sales/customers/customers.hpp"
 #include "sales/documents/documents.hpp"
@@ -68,6 +75,12 @@ std::vector<Route> all_routes() {
     add(talvora::dashboards::routes());
     add(talvora::platform::activity::routes());
     add(talvora::people::staff::routes());
+    add(talvora::people::hr_records::routes());
+    add(talvora::people::directory::routes());
+    add(talvora::people::attendance::routes());
+    add(talvora::people::leave::routes());
+    add(talvora::people::team_chat::routes());
+    add(talvora::platform::support::routes());
     add(talvora::catalog::reference::routes());
     add(talvora::catalog::products::routes());
     add(talvora::catalog::imports::routes());
@@ -81,6 +94,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
     add(talvora::industries::real_estate::routes());
+    add(talvora::industries::medical::routes());
     return routes;
 }
 
@@ -168,6 +182,7 @@ int main(int argc, char** argv) {
         realtime::set_change_sink(&realtime);
         // Rent invoices, reminders and the like, on the service's own thread.
         app::Scheduler scheduler(services);
+        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;

@@ -35,6 +35,9 @@ import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
 import { realEstateReducers } from '../../industries/real-estate/store';
+import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
+import { attendancePolicyReducer } from '../../people/attendance/policy-store';
+import { leaveQuotasReducer } from '../../people/leave/quotas-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -81,6 +84,9 @@ const BuiltStores = {
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
     ...realEstateReducers,
+    supportChatUi: supportChatUiReducer,
+    attendancePolicy: attendancePolicyReducer,
+    leaveQuotas: leaveQuotasReducer,
   },
   superAdmin: {
     activity: activityReducer,

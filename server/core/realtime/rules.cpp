@@ -2,10 +2,12 @@
 #include "core/realtime/rules.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <set>
 
+#include "core/data/timestamp.hpp"
 #include "core/realtime/values.hpp"
 
 namespace talvora::realtime {
@@ -65,11 +67,19 @@ bool changes_only(const Check& c, std::initializer_list<const char*> names) {
     return true;
 }
 
-// Platform support.
+// Platform support. Operators see every owner conversation; other support
+// members only unclaimed ones and their own.
 bool support_reader(const Principal& who) {
     return who.platform_staff() && (who.holds("chat_support") || who.holds("view_customers"));
 }
 bool support_writer(const Principal& who) { return who.platform_staff() && who.holds("chat_support"); }
+bool sees_owner_chat(const Principal& who, const Doc* conversation) {
+    if (who.role_name() == "super-admin") return true;
+    const Json* assignee = field(conversation, "assignedToId");
+    return !assignee || assignee->is_null() || *assignee == "" || is_uid(who, assignee);
+}
+bool owner_chat_reader(const Principal& who, const Doc* c) { return support_reader(who) && sees_owner_chat(who, c); }
+bool owner_chat_writer(const Principal& who, const Doc* c) { return support_writer(who) && sees_owner_chat(who, c); }
 // A reader without chat_support may only mark a conversation read.
 bool support_marks_read(const Check& c) { return support_reader(c.who) && changes_only(c, {"isReadBySupport"}); }
 
@@ -77,24 +87,27 @@ bool support_marks_read(const Check& c) { return support_reader(c.who) && change
 bool owns_support(const Principal& who, const Doc* conversation) {
     return who.is_user() && who.business_id != 0 && is_uid(who, field(conversation, "customerId"));
 }
-bool support_read(const Check& c) { return support_reader(c.who) || owns_support(c.who, c.before); }
+bool support_read(const Check& c) { return owner_chat_reader(c.who, c.before) || owns_support(c.who, c.before); }
 bool support_create(const Check& c) {
     return support_writer(c.who) || (c.who.is_user() && c.who.business_id != 0 && c.who.role_name() == "admin" &&
                                      is_uid(c.who, field(c.after, "customerId")));
 }
 bool support_update(const Check& c) {
-    return support_writer(c.who) || support_marks_read(c) ||
+    return owner_chat_writer(c.who, c.before) || (support_marks_read(c) && sees_owner_chat(c.who, c.before)) ||
            (owns_support(c.who, c.before) && is_uid(c.who, field(c.after, "customerId")));
 }
 bool support_staff_only(const Check& c) { return support_writer(c.who); }
+bool owner_chat_staff_only(const Check& c) { return owner_chat_writer(c.who, c.parent ? c.parent : c.before); }
 
-bool support_message_read(const Check& c) { return support_reader(c.who) || owns_support(c.who, c.parent); }
+bool support_message_read(const Check& c) { return owner_chat_reader(c.who, c.parent) || owns_support(c.who, c.parent); }
 bool support_message_create(const Check& c) {
-    if (support_writer(c.who)) return true;
+    if (owner_chat_writer(c.who, c.parent)) return true;
     const Json* sender = field(c.after, "senderId");
     return owns_support(c.who, c.parent) && (!sender || is_uid(c.who, sender));
 }
-bool support_message_remove(const Check& c) { return support_writer(c.who) || owns_support(c.who, c.parent); }
+bool support_message_remove(const Check& c) {
+    return owner_chat_writer(c.who, c.parent) || owns_support(c.who, c.parent);
+}
 
 // Visitor conversations.
 bool owns_guest(const Principal& who, const Doc* conversation) {
@@ -154,16 +167,27 @@ bool anyone(const Check&) { return true; }
 bool nobody(const Check&) { return false; }
 bool restaurant_reader(const Check& c) { return c.who.holds_enabled("access_restaurant"); }
 bool own_document(const Check& c) { return c.who.is_user() && c.doc_id == c.who.uid; }
+// Presence says "seen now" in server time only, so only an open connection
+// keeps a user online and a client that stops writing drops off.
+bool presence_write(const Check& c) {
+    if (!own_document(c)) return false;
+    const Json* seen = field(c.after, "lastSeenAt");
+    if (!seen || !is_timestamp(*seen)) return false;
+    const auto at = data::parse_timestamp((*seen)["$timestamp"].get<std::string>());
+    if (!at) return false;
+    const auto skew = std::chrono::system_clock::now() - *at;
+    return skew < std::chrono::seconds(5) && skew > -std::chrono::seconds(5);
+}
 
 constexpr Rule kRules[] = {
     // collection                                business  read                  create                  update               remove
-    {"support_conversations",                    false,    support_read,         support_create,         support_update,      support_staff_only},
-    {"support_conversations/*/messages",         false,    support_message_read, support_message_create, support_staff_only,  support_message_remove},
+    {"support_conversations",                    false,    support_read,         support_create,         support_update,      owner_chat_staff_only},
+    {"support_conversations/*/messages",         false,    support_message_read, support_message_create, owner_chat_staff_only, support_message_remove},
     {"guest_conversations",                      false,    guest_read,           guest_create,           guest_update,        support_staff_only},
     {"guest_conversations/*/messages",           false,    guest_message_read,   guest_message_create,   support_staff_only,  support_staff_only},
     {"internal_chat_conversations",              true,     team_read,            team_create,            team_update,         team_remove},
     {"internal_chat_conversations/*/messages",   true,     team_message_read,    team_message_create,    team_message_update, team_message_remove},
-    {"internal_chat_presence",                   true,     anyone,               own_document,           own_document,        own_document},
+    {"internal_chat_presence",                   true,     anyone,               presence_write,         presence_write,      own_document},
     {"restaurant_order_feed",                    true,     restaurant_reader,    nobody,                 nobody,              nobody},
 };
 

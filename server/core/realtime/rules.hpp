@@ -6,7 +6,10 @@
 //                                    (customerId = uid), and platform support:
 //                                    readers hold chat_support or
 //                                    view_customers, writers chat_support (a
-//                                    reader may only flip isReadBySupport)
+//                                    reader may only flip isReadBySupport);
+//                                    operators reach every conversation,
+//                                    other support members the unclaimed
+//                                    ones and those assigned to them
 //   support_conversations/*/messages whoever may read the conversation reads;
 //                                    its owner and support writers write
 //   guest_conversations              the visitor it belongs to (guestUid =
@@ -21,8 +24,9 @@
 //                                    sender (or whoever may delete the
 //                                    conversation) deletes
 //   internal_chat_presence           one per user, keyed by the user id and
-//                                    written only by that user; read within
-//                                    the business
+//                                    written only by that user, lastSeenAt
+//                                    being the server's time of the write;
+//                                    read within the business
 //   restaurant_order_feed            one per business, written by the service
 //                                    when its restaurant orders change; read
 //                                    within the business by holders of
