@@ -38,6 +38,7 @@
 #include "catalog/repairs/repairs.hpp"
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
+#include "finance/expenses/expenses.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
@@ -47,6 +48,7 @@
 #include "people/hr-records/hr_records.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
+#include "people/payroll/payroll.hpp"
 #include "people/staff/staff.hpp"
 #include "people/team-chat/team_chat.hpp"
 #include "platform/support/support.hpp"
@@ -79,6 +81,7 @@ std::vector<Route> all_routes() {
     add(talvora::people::directory::routes());
     add(talvora::people::attendance::routes());
     add(talvora::people::leave::routes());
+    add(talvora::people::payroll::routes());
     add(talvora::people::team_chat::routes());
     add(talvora::platform::support::routes());
     add(talvora::catalog::reference::routes());
@@ -94,6 +97,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
     add(talvora::industries::real_estate::routes());
+    add(talvora::finance::expenses::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }
