@@ -40,6 +40,8 @@
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/pharmacy/pharmacy.hpp"
+#include "industries/wholesale/wholesale.hpp"
 #include "people/staff/staff.hpp"
 #include "platform/activity/activity.hpp"
 #include "sales/customers/customers.hpp"
@@ -78,6 +80,8 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::industries::pharmacy::routes());
+    add(talvora::industries::wholesale::routes());
     return routes;
 }
 

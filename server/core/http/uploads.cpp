@@ -22,7 +22,7 @@ constexpr const char* kAllowedTypes = "Allowed types: PNG, JPEG, GIF, WebP, PDF,
 constexpr std::string_view kInsertUpload =
     "INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, created_at) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
-constexpr std::string_view kSelectUpload = "SELECT content_type FROM uploads WHERE storage_key = ?";
+constexpr std::string_view kSelectUpload = "SELECT content_type FROM uploads WHERE storage_key = ? AND restricted = 0";
 
 bool starts_with(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
 
