@@ -34,6 +34,8 @@ import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repair
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
+import { attendancePolicyReducer } from '../../people/attendance/policy-store';
+import { leaveQuotasReducer } from '../../people/leave/quotas-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -79,6 +81,8 @@ const BuiltStores = {
     gamingTicketRates: gamingTicketRatesReducer,
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
+    attendancePolicy: attendancePolicyReducer,
+    leaveQuotas: leaveQuotasReducer,
   },
   superAdmin: {
     activity: activityReducer,

@@ -21,6 +21,7 @@ import { ConfigurationShortcuts } from './ConfigurationShortcuts';
 import { setVendorSuggestionsEnabled, vendorSuggestionsEnabled } from './preferences';
 import { fetchSettings, saveGeneral, saveProfile, updateLocalSettings } from './settings-store';
 import type { BusinessSettings } from './types';
+import { HrmsSettingsTab } from '../../people/settings/HrmsSettingsTab';
 
 export const Timezones = [
   'UTC', 'America/New_York', 'America/Chicago', 'America/Denver', 'America/Los_Angeles', 'America/Toronto',
@@ -359,14 +360,6 @@ function GeneralTab({ settings, saving, codes }: { settings: BusinessSettings; s
   );
 }
 
-function HrmsPanel() {
-  return (
-    <Card title="HRMS settings">
-      <p className="text-sm text-gray-500 dark:text-gray-400">HRMS settings</p>
-    </Card>
-  );
-}
-
 export const ReadOnlySettingsNote = 'You can view these settings. Changing them needs the System Settings permission.';
 
 /** The settings as they are, every field and button disabled, for users the service would refuse a change. */
@@ -429,7 +422,7 @@ export default function BusinessSettingsView() {
   } else if (tab === 'config') {
     body = <ConfigurationShortcuts codes={codes} primaryDashboard={user?.primaryDashboard} />;
   } else if (tab === 'hrms') {
-    body = <HrmsPanel />;
+    body = <HrmsSettingsTab />;
   } else {
     body = (
       <ReadOnlyUnless editable={editable}>

@@ -181,4 +181,13 @@ std::optional<std::optional<std::string>> clearable_text(const Json& body, std::
     return text;
 }
 
+std::string first_code_points(std::string_view text, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < text.size() && count < n; ++count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return std::string(text.substr(0, i));
+}
+
 }  // namespace talvora::app

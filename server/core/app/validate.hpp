@@ -59,4 +59,7 @@ bool is_email(std::string_view text);
 // A required e-mail address, trimmed and lower-cased.
 std::string require_email(const Json& body, std::string_view field);
 
+// The first `n` code points of UTF-8 `text` (a preview that never splits a character).
+std::string first_code_points(std::string_view text, std::size_t n);
+
 }  // namespace talvora::app

@@ -65,11 +65,19 @@ bool changes_only(const Check& c, std::initializer_list<const char*> names) {
     return true;
 }
 
-// Platform support.
+// Platform support. Operators see every owner conversation; other support
+// members only unclaimed ones and their own.
 bool support_reader(const Principal& who) {
     return who.platform_staff() && (who.holds("chat_support") || who.holds("view_customers"));
 }
 bool support_writer(const Principal& who) { return who.platform_staff() && who.holds("chat_support"); }
+bool sees_owner_chat(const Principal& who, const Doc* conversation) {
+    if (who.role_name() == "super-admin") return true;
+    const Json* assignee = field(conversation, "assignedToId");
+    return !assignee || assignee->is_null() || *assignee == "" || is_uid(who, assignee);
+}
+bool owner_chat_reader(const Principal& who, const Doc* c) { return support_reader(who) && sees_owner_chat(who, c); }
+bool owner_chat_writer(const Principal& who, const Doc* c) { return support_writer(who) && sees_owner_chat(who, c); }
 // A reader without chat_support may only mark a conversation read.
 bool support_marks_read(const Check& c) { return support_reader(c.who) && changes_only(c, {"isReadBySupport"}); }
 
@@ -77,24 +85,27 @@ bool support_marks_read(const Check& c) { return support_reader(c.who) && change
 bool owns_support(const Principal& who, const Doc* conversation) {
     return who.is_user() && who.business_id != 0 && is_uid(who, field(conversation, "customerId"));
 }
-bool support_read(const Check& c) { return support_reader(c.who) || owns_support(c.who, c.before); }
+bool support_read(const Check& c) { return owner_chat_reader(c.who, c.before) || owns_support(c.who, c.before); }
 bool support_create(const Check& c) {
     return support_writer(c.who) || (c.who.is_user() && c.who.business_id != 0 && c.who.role_name() == "admin" &&
                                      is_uid(c.who, field(c.after, "customerId")));
 }
 bool support_update(const Check& c) {
-    return support_writer(c.who) || support_marks_read(c) ||
+    return owner_chat_writer(c.who, c.before) || (support_marks_read(c) && sees_owner_chat(c.who, c.before)) ||
            (owns_support(c.who, c.before) && is_uid(c.who, field(c.after, "customerId")));
 }
 bool support_staff_only(const Check& c) { return support_writer(c.who); }
+bool owner_chat_staff_only(const Check& c) { return owner_chat_writer(c.who, c.parent ? c.parent : c.before); }
 
-bool support_message_read(const Check& c) { return support_reader(c.who) || owns_support(c.who, c.parent); }
+bool support_message_read(const Check& c) { return owner_chat_reader(c.who, c.parent) || owns_support(c.who, c.parent); }
 bool support_message_create(const Check& c) {
-    if (support_writer(c.who)) return true;
+    if (owner_chat_writer(c.who, c.parent)) return true;
     const Json* sender = field(c.after, "senderId");
     return owns_support(c.who, c.parent) && (!sender || is_uid(c.who, sender));
 }
-bool support_message_remove(const Check& c) { return support_writer(c.who) || owns_support(c.who, c.parent); }
+bool support_message_remove(const Check& c) {
+    return owner_chat_writer(c.who, c.parent) || owns_support(c.who, c.parent);
+}
 
 // Visitor conversations.
 bool owns_guest(const Principal& who, const Doc* conversation) {
@@ -157,8 +168,8 @@ bool own_document(const Check& c) { return c.who.is_user() && c.doc_id == c.who.
 
 constexpr Rule kRules[] = {
     // collection                                business  read                  create                  update               remove
-    {"support_conversations",                    false,    support_read,         support_create,         support_update,      support_staff_only},
-    {"support_conversations/*/messages",         false,    support_message_read, support_message_create, support_staff_only,  support_message_remove},
+    {"support_conversations",                    false,    support_read,         support_create,         support_update,      owner_chat_staff_only},
+    {"support_conversations/*/messages",         false,    support_message_read, support_message_create, owner_chat_staff_only, support_message_remove},
     {"guest_conversations",                      false,    guest_read,           guest_create,           guest_update,        support_staff_only},
     {"guest_conversations/*/messages",           false,    guest_message_read,   guest_message_create,   support_staff_only,  support_staff_only},
     {"internal_chat_conversations",              true,     team_read,            team_create,            team_update,         team_remove},

@@ -6,7 +6,10 @@
 //                                    (customerId = uid), and platform support:
 //                                    readers hold chat_support or
 //                                    view_customers, writers chat_support (a
-//                                    reader may only flip isReadBySupport)
+//                                    reader may only flip isReadBySupport);
+//                                    operators reach every conversation,
+//                                    other support members the unclaimed
+//                                    ones and those assigned to them
 //   support_conversations/*/messages whoever may read the conversation reads;
 //                                    its owner and support writers write
 //   guest_conversations              the visitor it belongs to (guestUid =

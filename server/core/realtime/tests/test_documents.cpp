@@ -352,5 +352,57 @@ TEST_F(RealtimeDocuments, AccessRulesKeepConversationsToTheirPeople) {
     EXPECT_EQ(change_types(seen[0]), std::vector<std::string>{"modified"});
 }
 
+TEST_F(RealtimeDocuments, SupportMembersReachUnclaimedAndTheirOwnOwnerChatsOnly) {
+    const auto mine = add_user(0, "support-staff", R"(["chat_support"])");
+    const auto colleague = add_user(0, "support-staff", R"(["chat_support"])");
+    const auto viewer = add_user(0, "support-staff", R"(["view_customers"])");
+    const auto operator_id = add_user(0, "super_admin");
+    auto as_owner = user_socket(owner);
+    auto as_mine = user_socket(mine);
+    auto as_colleague = user_socket(colleague);
+    auto as_viewer = user_socket(viewer);
+    auto as_operator = user_socket(operator_id);
+    const std::string conv =
+        "support_conversations/" +
+        ok(as_owner->request(op("create", "support_conversations",
+                                {{"customerId", std::to_string(owner)}, {"assignedToId", nullptr}, {"status", "open"}})))
+            ["doc"]["id"]
+                .get<std::string>();
+    // Unclaimed: every support member reads it; the colleague watches the list.
+    EXPECT_EQ(ok(as_colleague->request(op("subscribe", "support_conversations")))["docs"].size(), 1u);
+    ok(as_mine->request(op("update", conv, {{"assignedToId", std::to_string(mine)}, {"assignedToName", "Mia"}})));
+    const auto gone = as_colleague->events();
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(change_types(gone[0]), std::vector<std::string>{"removed"});
+
+    struct Case {
+        const char* what;
+        Socket* who;
+        Json frame;
+        const char* code;
+    } cases[] = {
+        {"the assignee reads it", as_mine.get(), op("get", conv), "ok"},
+        {"the assignee replies", as_mine.get(), op("create", conv + "/messages", {{"content", "On it"}}), "ok"},
+        {"a colleague cannot read it", as_colleague.get(), op("get", conv), "permission-denied"},
+        {"nor its messages", as_colleague.get(), op("subscribe", conv + "/messages"), "permission-denied"},
+        {"nor reply", as_colleague.get(), op("create", conv + "/messages", {{"content", "Mine"}}), "permission-denied"},
+        {"nor take it over", as_colleague.get(), op("update", conv, {{"assignedToId", std::to_string(colleague)}}),
+         "permission-denied"},
+        {"a viewer cannot read a claimed chat", as_viewer.get(), op("get", conv), "permission-denied"},
+        {"the operator reads it", as_operator.get(), op("get", conv), "ok"},
+        {"and reassigns it", as_operator.get(),
+         op("update", conv, {{"assignedToId", std::to_string(colleague)}, {"assignedToName", "Cole"}}), "ok"},
+        {"then the colleague replies", as_colleague.get(), op("create", conv + "/messages", {{"content", "Hi"}}),
+         "ok"},
+        {"and the first member no longer can", as_mine.get(), op("create", conv + "/messages", {{"content", "x"}}),
+         "permission-denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(code_of(c.who->request(c.frame)), c.code);
+    }
+    EXPECT_TRUE(ok(as_mine->request(op("query", "support_conversations")))["docs"].empty());
+}
+
 }  // namespace
 }  // namespace talvora::realtime::testing

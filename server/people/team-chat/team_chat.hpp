@@ -1,0 +1,17 @@
+// Team chat on the service side: the co-workers a user can chat with and the
+// notification of a conversation's other participants about a new message.
+// Conversations, messages and presence are realtime documents
+// (core/realtime); this module reads a conversation only to decide who is
+// told.
+#pragma once
+
+#include <vector>
+
+#include "core/app/route.hpp"
+
+namespace talvora::people::team_chat {
+
+// Every endpoint of this module, under /api/v1.
+std::vector<app::Route> routes();
+
+}  // namespace talvora::people::team_chat

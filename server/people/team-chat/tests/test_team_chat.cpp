@@ -1,0 +1,118 @@
+// Team chat on the service: the directory lists one's own business only, to
+// holders of the chat code; a notification reaches only the other
+// participants of a conversation the sender is part of.
+#include "api_fixture.hpp"
+#include "ws_client.hpp"
+
+namespace talvora::test {
+namespace {
+
+using realtime::testing::Socket;
+
+const Json kStamp = {{"$serverTimestamp", true}};
+
+class TeamChat : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        if (IsSkipped()) return;
+        shop = create_business(db(), "Corner Shop");
+        owner_id = create_user(db(), shop.business_id, "admin", "[]", "Dana Owner");
+        owner = token_for(db(), owner_id);
+        staff_id = create_user(db(), shop.business_id, "staff", R"(["internal_chat"])", "Sam Staff");
+        staff = token_for(db(), staff_id);
+        third_id = create_user(db(), shop.business_id, "staff", R"(["internal_chat"])", "Tia Third");
+        third = token_for(db(), third_id);
+        other = create_business(db(), "Rival Shop");
+        outsider_id = create_user(db(), other.business_id, "admin", "[]", "Otto Outsider");
+        outsider = token_for(db(), outsider_id);
+    }
+
+    std::int64_t notices(std::int64_t user) {
+        return db().query_row("SELECT COUNT(*) AS n FROM notifications WHERE user_id = ?", {user})->get<std::int64_t>("n");
+    }
+
+    Tenant shop, other;
+    std::int64_t owner_id = 0, staff_id = 0, third_id = 0, outsider_id = 0;
+    std::string owner, staff, third, outsider;
+};
+
+TEST_F(TeamChat, TheDirectoryIsOnesOwnBusiness) {
+    auto r = call("GET", "/admin/internal-chat/directory", owner);
+    ASSERT_EQ(r.status, 200) << r.body;
+    std::vector<std::string> names;
+    const Json list = r.json()["data"];
+    for (const auto& c : list) names.push_back(c["fullName"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Sam Staff", "Tia Third"})) << r.body;
+    EXPECT_EQ(r.json()["data"][0]["id"], std::to_string(staff_id));
+    EXPECT_FALSE(r.json()["data"][0]["isAdmin"].get<bool>());
+    EXPECT_TRUE(r.json()["data"][0]["avatarUrl"].is_null());
+
+    const auto staff_list = call("GET", "/admin/internal-chat/directory", staff).json()["data"];
+    ASSERT_EQ(staff_list.size(), 2u);
+    EXPECT_TRUE(staff_list[0]["isAdmin"].get<bool>());
+
+    const std::string cashier = user(shop.business_id, "cashier", R"(["pos_sales"])");
+    EXPECT_EQ(call("GET", "/admin/internal-chat/directory", cashier).status, 403);
+    const Tenant closed = create_business(db(), "No Chat", R"(["pos_sales"])");
+    EXPECT_EQ(call("GET", "/admin/internal-chat/directory", user(closed.business_id)).status, 403);
+    const std::string operator_token = user(0, "super-admin");
+    EXPECT_EQ(call("GET", "/admin/internal-chat/directory", operator_token).status, 403);
+}
+
+TEST_F(TeamChat, NotificationsReachTheOtherParticipantsOnly) {
+    auto as_owner = Socket::open(server().port(), "/api/v1/realtime?token=" + owner);
+    const Json created = as_owner->request(
+        {{"op", "create"},
+         {"path", "internal_chat_conversations"},
+         {"data",
+          {{"type", "group"},
+           {"name", "Floor"},
+           {"participantIds", {std::to_string(owner_id), std::to_string(staff_id)}},
+           {"createdBy", std::to_string(owner_id)},
+           {"lastMessage", "Group created"},
+           {"lastMessageAt", kStamp},
+           {"readBy", {std::to_string(owner_id)}},
+           {"createdAt", kStamp}}}});
+    ASSERT_TRUE(created.value("ok", false)) << created.dump();
+    const std::string id = created["doc"]["id"];
+    const Json note = {{"conversationId", id},
+                       {"conversationName", "Floor"},
+                       {"senderName", "Someone Else"},
+                       {"messagePreview", "Stock count at five"},
+                       {"recipientIds", {std::to_string(owner_id), std::to_string(staff_id), std::to_string(third_id),
+                                         std::to_string(outsider_id)}}};
+
+    auto r = call("POST", "/admin/internal-chat/notify", owner, note);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"]["notified"], 1);
+    EXPECT_EQ(notices(staff_id), 1);
+    EXPECT_EQ(notices(owner_id), 0);
+    EXPECT_EQ(notices(third_id), 0);
+    EXPECT_EQ(notices(outsider_id), 0);
+    const auto row = db().query_row("SELECT title, message FROM notifications WHERE user_id = ?", {staff_id});
+    EXPECT_EQ(row->get<std::string>("title"), "Dana Owner in Floor");
+    EXPECT_EQ(row->get<std::string>("message"), "Stock count at five");
+
+    struct Case {
+        const char* what;
+        std::string token;
+        Json body;
+        int status;
+    } cases[] = {
+        {"a co-worker outside the conversation", third, note, 403},
+        {"another business", outsider, note, 404},
+        {"an unknown conversation", owner, {{"conversationId", "nope"}, {"messagePreview", "x"}, {"recipientIds", Json::array()}}, 404},
+        {"recipients that are not ids", owner, {{"conversationId", id}, {"messagePreview", "x"}, {"recipientIds", {"x"}}}, 400},
+        {"no preview", owner, {{"conversationId", id}, {"recipientIds", Json::array()}}, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(call("POST", "/admin/internal-chat/notify", c.token, c.body).status, c.status);
+    }
+    EXPECT_EQ(notices(staff_id), 1);
+    EXPECT_EQ(notices(outsider_id), 0);
+}
+
+}  // namespace
+}  // namespace talvora::test
