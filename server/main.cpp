@@ -42,6 +42,7 @@
 #include "industries/timed-play/timed_play.hpp"
 #include "industries/pharmacy/pharmacy.hpp"
 #include "industries/wholesale/wholesale.hpp"
+#include "industries/medical/medical.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
 #include "people/staff/staff.hpp"
@@ -90,6 +91,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::gaming_tickets::routes());
     add(talvora::industries::pharmacy::routes());
     add(talvora::industries::wholesale::routes());
+    add(talvora::industries::medical::routes());
     return routes;
 }
 
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
         realtime::Realtime realtime(services);
         notifications::set_push_hub(&realtime);
         realtime::set_change_sink(&realtime);
+        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;

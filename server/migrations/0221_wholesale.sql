@@ -96,7 +96,3 @@ CREATE TABLE wholesale_order_counters (
     vendor_business_id BIGINT PRIMARY KEY REFERENCES businesses (id) ON DELETE CASCADE,
     last_number BIGINT NOT NULL
 );
-
--- A delivery's photos are served only through the order they prove, to the
--- two businesses and the rider; the plain upload address refuses them.
-ALTER TABLE uploads ADD COLUMN restricted INTEGER NOT NULL DEFAULT 0;

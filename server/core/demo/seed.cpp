@@ -258,7 +258,11 @@ int seed_demo_command(app::Services& services) {
             std::cout << kAlreadyPresent << std::endl;
             return 0;
         }
-        print_accounts(accounts, password, shared);
+        // Seeders may add logins of their own (a clinic's doctor): print what was stored.
+        std::vector<Account> stored;
+        for (const auto& row : services.db.query("SELECT email, role FROM users ORDER BY id"))
+            stored.push_back({{}, nullptr, row.get<std::string>("email"), row.get<std::string>("role")});
+        print_accounts(stored, password, shared);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "cannot create the demo data: " << e.what() << "\n";

@@ -22,7 +22,9 @@ constexpr const char* kAllowedTypes = "Allowed types: PNG, JPEG, GIF, WebP, PDF,
 constexpr std::string_view kInsertUpload =
     "INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, created_at) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
-constexpr std::string_view kSelectUpload = "SELECT content_type FROM uploads WHERE storage_key = ? AND restricted = 0";
+// Private uploads (patients' scans, delivery proofs) are served only by their own module.
+constexpr std::string_view kSelectUpload =
+    "SELECT content_type FROM uploads WHERE storage_key = ? AND is_private = 0";
 
 bool starts_with(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
 
@@ -100,9 +102,8 @@ Response upload(Request& request, app::Services& services) {
     if (!kind) throw BadRequest("file", std::string("File type not allowed. ") + kAllowedTypes);
 
     const AuthContext& ctx = *request.auth;
-    std::string key = generate_key(kind->extension);
-    std::filesystem::path path = services.uploads_dir / key;
-    write_file(path, file->bytes);
+    const std::string key = store_upload_file(services.uploads_dir, kind->extension, file->bytes);
+    const std::filesystem::path path = services.uploads_dir / key;
     try {
         services.db.insert(kInsertUpload,
                            {ctx.business_id ? data::Value(ctx.business_id) : data::Value(nullptr), ctx.user_id, key,
@@ -131,6 +132,12 @@ Response serve_upload(Request& request, app::Services& services) {
 }
 
 }  // namespace
+
+std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes) {
+    std::string key = generate_key(extension);
+    write_file(dir / key, bytes);
+    return key;
+}
 
 std::optional<FileKind> classify_upload(std::string_view filename, std::string_view bytes) {
     const std::string ext = extension_of(filename);

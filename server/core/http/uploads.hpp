@@ -1,9 +1,11 @@
 // File uploads: POST /api/v1/upload takes one multipart part "file" of an
 // allowed type (decided by its leading bytes and its extension together),
 // stores it under a generated key in <data_dir>/uploads and records it;
-// GET /uploads/<key> serves it back with its stored type.
+// GET /uploads/<key> serves it back with its stored type, unless a module
+// has marked it private (uploads.is_private) and serves it itself.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@ bool is_plain_file_name(std::string_view filename);
 
 // True for a storage key as generated: [A-Za-z0-9._-], not starting with ".".
 bool is_storage_key(std::string_view key);
+
+// Writes `bytes` into `dir` under a fresh generated key ending in
+// ".<extension>" (written whole or not at all) and returns the key.
+std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes);
 
 std::vector<app::Route> upload_routes();
 

@@ -70,8 +70,8 @@ Response step(Request& request, Services& services, bool deliver) {
                 {method, note && !note->empty() ? data::Value(*note) : data::Value(nullptr), proof_key,
                  payment_key ? data::Value(*payment_key) : data::Value(nullptr), now, id, business, ctx.user_id});
             if (changed) {
-                s.execute("UPDATE uploads SET restricted = 1 WHERE storage_key = ?", {proof_key});
-                if (payment_key) s.execute("UPDATE uploads SET restricted = 1 WHERE storage_key = ?", {*payment_key});
+                s.execute("UPDATE uploads SET is_private = 1 WHERE storage_key = ?", {proof_key});
+                if (payment_key) s.execute("UPDATE uploads SET is_private = 1 WHERE storage_key = ?", {*payment_key});
             }
         }
         if (changed == 0)

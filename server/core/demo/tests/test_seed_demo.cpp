@@ -104,7 +104,8 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
     const CommandRun run = seed_demo(*database);
     ASSERT_EQ(run.exit_code, 0) << run.out << read_file(database->dir() / "seed.err");
     const auto accounts = accounts_of(run.out);
-    ASSERT_EQ(accounts.size(), kKinds.size() * 5 + 1) << run.out;
+    // Five per business, the operator, and the demo clinic's doctor.
+    ASSERT_EQ(accounts.size(), kKinds.size() * 5 + 2) << run.out;
     const std::string password = password_of(run.out);
     ASSERT_GE(password.size(), 12u) << run.out;
     std::size_t seen = 0;
@@ -116,7 +117,7 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
     EXPECT_EQ(
         roles,
         (std::map<std::string, int>{
-            {"admin", 12}, {"cashier", 12}, {"technician", 12}, {"manager", 12}, {"staff", 12}, {"super-admin", 1}}));
+            {"admin", 12}, {"cashier", 12}, {"technician", 12}, {"manager", 12}, {"staff", 12}, {"super-admin", 1}, {"doctor", 1}}));
 
     std::set<std::string> kinds;
     for (const auto& row :
@@ -237,9 +238,10 @@ TEST_F(SeedDemo, TheSettingGivesEveryAccountItsPassword) {
     ASSERT_EQ(run.exit_code, 0) << read_file(database->dir() / "seed.err");
     EXPECT_EQ(run.out.find("Demo-Pass-2024"), std::string::npos);
     EXPECT_EQ(password_of(run.out), "(TALVORA_DEMO_PASSWORD)");
-    EXPECT_EQ(accounts_of(run.out).size(), kKinds.size() * 5 + 1);
+    EXPECT_EQ(accounts_of(run.out).size(), kKinds.size() * 5 + 2);
     for (const char* email :
-         {"owner@pos.demo.talvora.test", "rider@leads.demo.talvora.test", "operator@demo.talvora.test"}) {
+         {"owner@pos.demo.talvora.test", "rider@leads.demo.talvora.test", "operator@demo.talvora.test",
+          "doctor@medical.demo.talvora.test"}) {
         SCOPED_TRACE(email);
         EXPECT_EQ(sign_in(email, "Demo-Pass-2024").status, 200);
     }
