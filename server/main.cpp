@@ -43,6 +43,8 @@
 #include "industries/pharmacy/pharmacy.hpp"
 #include "industries/wholesale/wholesale.hpp"
 #include "industries/medical/medical.hpp"
+#include "people/directory/directory.hpp"
+#include "people/hr-records/hr_records.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
 #include "people/staff/staff.hpp"
@@ -73,6 +75,8 @@ std::vector<Route> all_routes() {
     add(talvora::dashboards::routes());
     add(talvora::platform::activity::routes());
     add(talvora::people::staff::routes());
+    add(talvora::people::hr_records::routes());
+    add(talvora::people::directory::routes());
     add(talvora::people::attendance::routes());
     add(talvora::people::leave::routes());
     add(talvora::people::team_chat::routes());

@@ -181,6 +181,30 @@ std::optional<std::optional<std::string>> clearable_text(const Json& body, std::
     return text;
 }
 
+std::optional<std::string> calendar_date(std::string_view t) {
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+    if (t.size() > 10 && t[10] != 'T' && t[10] != ' ') return std::nullopt;
+    const auto y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
+    if (!digits(y) || !digits(m) || !digits(d)) return std::nullopt;
+    const int year = std::stoi(std::string(y)), month = std::stoi(std::string(m)), day = std::stoi(std::string(d));
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    return std::string(t.substr(0, 10));
+}
+
+std::optional<std::optional<std::string>> clearable_date(const Json& body, std::string_view field) {
+    const auto text = clearable_text(body, field, 40);
+    if (!text || !*text) return text;
+    auto date = calendar_date(**text);
+    if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
+    return std::optional<std::string>(std::move(*date));
+}
+
 std::string first_code_points(std::string_view text, std::size_t n) {
     std::size_t i = 0;
     for (std::size_t count = 0; i < text.size() && count < n; ++count) {

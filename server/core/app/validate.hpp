@@ -53,6 +53,14 @@ bool is_phone(std::string_view text);
 // trimmed text, at most `max` bytes.
 std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max);
 
+// The calendar date "YYYY-MM-DD" of `text`, which is such a date or an
+// ISO date-time beginning with one (years 1900 to 9999); none otherwise.
+std::optional<std::string> calendar_date(std::string_view text);
+// A date field as clearable_text reads a text: absent gives none, null or
+// blank an empty optional, otherwise the date (BadRequest naming the field
+// when it is not one).
+std::optional<std::optional<std::string>> clearable_date(const Json& body, std::string_view field);
+
 // The one e-mail pattern: a run without blanks or "@", "@", such a run, ".",
 // such a run.
 bool is_email(std::string_view text);

@@ -21,7 +21,8 @@ struct FileKind {
 };
 
 // The kind of an uploaded file when its signature and the extension of
-// `filename` agree on an allowed type (PNG, JPEG, GIF, WebP, PDF, XLSX, and
+// `filename` agree on an allowed type (PNG, JPEG, GIF, WebP, PDF, XLSX, XLS,
+// DOCX, DOC, and
 // UTF-8 text as CSV or TXT); none otherwise.
 std::optional<FileKind> classify_upload(std::string_view filename, std::string_view bytes);
 
