@@ -37,6 +37,7 @@
 #include "catalog/repairs/repairs.hpp"
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
+#include "finance/expenses/expenses.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
@@ -95,6 +96,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::gaming_tickets::routes());
     add(talvora::industries::pharmacy::routes());
     add(talvora::industries::wholesale::routes());
+    add(talvora::finance::expenses::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }
