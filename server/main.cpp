@@ -37,12 +37,16 @@
 #include "catalog/repairs/repairs.hpp"
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
+#include "finance/expenses/expenses.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
 #include "industries/medical/medical.hpp"
+#include "people/directory/directory.hpp"
+#include "people/hr-records/hr_records.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
+#include "people/payroll/payroll.hpp"
 #include "people/staff/staff.hpp"
 #include "people/team-chat/team_chat.hpp"
 #include "platform/support/support.hpp"
@@ -71,8 +75,11 @@ std::vector<Route> all_routes() {
     add(talvora::dashboards::routes());
     add(talvora::platform::activity::routes());
     add(talvora::people::staff::routes());
+    add(talvora::people::hr_records::routes());
+    add(talvora::people::directory::routes());
     add(talvora::people::attendance::routes());
     add(talvora::people::leave::routes());
+    add(talvora::people::payroll::routes());
     add(talvora::people::team_chat::routes());
     add(talvora::platform::support::routes());
     add(talvora::catalog::reference::routes());
@@ -87,6 +94,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::finance::expenses::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }

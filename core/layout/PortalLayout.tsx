@@ -2,7 +2,7 @@
 // currency; then the layout's own state and the guided tour; then the
 // progress bar, the header (with the operator's-entry banner above it) and
 // a row of the sidebar and the main area; after them the support-chat slot
-// and the feedback prompt.
+// (the owner's support chat) and the feedback prompt.
 //
 // When it opens, and again when the signed-in user changes, it refreshes the
 // user from "/user/profile", reads the profile image (and, for owners, the
@@ -11,7 +11,7 @@
 // Every failure of these reads is ignored. The current view is rebuilt from
 // scratch whenever the active branch or the refresh key changes.
 
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Outlet, useNavigate } from 'react-router-dom';
 import { ApiTransport, onBranchRefused } from '../api/transport';
 import { branchRefused, clearBranch, isBranchMode, refreshBranches } from '../branch/branch-store';
@@ -64,9 +64,16 @@ function settingsOf(admin: unknown): { logoUrl?: unknown } | null {
   return slice?.settings ?? null;
 }
 
-/** The support-chat widget's place; empty until that widget is built. */
-export function SupportChatSlot(): ReactNode {
-  return null;
+const OwnerSupportWidget = lazy(() => import('../../platform/support/OwnerSupportWidget'));
+
+/** The support-chat widget's place: the owner's chat with support, for owners only. */
+export function SupportChatSlot({ role }: { role: string | undefined }): ReactNode {
+  if (role !== 'admin') return null;
+  return (
+    <Suspense fallback={null}>
+      <OwnerSupportWidget />
+    </Suspense>
+  );
 }
 
 export function PortalLayout() {
@@ -190,7 +197,7 @@ function LayoutFrame() {
             </PortalViewBoundary>
           </main>
         </div>
-        <SupportChatSlot />
+        <SupportChatSlot role={user?.role} />
         <FeedbackPrompt userId={userId} />
       </div>
     </GuidedTourProvider>

@@ -46,7 +46,7 @@ describe('RoleRoute', () => {
     { path: '/admin/settings', user: doctor, title: 'Business Settings' },
     { path: '/staff/attendance', user: sessionUser({ role: 'cashier', businessPermissionCodes: ['manage_attendance'] }), title: 'My Attendance' },
     { path: '/client', user: sessionUser({ role: 'project-client' }), title: 'Dashboard' },
-    { path: '/support-staff', user: sessionUser({ role: 'support-staff' }), title: 'Support Inbox' },
+    { path: '/support-staff', user: sessionUser({ role: 'support-staff' }), title: 'Customer Support' },
     { path: '/super-admin/affiliate', user: sessionUser({ role: 'super-admin', permissionCodes: ['sa_dashboard'] }), title: 'Affiliate Program' },
   ])('lets $user.role open $path', async ({ path, user, title }) => {
     open(path, user);

@@ -25,7 +25,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/super-admin/settings': 'Platform Settings',
   '/super-admin/documents': 'Documents',
   '/super-admin/legal-pages': 'Legal Pages',
-  '/super-admin/customer-support': 'Chat Support',
+  '/super-admin/customer-support': () => import('../../platform/support/ChatSupportView'),
   '/super-admin/team': 'Team',
   '/super-admin/activity-logs': () => import('../../platform/activity-log/ActivityLogView'),
   '/super-admin/vendors': 'Vendors',
@@ -45,7 +45,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/affiliate/profile': profileView,
 
   // Support staff
-  '/support-staff': 'Support Inbox',
+  '/support-staff': () => import('../../platform/support/SupportInboxView'),
   '/support-staff/profile': profileView,
 
   // Project clients

@@ -1,9 +1,13 @@
 // AuthLayout: the frame of the public session pages. On wide windows a
 // dark-blue panel with the logo, the platform's pitch and its tags; beside it
-// the form, always in light colours whatever the theme.
+// the form, always in light colours whatever the theme; for signed-out
+// visitors the floating support chat.
 
-import { useEffect, useLayoutEffect, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useLayoutEffect, type ReactNode } from 'react';
+import { useAppSelector } from '../../store/hooks';
 import { useTheme } from '../../theme/theme-context';
+
+const GuestSupportWidget = lazy(() => import('../../../platform/support/GuestSupportWidget'));
 
 const TAGS = ['POS & Sales', 'HRMS', 'Real Estate', 'Medical', 'Multi-branch'];
 
@@ -34,6 +38,7 @@ function useLightDocument(): void {
 
 export function AuthLayout({ children }: { children: ReactNode }) {
   useLightDocument();
+  const signedIn = useAppSelector((state) => state.auth.user !== null);
   return (
     <div className="flex min-h-screen bg-white text-slate-900">
       <aside className="hidden w-[44%] flex-col justify-between bg-[#0b1d51] p-12 text-white lg:flex">
@@ -56,6 +61,11 @@ export function AuthLayout({ children }: { children: ReactNode }) {
       <main className="flex flex-1 items-center justify-center bg-slate-50 p-6">
         <div className="w-full max-w-md">{children}</div>
       </main>
+      {signedIn ? null : (
+        <Suspense fallback={null}>
+          <GuestSupportWidget />
+        </Suspense>
+      )}
     </div>
   );
 }

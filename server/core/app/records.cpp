@@ -24,6 +24,12 @@ data::Value value_of(const std::optional<std::string>& text) {
     return text ? data::Value(*text) : data::Value(nullptr);
 }
 
+Json person_or_null(const data::Row& row, std::string_view id_column, std::string_view name_column) {
+    auto id = row.get_opt<std::int64_t>(id_column);
+    if (!id) return nullptr;
+    return {{"id", id_json(*id)}, {"name", row.get_opt<std::string>(name_column).value_or("")}};
+}
+
 std::int64_t id_of(const Json& value, std::string_view field) {
     if (value.is_number_integer() && value.get<std::int64_t>() > 0) return value.get<std::int64_t>();
     if (value.is_string()) {
@@ -52,7 +58,7 @@ Response list_response(const Request& request, data::Session& session, data::Que
     const data::Paged paged = data::run_paged(session, query);
     Json rows = Json::array();
     for (const auto& row : paged.rows) rows.push_back(to_json(row));
-    return Response::json(paged_a(std::move(rows), paged.total));
+    return Response::json(paged_a(std::move(rows), paged.total, capped_flag(paged.capped)));
 }
 
 }  // namespace talvora::app

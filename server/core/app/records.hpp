@@ -20,6 +20,8 @@ Json id_json(std::int64_t id);
 Json id_or_null(const data::Row& row, std::string_view column);
 Json text_or_null(const data::Row& row, std::string_view column);
 data::Value value_of(const std::optional<std::string>& text);
+// A user a record points at, as {"id", "name"}, or null when `id_column` is.
+Json person_or_null(const data::Row& row, std::string_view id_column, std::string_view name_column);
 
 // A record id from a body (a whole number or a text of digits); none for
 // absent, null or "". Throws BadRequest(field) otherwise.

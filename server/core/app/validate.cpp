@@ -2,6 +2,8 @@
 #include "core/app/validate.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -179,6 +181,57 @@ std::optional<std::optional<std::string>> clearable_text(const Json& body, std::
     auto text = optional_text(body, field, {0, max});
     if (!text || text->empty()) return std::optional<std::string>{};
     return text;
+}
+
+std::optional<std::string> calendar_date(std::string_view t) {
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
+    if (t.size() > 10 && t[10] != 'T' && t[10] != ' ') return std::nullopt;
+    const auto y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
+    if (!digits(y) || !digits(m) || !digits(d)) return std::nullopt;
+    const int year = std::stoi(std::string(y)), month = std::stoi(std::string(m)), day = std::stoi(std::string(d));
+    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    return std::string(t.substr(0, 10));
+}
+
+std::optional<std::optional<std::string>> clearable_date(const Json& body, std::string_view field) {
+    const auto text = clearable_text(body, field, 40);
+    if (!text || !*text) return text;
+    auto date = calendar_date(**text);
+    if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
+    return std::optional<std::string>(std::move(*date));
+}
+
+bool is_calendar_date(std::string_view text) { return text.size() == 10 && calendar_date(text).has_value(); }
+
+std::string next_calendar_day(std::string_view date) {
+    const std::chrono::year_month_day ymd{std::chrono::year{std::stoi(std::string(date.substr(0, 4)))},
+                                          std::chrono::month{static_cast<unsigned>(std::stoi(std::string(date.substr(5, 2))))},
+                                          std::chrono::day{static_cast<unsigned>(std::stoi(std::string(date.substr(8, 2))))}};
+    const std::chrono::year_month_day next{std::chrono::sys_days{ymd} + std::chrono::days{1}};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
+                  static_cast<unsigned>(next.day()));
+    return out;
+}
+
+std::string require_date(const Json& body, std::string_view field) {
+    auto value = optional_date(body, field);
+    if (!value) throw BadRequest(std::string(field), std::string(field) + " is required");
+    return *value;
+}
+
+std::optional<std::string> optional_date(const Json& body, std::string_view field) {
+    const auto it = body.find(field);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    auto date = it->is_string() ? calendar_date(it->get<std::string>()) : std::nullopt;
+    if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
+    return date;
 }
 
 std::string first_code_points(std::string_view text, std::size_t n) {

@@ -53,12 +53,27 @@ bool is_phone(std::string_view text);
 // trimmed text, at most `max` bytes.
 std::optional<std::optional<std::string>> clearable_text(const Json& body, std::string_view field, std::size_t max);
 
+// The calendar date "YYYY-MM-DD" of `text`, which is such a date or an
+// ISO date-time beginning with one (years 1900 to 9999); none otherwise.
+std::optional<std::string> calendar_date(std::string_view text);
+// A date field as clearable_text reads a text: absent gives none, null or
+// blank an empty optional, otherwise the date (BadRequest naming the field
+// when it is not one).
+std::optional<std::optional<std::string>> clearable_date(const Json& body, std::string_view field);
+
 // The one e-mail pattern: a run without blanks or "@", "@", such a run, ".",
 // such a run.
 bool is_email(std::string_view text);
 // A required e-mail address, trimmed and lower-cased.
 std::string require_email(const Json& body, std::string_view field);
 
+// A calendar date "YYYY-MM-DD" that exists (no 2026-02-30).
+bool is_calendar_date(std::string_view text);
+// The day after a calendar date, as "YYYY-MM-DD" (the date must be valid).
+std::string next_calendar_day(std::string_view date);
+// A required (optional) calendar date field; BadRequest naming it otherwise.
+std::string require_date(const Json& body, std::string_view field);
+std::optional<std::string> optional_date(const Json& body, std::string_view field);
 // The first `n` code points of UTF-8 `text` (a preview that never splits a character).
 std::string first_code_points(std::string_view text, std::size_t n);
 

@@ -39,4 +39,24 @@ using ReportSource =
     std::function<void(data::Session&, const AuthContext& ctx, const std::string& since, ReportSummary&)>;
 void add_report_source(ReportSource source);
 
+// The attendance, leave and payroll figures of the HRMS dashboard
+// (GET /admin/hrms/dashboard and /admin/hrms/attendance-trend), added by
+// the modules that keep those records.
+struct AttendanceDay {
+    std::int64_t present = 0, late = 0, half_day = 0;
+};
+struct HrmsFigures {
+    std::int64_t present_today = 0;
+    std::int64_t pending_leaves = 0;
+    double total_paid_salaries_usd = 0;                // all-time payroll paid, in US dollars
+    std::map<std::string, AttendanceDay> attendance;  // "YYYY-MM-DD" from `from` to `today`
+};
+// A source adds its figures for ctx's business; `today` and `from` are
+// calendar dates (UTC). Registered at start-up like report sources.
+using HrmsSource = std::function<void(data::Session&, const AuthContext& ctx, const std::string& today,
+                                      const std::string& from, HrmsFigures&)>;
+void add_hrms_source(HrmsSource source);
+// Every registered source's figures.
+HrmsFigures hrms_figures(data::Session& s, const AuthContext& ctx, const std::string& today, const std::string& from);
+
 }  // namespace talvora::dashboards

@@ -25,7 +25,7 @@ Response Cors::preflight(const Request& request) const {
     r.content_type.clear();
     r.headers = {{"Access-Control-Allow-Origin", *origin},
                  {"Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS"},
-                 {"Access-Control-Allow-Headers", "Authorization, Content-Type, X-Branch-Id, Idempotency-Key"},
+                 {"Access-Control-Allow-Headers", "Authorization, Content-Type, X-Branch-Id, Idempotency-Key, X-Visitor-Identity"},
                  {"Access-Control-Max-Age", "600"},
                  {"Vary", "Origin"}};
     return r;

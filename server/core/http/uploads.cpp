@@ -17,7 +17,7 @@ namespace talvora::http {
 
 namespace {
 
-constexpr const char* kAllowedTypes = "Allowed types: PNG, JPEG, GIF, WebP, PDF, CSV, XLSX, TXT";
+constexpr const char* kAllowedTypes = "Allowed types: PNG, JPEG, GIF, WebP, PDF, CSV, XLSX, XLS, DOCX, DOC, TXT";
 
 constexpr std::string_view kInsertUpload =
     "INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, created_at) "
@@ -102,9 +102,8 @@ Response upload(Request& request, app::Services& services) {
     if (!kind) throw BadRequest("file", std::string("File type not allowed. ") + kAllowedTypes);
 
     const AuthContext& ctx = *request.auth;
-    std::string key = generate_key(kind->extension);
-    std::filesystem::path path = services.uploads_dir / key;
-    write_file(path, file->bytes);
+    const std::string key = store_upload_file(services.uploads_dir, kind->extension, file->bytes);
+    const std::filesystem::path path = services.uploads_dir / key;
     try {
         services.db.insert(kInsertUpload,
                            {ctx.business_id ? data::Value(ctx.business_id) : data::Value(nullptr), ctx.user_id, key,
@@ -134,6 +133,12 @@ Response serve_upload(Request& request, app::Services& services) {
 
 }  // namespace
 
+std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes) {
+    std::string key = generate_key(extension);
+    write_file(dir / key, bytes);
+    return key;
+}
+
 std::optional<FileKind> classify_upload(std::string_view filename, std::string_view bytes) {
     const std::string ext = extension_of(filename);
     auto kind = [&](std::initializer_list<std::string_view> extensions, std::string stored,
@@ -147,8 +152,16 @@ std::optional<FileKind> classify_upload(std::string_view filename, std::string_v
     if (bytes.size() >= 12 && starts_with(bytes, "RIFF") && bytes.substr(8, 4) == "WEBP")
         return kind({"webp"}, "webp", "image/webp");
     if (starts_with(bytes, "%PDF-")) return kind({"pdf"}, "pdf", "application/pdf");
-    if (starts_with(bytes, std::string_view("PK\x03\x04", 4)))
+    if (starts_with(bytes, std::string_view("PK\x03\x04", 4))) {
+        if (ext == "docx")
+            return FileKind{"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"};
         return kind({"xlsx"}, "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    }
+    // The compound file of older Word and Excel documents.
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        if (ext == "doc") return FileKind{"doc", "application/msword"};
+        return kind({"xls"}, "xls", "application/vnd.ms-excel");
+    }
     if (is_text(bytes)) {
         if (ext == "csv") return FileKind{"csv", "text/csv; charset=utf-8"};
         if (ext == "txt") return FileKind{"txt", "text/plain; charset=utf-8"};

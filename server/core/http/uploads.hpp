@@ -5,6 +5,7 @@
 // has marked it private (uploads.is_private) and serves it itself.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ struct FileKind {
 };
 
 // The kind of an uploaded file when its signature and the extension of
-// `filename` agree on an allowed type (PNG, JPEG, GIF, WebP, PDF, XLSX, and
+// `filename` agree on an allowed type (PNG, JPEG, GIF, WebP, PDF, XLSX, XLS,
+// DOCX, DOC, and
 // UTF-8 text as CSV or TXT); none otherwise.
 std::optional<FileKind> classify_upload(std::string_view filename, std::string_view bytes);
 
@@ -30,6 +32,10 @@ bool is_plain_file_name(std::string_view filename);
 
 // True for a storage key as generated: [A-Za-z0-9._-], not starting with ".".
 bool is_storage_key(std::string_view key);
+
+// Writes `bytes` into `dir` under a fresh generated key ending in
+// ".<extension>" (written whole or not at all) and returns the key.
+std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes);
 
 std::vector<app::Route> upload_routes();
 

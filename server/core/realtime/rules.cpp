@@ -2,10 +2,12 @@
 #include "core/realtime/rules.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <set>
 
+#include "core/data/timestamp.hpp"
 #include "core/realtime/values.hpp"
 
 namespace talvora::realtime {
@@ -165,6 +167,17 @@ bool anyone(const Check&) { return true; }
 bool nobody(const Check&) { return false; }
 bool restaurant_reader(const Check& c) { return c.who.holds_enabled("access_restaurant"); }
 bool own_document(const Check& c) { return c.who.is_user() && c.doc_id == c.who.uid; }
+// Presence says "seen now" in server time only, so only an open connection
+// keeps a user online and a client that stops writing drops off.
+bool presence_write(const Check& c) {
+    if (!own_document(c)) return false;
+    const Json* seen = field(c.after, "lastSeenAt");
+    if (!seen || !is_timestamp(*seen)) return false;
+    const auto at = data::parse_timestamp((*seen)["$timestamp"].get<std::string>());
+    if (!at) return false;
+    const auto skew = std::chrono::system_clock::now() - *at;
+    return skew < std::chrono::seconds(5) && skew > -std::chrono::seconds(5);
+}
 
 constexpr Rule kRules[] = {
     // collection                                business  read                  create                  update               remove
@@ -174,7 +187,7 @@ constexpr Rule kRules[] = {
     {"guest_conversations/*/messages",           false,    guest_message_read,   guest_message_create,   support_staff_only,  support_staff_only},
     {"internal_chat_conversations",              true,     team_read,            team_create,            team_update,         team_remove},
     {"internal_chat_conversations/*/messages",   true,     team_message_read,    team_message_create,    team_message_update, team_message_remove},
-    {"internal_chat_presence",                   true,     anyone,               own_document,           own_document,        own_document},
+    {"internal_chat_presence",                   true,     anyone,               presence_write,         presence_write,      own_document},
     {"restaurant_order_feed",                    true,     restaurant_reader,    nobody,                 nobody,              nobody},
 };
 

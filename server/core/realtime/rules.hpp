@@ -24,8 +24,9 @@
 //                                    sender (or whoever may delete the
 //                                    conversation) deletes
 //   internal_chat_presence           one per user, keyed by the user id and
-//                                    written only by that user; read within
-//                                    the business
+//                                    written only by that user, lastSeenAt
+//                                    being the server's time of the write;
+//                                    read within the business
 //   restaurant_order_feed            one per business, written by the service
 //                                    when its restaurant orders change; read
 //                                    within the business by holders of

@@ -187,7 +187,9 @@ Response upcoming_events(Request& request, Services& services) {
                                                {"type", type},
                                                {"title", title},
                                                {"name", m.name},
-                                               {"date", format_date(at)}}});
+                                               {"date", format_date(at)},
+                                               {"years", year - y},
+                                               {"daysUntil", at - today}}});
                         break;
                     }
                 }

@@ -199,10 +199,11 @@ void check_target(const AuthContext& ctx, const Account& target) {
 Response list_staff(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     // Other desks pick staff from this list (ticket assignees, attendance,
-    // leave, payroll, tasks, reviews, real-estate agents, riders).
+    // leave, payroll, tasks, reviews, real-estate agents, riders, the staff
+    // member a document is shared with).
     require(ctx, {"manage_staff", "create_tickets", "update_tickets", "manage_attendance", "manage_leave",
                   "manage_payroll", "manage_tasks", "manage_reviews", "manage_re_leads", "manage_re_deals",
-                  "manage_re_viewings", "manage_re_maintenance", "handle_deliveries"});
+                  "manage_re_viewings", "manage_re_maintenance", "handle_deliveries", "manage_documents"});
     std::string sql = kAccountSelect;
     std::vector<data::Value> params = {ctx.business_id};
     if (!ctx.branch_is_main) {

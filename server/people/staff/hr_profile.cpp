@@ -104,20 +104,6 @@ bool is_clock(std::string_view t) {
     return (t[0] - '0') * 10 + (t[1] - '0') < 24 && (t[3] - '0') * 10 + (t[4] - '0') < 60;
 }
 
-// The calendar date of "YYYY-MM-DD" or an ISO date-time beginning with one.
-std::optional<std::string> calendar_date(std::string_view t) {
-    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-    if (t.size() > 10 && t[10] != 'T' && t[10] != ' ') return std::nullopt;
-    const auto y = t.substr(0, 4), m = t.substr(5, 2), d = t.substr(8, 2);
-    if (!is_digits(y) || !is_digits(m) || !is_digits(d)) return std::nullopt;
-    const int year = std::stoi(std::string(y)), month = std::stoi(std::string(m)), day = std::stoi(std::string(d));
-    static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return std::nullopt;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month == 2 && day == 29 && !leap) return std::nullopt;
-    return std::string(t.substr(0, 10));
-}
-
 // The columns a PATCH sets, with their values; names come from this file only.
 struct Changes {
     std::vector<std::pair<std::string, data::Value>> set;
@@ -163,7 +149,7 @@ void clock_field(Changes& c, const Json& body, std::string_view field, std::stri
 void date_field(Changes& c, const Json& body, std::string_view field, std::string column) {
     if (!present(body, field)) return;
     if (cleared(body, field)) return c.add(std::move(column), nullptr);
-    const auto date = calendar_date(*app::optional_text(body, field, {1, 40}));
+    const auto date = app::calendar_date(*app::optional_text(body, field, {1, 40}));
     if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
     c.add(std::move(column), *date);
 }
@@ -218,6 +204,11 @@ Changes read_changes(data::Session& s, const AuthContext& ctx, std::int64_t targ
         const auto id = optional_id(body, "reportsToId");
         if (id) {
             if (*id == target) throw BadRequest("reportsToId", "An employee cannot report to themselves");
+            // One manager change of a business at a time, so that two changes
+            // cannot each pass the walk below and close a loop together (on
+            // SQLite the writer lock already serialises them).
+            if (s.dialect() == data::Dialect::postgres)
+                s.query_row("SELECT id FROM businesses WHERE id = ? FOR UPDATE", {ctx.business_id});
             // Walk up from the new manager: reaching the employee would make a loop.
             std::optional<std::int64_t> step = id;
             for (int depth = 0; step && depth < 200; ++depth) {

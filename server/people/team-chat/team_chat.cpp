@@ -1,15 +1,21 @@
-// The co-worker directory and the message notifications of team chat (see
-// team_chat.hpp).
+// The co-worker directory, the message notifications and the private file
+// attachments of team chat (see team_chat.hpp).
 #include "people/team-chat/team_chat.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <system_error>
 
 #include <spdlog/spdlog.h>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/timestamp.hpp"
+#include "core/http/uploads.hpp"
 #include "core/notifications/notifications.hpp"
 #include "core/realtime/store.hpp"
 
@@ -21,6 +27,12 @@ constexpr std::string_view kDirectory =
     "SELECT id, name, email, avatar, designation, role FROM users "
     "WHERE business_id = ? AND is_active = 1 AND id <> ? ORDER BY name, id";
 constexpr std::string_view kSender = "SELECT name FROM users WHERE id = ?";
+constexpr std::string_view kInsertAttachment =
+    "INSERT INTO chat_attachments (business_id, conversation_id, storage_key, original_name, content_type, size, "
+    "user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr std::string_view kAttachment =
+    "SELECT conversation_id, original_name, content_type FROM chat_attachments WHERE storage_key = ? AND business_id = ?";
+constexpr const char* kAllowedTypes = "Allowed types: images (PNG, JPEG, GIF, WebP), PDF, Word and Excel files";
 
 std::optional<std::int64_t> user_id_in(const Json& v) {
     if (v.is_number_integer() && v.get<std::int64_t>() > 0) return v.get<std::int64_t>();
@@ -31,6 +43,105 @@ std::optional<std::int64_t> user_id_in(const Json& v) {
     return id > 0 ? std::optional(id) : std::nullopt;
 }
 
+
+// The participants of conversation `id` of `business`, which `user` must be
+// one of: NotFound for a conversation of another business or none, Forbidden
+// for a co-worker outside it.
+std::set<std::int64_t> participants_of(app::Services& services, std::int64_t business, const std::string& id,
+                                       std::int64_t user) {
+    realtime::Store store(services.db);
+    const auto conversation = store.get("internal_chat_conversations", id);
+    if (!conversation || conversation->business_id != business) throw NotFound("Conversation not found");
+    std::set<std::int64_t> participants;
+    if (auto it = conversation->data.find("participantIds"); it != conversation->data.end() && it->is_array())
+        for (const auto& v : *it)
+            if (auto p = user_id_in(v)) participants.insert(*p);
+    if (!participants.count(user)) throw Forbidden("You are not part of this conversation");
+    return participants;
+}
+
+// The kind of a chat attachment: the upload kinds (images, PDF, spreadsheets,
+// text), and Word and legacy Office files by their signatures.
+std::optional<http::FileKind> attachment_kind(const std::string& name, const std::string& bytes) {
+    auto kind = http::classify_upload(name, bytes);
+    if (kind) return kind;
+    const auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool zip = bytes.rfind("PK\x03\x04", 0) == 0;
+    const bool ole = bytes.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0) == 0;
+    if (ext == "docx" && zip)
+        return http::FileKind{"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"};
+    if (ext == "doc" && ole) return http::FileKind{"doc", "application/msword"};
+    if (ext == "xls" && ole) return http::FileKind{"xls", "application/vnd.ms-excel"};
+    return std::nullopt;
+}
+
+// POST .../attachments?conversationId=<id>: one multipart "file" for a
+// conversation the caller is part of.
+Response upload_attachment(Request& request, app::Services& services) {
+    const AuthContext& ctx = *request.auth;
+    const std::int64_t business = app::business_of(ctx);
+    const std::string conversation = request.query_param("conversationId").value_or("");
+    if (conversation.empty() || conversation.size() > 200)
+        throw BadRequest("conversationId", "conversationId is required");
+    participants_of(services, business, conversation, ctx.user_id);
+    const std::vector<UploadedFile> parts = request.files();
+    const UploadedFile* file = nullptr;
+    for (const auto& p : parts) {
+        if (p.field != "file") continue;
+        if (file) throw BadRequest("file", "Send one file only");
+        file = &p;
+    }
+    if (!file) throw BadRequest("file", "No file uploaded");
+    if (file->bytes.size() > services.config.upload_limit)
+        throw PayloadTooLarge("File too large: the limit is " + std::to_string(services.config.upload_limit / 1024) +
+                              " KiB");
+    if (file->bytes.empty()) throw BadRequest("file", "The file is empty");
+    if (!http::is_plain_file_name(file->filename)) throw BadRequest("file", "Invalid file name");
+    const auto kind = attachment_kind(file->filename, file->bytes);
+    if (!kind) throw BadRequest("file", std::string("File type not allowed. ") + kAllowedTypes);
+
+    const std::string key = http::store_upload_file(services.uploads_dir, kind->extension, file->bytes);
+    try {
+        services.db.insert(kInsertAttachment, {business, conversation, key, to_utf8(file->filename), kind->content_type,
+                                               static_cast<std::int64_t>(file->bytes.size()), ctx.user_id,
+                                               data::now_timestamp()});
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(services.uploads_dir / key, ec);
+        throw;
+    }
+    return app::ok({{"url", "/admin/internal-chat/attachments/" + key},
+                    {"key", key},
+                    {"name", to_utf8(file->filename)},
+                    {"contentType", kind->content_type}},
+                   "File uploaded successfully");
+}
+
+// GET .../attachments/:key: the file, to the participants of its conversation
+// while that conversation exists; 404 for everyone else.
+Response serve_attachment(Request& request, app::Services& services) {
+    const AuthContext& ctx = *request.auth;
+    const std::int64_t business = app::business_of(ctx);
+    const std::string& key = request.params["key"];
+    if (!http::is_storage_key(key)) throw NotFound("File not found");
+    const auto row = services.db.query_row(kAttachment, {key, business});
+    if (!row) throw NotFound("File not found");
+    try {
+        participants_of(services, business, row->get<std::string>("conversation_id"), ctx.user_id);
+    } catch (const ApiError&) {
+        throw NotFound("File not found");
+    }
+    std::ifstream in(services.uploads_dir / key, std::ios::binary);
+    if (!in) throw NotFound("File not found");
+    Response r;
+    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    r.content_type = row->get<std::string>("content_type");
+    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"},
+                 {"Content-Security-Policy", "sandbox"}};
+    return r;
+}
 
 Response directory(Request& request, app::Services& services) {
     const AuthContext& ctx = *request.auth;
@@ -64,14 +175,7 @@ Response notify(Request& request, app::Services& services) {
     if (!listed || !listed->is_array() || listed->size() > 200)
         throw BadRequest("recipientIds", "recipientIds must be a list of user ids");
 
-    realtime::Store store(services.db);
-    const auto conversation = store.get("internal_chat_conversations", id);
-    if (!conversation || conversation->business_id != business) throw NotFound("Conversation not found");
-    std::set<std::int64_t> participants;
-    if (auto it = conversation->data.find("participantIds"); it != conversation->data.end() && it->is_array())
-        for (const auto& v : *it)
-            if (auto p = user_id_in(v)) participants.insert(*p);
-    if (!participants.count(ctx.user_id)) throw Forbidden("You are not part of this conversation");
+    const auto participants = participants_of(services, business, id, ctx.user_id);
 
     std::set<std::int64_t> recipients;
     for (const auto& v : *listed) {
@@ -103,6 +207,8 @@ std::vector<app::Route> routes() {
     return {
         {"GET", "/api/v1/admin/internal-chat/directory", chat, directory},
         {"POST", "/api/v1/admin/internal-chat/notify", chat, notify},
+        {"POST", "/api/v1/admin/internal-chat/attachments", chat, upload_attachment, true},
+        {"GET", "/api/v1/admin/internal-chat/attachments/:key", chat, serve_attachment},
     };
 }
 

@@ -1,5 +1,6 @@
-// Team chat on the service side: the co-workers a user can chat with and the
-// notification of a conversation's other participants about a new message.
+// Team chat on the service side: the co-workers a user can chat with, the
+// notification of a conversation's other participants about a new message,
+// and files sent in a conversation, served only to its participants.
 // Conversations, messages and presence are realtime documents
 // (core/realtime); this module reads a conversation only to decide who is
 // told.

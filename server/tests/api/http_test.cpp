@@ -259,7 +259,7 @@ TEST_F(HttpTest, CorsAllowsOnlyListedOrigins) {
         if (c.allowed) {
             EXPECT_EQ(pre.status, 204);
             EXPECT_EQ(pre.header("Access-Control-Allow-Origin").value_or(""), c.origin);
-            EXPECT_EQ(pre.header("Access-Control-Allow-Headers").value_or(""), "Authorization, Content-Type, X-Branch-Id, Idempotency-Key");
+            EXPECT_EQ(pre.header("Access-Control-Allow-Headers").value_or(""), "Authorization, Content-Type, X-Branch-Id, Idempotency-Key, X-Visitor-Identity");
             EXPECT_EQ(pre.header("Access-Control-Allow-Methods").value_or(""), "GET, POST, PUT, PATCH, DELETE, OPTIONS");
             EXPECT_EQ(get.header("Access-Control-Allow-Origin").value_or(""), c.origin);
         } else {

@@ -20,12 +20,14 @@ TEST_F(RealtimeRelay, InstancesShareChangesAndPushes) {
     const Json watched = here->request({{"op", "subscribe"}, {"path", "internal_chat_presence"}});
     ASSERT_TRUE(watched["docs"].empty()) << watched.dump();
     const Json written = there->request(
-        {{"op", "set"}, {"path", "internal_chat_presence/" + std::to_string(owner)}, {"data", {{"online", true}}}});
+        {{"op", "set"},
+         {"path", "internal_chat_presence/" + std::to_string(owner)},
+         {"data", {{"lastSeenAt", {{"$serverTimestamp", true}}}}}});
     ASSERT_EQ(written.value("ok", false), true) << written.dump();
     const Json change = here->next();
     ASSERT_EQ(change["type"], "changes") << change.dump();
     EXPECT_EQ(change["changes"][0]["type"], "added");
-    EXPECT_EQ(change["changes"][0]["doc"]["data"], Json({{"online", true}}));
+    EXPECT_EQ(change["changes"][0]["doc"]["data"]["lastSeenAt"], written["doc"]["data"]["lastSeenAt"]);
 
     const Json message = {{"title", "New order"}, {"data", {{"type", "order"}}}};
     second->realtime().publish(staff, message);

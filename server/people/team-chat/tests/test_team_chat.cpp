@@ -28,6 +28,27 @@ protected:
         outsider = token_for(db(), outsider_id);
     }
 
+    // A direct conversation of the owner with the staff member, created over the socket.
+    std::string direct_chat() {
+        auto as_owner = Socket::open(server().port(), "/api/v1/realtime?token=" + owner);
+        const Json created = as_owner->request(
+            {{"op", "create"},
+             {"path", "internal_chat_conversations"},
+             {"data",
+              {{"type", "direct"},
+               {"participantIds", {std::to_string(owner_id), std::to_string(staff_id)}},
+               {"createdBy", std::to_string(owner_id)},
+               {"lastMessageAt", kStamp},
+               {"createdAt", kStamp}}}});
+        EXPECT_TRUE(created.value("ok", false)) << created.dump();
+        return created["doc"]["id"];
+    }
+
+    HttpResponse upload(const std::string& conversation, const std::string& token, const Part& part) {
+        return request("POST", server().url("/api/v1/admin/internal-chat/attachments?conversationId=" + conversation),
+                       multipart_body({part}), {"Content-Type: " + multipart_type(), bearer(token)});
+    }
+
     std::int64_t notices(std::int64_t user) {
         return db().query_row("SELECT COUNT(*) AS n FROM notifications WHERE user_id = ?", {user})->get<std::int64_t>("n");
     }
@@ -112,6 +133,45 @@ TEST_F(TeamChat, NotificationsReachTheOtherParticipantsOnly) {
     }
     EXPECT_EQ(notices(staff_id), 1);
     EXPECT_EQ(notices(outsider_id), 0);
+}
+
+TEST_F(TeamChat, AttachmentsAreServedToTheConversationsParticipantsOnly) {
+    const std::string id = direct_chat();
+    const std::string png = tiny_png();
+    auto sent = upload(id, staff, {"file", "shelf <b>photo.png", png, "image/png"});
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    const std::string url = sent.json()["data"]["url"];
+    const std::string key = sent.json()["data"]["key"];
+    EXPECT_EQ(sent.json()["data"]["name"], "shelf <b>photo.png");
+
+    const auto fetched = call("GET", url, owner);
+    ASSERT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.body, png);
+    EXPECT_EQ(fetched.header("Content-Type").value_or(""), "image/png");
+
+    struct Case {
+        const char* what;
+        HttpResponse answer;
+        int status;
+    } cases[] = {
+        {"a co-worker outside the conversation", call("GET", url, third), 404},
+        {"another business", call("GET", url, outsider), 404},
+        {"the public upload address", request("GET", server().url("/uploads/" + key)), 404},
+        {"no token", request("GET", server().url("/api/v1" + url)), 401},
+        {"a co-worker outside uploads into it", upload(id, third, {"file", "x.png", png, "image/png"}), 403},
+        {"another business uploads into it", upload(id, outsider, {"file", "x.png", png, "image/png"}), 404},
+        {"a program", upload(id, staff, {"file", "run.exe", "MZ\x90\x00", "application/octet-stream"}), 400},
+        {"a picture that is not one", upload(id, staff, {"file", "fake.png", "<script>", "image/png"}), 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.answer.status, c.status) << c.answer.body;
+    }
+
+    // Once the conversation is gone, so is the file.
+    auto as_owner = Socket::open(server().port(), "/api/v1/realtime?token=" + owner);
+    ASSERT_TRUE(as_owner->request({{"op", "delete"}, {"path", "internal_chat_conversations/" + id}}).value("ok", false));
+    EXPECT_EQ(call("GET", url, staff).status, 404);
 }
 
 }  // namespace
