@@ -145,7 +145,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/hr-documents': 'HR Documents',
   '/admin/trainings': 'Trainings',
   '/admin/tasks': 'Tasks',
-  '/admin/chat': 'Team Chat',
+  '/admin/chat': () => import('../../people/team-chat/TeamChatView'),
 
   // Business portal: finance and projects
   '/admin/expense-categories': 'Expense Categories',
