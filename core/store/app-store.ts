@@ -34,6 +34,7 @@ import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repair
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
+import { realEstateReducers } from '../../industries/real-estate/store';
 import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
@@ -84,6 +85,7 @@ const BuiltStores = {
     gamingTicketRates: gamingTicketRatesReducer,
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
+    ...realEstateReducers,
     supportChatUi: supportChatUiReducer,
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
