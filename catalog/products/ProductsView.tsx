@@ -95,7 +95,7 @@ function StatusBadge({ status }: { status?: string | null }) {
 export default function ProductsView() {
   const dispatch = useAppDispatch();
   const user = useAppSelector((s) => s.auth.user);
-  const { items, total, loading, categories, suppliers, conditions } = useAppSelector((s) => s.admin.adminProducts);
+  const { items, total, totalCapped, loading, categories, suppliers, conditions } = useAppSelector((s) => s.admin.adminProducts);
   const { fmt } = useCurrency();
   const allowed = !!user && permits(user.permissionCodes, 'manage_products');
   const isAdmin = user?.role === 'admin';
@@ -439,6 +439,8 @@ export default function ProductsView() {
         <TablePagination
           page={page}
           totalPages={Math.max(1, Math.ceil(total / pageSize))}
+          total={total}
+          totalCapped={totalCapped}
           onPageChange={setPage}
           pageSize={pageSize}
           pageSizeOptions={PageSizeChoices}

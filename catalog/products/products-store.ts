@@ -25,6 +25,8 @@ export interface ProductQuery {
 export interface AdminProductsState {
   items: ProductRecord[];
   total: number;
+  /** The total is the service's count bound (shown as "10,000+"). */
+  totalCapped?: boolean;
   loading: boolean;
   actionLoading: boolean;
   categories: CategoryRef[];
@@ -68,13 +70,15 @@ export function productsPath(q: ProductQuery): string {
   });
 }
 
-export const fetchProducts = createOperation<{ items: ProductRecord[]; total: number }, ProductQuery>({
+type ProductPage = { items: ProductRecord[]; total: number; totalCapped: boolean };
+
+export const fetchProducts = createOperation<ProductPage, ProductQuery>({
   name: 'admin/adminProducts/fetch',
   path: productsPath,
   failure: 'Failed to load products',
   result: (body) => {
     const page = readPaged<ProductRecord>(body);
-    return { items: page.items, total: page.total };
+    return { items: page.items, total: page.total, totalCapped: page.totalCapped === true };
   },
 });
 
@@ -167,9 +171,10 @@ const slice = createSlice({
   initialState,
   reducers: {},
   extraReducers: (builder) => {
-    addLoad<AdminProductsState, { items: ProductRecord[]; total: number }>(builder, fetchProducts, (state, page) => {
+    addLoad<AdminProductsState, ProductPage>(builder, fetchProducts, (state, page) => {
       state.items = page.items;
       state.total = page.total;
+      state.totalCapped = page.totalCapped;
     });
     builder
       .addCase(fetchProductRefs.pending, (state) => {

@@ -12,11 +12,13 @@ export interface PagedList<T> {
   page?: number;
   limit?: number;
   totalPages?: number;
+  /** The service stopped counting at `total` (its count bound); more rows match. */
+  totalCapped?: boolean;
   /** Further fields beside the records (aggregates such as sums and counts). */
   extra: Record<string, unknown>;
 }
 
-const ENVELOPE_FIELDS = new Set(['data', 'total', 'page', 'limit', 'totalPages', 'pagination', 'message', 'success']);
+const ENVELOPE_FIELDS = new Set(['data', 'total', 'page', 'limit', 'totalPages', 'pagination', 'message', 'success', 'totalCapped']);
 
 /** A number from a number or a decimal text; undefined otherwise. */
 export function toNumber(value: unknown): number | undefined {
@@ -50,6 +52,7 @@ function paging<T>(items: T[], source: Record<string, unknown>, extra: Record<st
   if (page !== undefined) list.page = page;
   if (limit !== undefined) list.limit = limit;
   if (totalPages !== undefined) list.totalPages = totalPages;
+  if (source.totalCapped === true || extra.totalCapped === true) list.totalCapped = true;
   return list;
 }
 

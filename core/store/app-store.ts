@@ -34,6 +34,7 @@ import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repair
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
+import { realEstateReducers } from '../../industries/real-estate/store';
 import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
@@ -51,6 +52,8 @@ import {
   orgChartReducer,
   trainingsReducer,
 } from '../../people/directory/directory-store';
+import { adminAttendanceReducer } from '../../people/attendance/admin-store';
+import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -108,9 +111,11 @@ const BuiltStores = {
     gamingTicketRates: gamingTicketRatesReducer,
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
+    ...realEstateReducers,
     supportChatUi: supportChatUiReducer,
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
+    attendance: adminAttendanceReducer,
   },
   superAdmin: {
     activity: activityReducer,
@@ -122,6 +127,7 @@ const BuiltStores = {
     tasks: myTasksReducer,
     reviews: myReviewsReducer,
     staffDashboard: staffDashboardReducer,
+    attendance: employeeAttendanceReducer,
   },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;

@@ -19,6 +19,8 @@ export type RecordId = string | number;
 export interface ListState<T> {
   items: T[];
   total: number;
+  /** The total is the service's count bound and more rows match (shown as "10,000+"). */
+  totalCapped?: boolean;
   page: number;
   loading: boolean;
   actionLoading: boolean;
@@ -107,10 +109,12 @@ export function applyList<T>(state: Draft<ListState<T>>, result: T[] | PagedList
   if (Array.isArray(result)) {
     state.items = result as Draft<T>[];
     state.total = result.length;
+    state.totalCapped = false;
     return;
   }
   state.items = result.items as Draft<T>[];
   state.total = result.total;
+  state.totalCapped = result.totalCapped === true;
   if (result.page !== undefined) state.page = result.page;
 }
 

@@ -2,7 +2,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { PageSizeChoices, TablePagination } from './TablePagination';
+import { PageSizeChoices, TablePagination, totalText } from './TablePagination';
 
 
 /** Page buttons and ellipses as shown, between Previous and Next. */
@@ -60,5 +60,23 @@ describe('TablePagination', () => {
     expect(onPage).toHaveBeenLastCalledWith(2);
     await userEvent.click(screen.getByRole('button', { name: '1' }));
     expect(onPage).toHaveBeenLastCalledWith(1);
+  });
+
+  it('shows a capped total as "10,000+" and lets Next go past the counted pages', async () => {
+    expect([totalText(10000, true), totalText(1234), totalText(0)]).toEqual(['10,000+', '1,234', '0']);
+    const onPage = vi.fn();
+    render(<TablePagination page={500} totalPages={500} total={10000} totalCapped onPageChange={onPage} />);
+    expect(screen.getByText('Total: 10,000+')).toBeTruthy();
+    expect(shownPages().join(' ')).toBe('1 … 499 500+');
+    const next = screen.getByRole('button', { name: 'Next' }) as HTMLButtonElement;
+    expect(next.disabled).toBe(false);
+    await userEvent.click(next);
+    expect(onPage).toHaveBeenLastCalledWith(501);
+  });
+
+  it('shows an exact total without the mark', () => {
+    render(<TablePagination page={1} totalPages={1} total={7} onPageChange={() => {}} />);
+    expect(screen.getByText('Total: 7')).toBeTruthy();
+    expect(screen.queryByRole('navigation')).toBeNull();
   });
 });

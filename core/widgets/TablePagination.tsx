@@ -6,6 +6,11 @@ export const PageSizeChoices = [5, 10, 20, 50, 100, 200, 500, 1000, 1500, 2000] 
 
 export type PageButton = number | 'ellipsis';
 
+/** A list's total as shown: "10,000+" when the service stopped counting at it. */
+export function totalText(total: number, capped = false): string {
+  return `${total.toLocaleString('en-US')}${capped ? '+' : ''}`;
+}
+
 /**
  * Page buttons for `page` of `last`: every page up to 7 pages; otherwise the first, the
  * neighbours of the current page and the last, with an ellipsis for each gap.
@@ -29,6 +34,13 @@ export interface TablePaginationProps {
   onPageSizeChange?: (size: number) => void;
   pageSizeOptions?: readonly number[];
   className?: string;
+  /** The rows of the whole list; shown beside the pages when given. */
+  total?: number;
+  /**
+   * The total is the service's count bound and more rows match: it reads
+   * "10,000+", the last page button "500+", and Next stays open after it.
+   */
+  totalCapped?: boolean;
 }
 
 const navClass =
@@ -42,11 +54,16 @@ export function TablePagination({
   onPageSizeChange,
   pageSizeOptions = PageSizeChoices,
   className = '',
+  total,
+  totalCapped = false,
 }: TablePaginationProps) {
   const sizeId = useId();
   const hasSizes = pageSize !== undefined && onPageSizeChange !== undefined;
-  const hasPages = totalPages > 1;
-  if (!hasPages && !hasSizes) return null;
+  const hasPages = totalPages > 1 || (totalCapped && totalPages > 0);
+  const hasTotal = total !== undefined;
+  if (!hasPages && !hasSizes && !hasTotal) return null;
+  // Past the counted pages of a capped list, the current page is the last known one.
+  const last = totalCapped ? Math.max(totalPages, page) : totalPages;
 
   return (
     <div className={`flex flex-wrap items-center justify-between gap-3 py-3 ${className}`}>
@@ -69,12 +86,15 @@ export function TablePagination({
       ) : (
         <span />
       )}
+      {hasTotal && (
+        <span className="text-sm text-gray-600 dark:text-gray-300">Total: {totalText(total, totalCapped)}</span>
+      )}
       {hasPages && (
         <nav aria-label="Pagination" className="flex items-center gap-1">
           <button type="button" className={navClass} disabled={page <= 1} onClick={() => onPageChange(page - 1)}>
             Previous
           </button>
-          {pageButtons(page, totalPages).map((b, i) =>
+          {pageButtons(page, last).map((b, i) =>
             b === 'ellipsis' ? (
               <span key={`e${i}`} aria-hidden="true" className="px-2 text-sm text-gray-400 dark:text-gray-500">
                 …
@@ -91,14 +111,14 @@ export function TablePagination({
                     : `min-w-9 ${navClass}`
                 }
               >
-                {b}
+                {totalCapped && b === last ? `${b}+` : b}
               </button>
             ),
           )}
           <button
             type="button"
             className={navClass}
-            disabled={page >= totalPages}
+            disabled={!totalCapped && page >= totalPages}
             onClick={() => onPageChange(page + 1)}
           >
             Next

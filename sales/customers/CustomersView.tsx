@@ -272,7 +272,7 @@ type Dialog =
 function Customers() {
   const dispatch = useAppDispatch();
   const user = useAppSelector((state) => state.auth.user);
-  const { items, total, loading, actionLoading } = useAppSelector((state) => (state as unknown as CustomersRoot).admin.customers);
+  const { items, total, totalCapped, loading, actionLoading } = useAppSelector((state) => (state as unknown as CustomersRoot).admin.customers);
   const { fmt } = useCurrency();
   const [page, setPage] = useState(1);
   const [limit, setLimit] = useState(20);
@@ -476,6 +476,8 @@ function Customers() {
       <TablePagination
         page={page}
         totalPages={totalPages}
+        total={total}
+        totalCapped={totalCapped}
         onPageChange={setPage}
         pageSize={limit}
         onPageSizeChange={(size) => {

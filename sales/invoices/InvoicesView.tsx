@@ -14,7 +14,7 @@ import { AccessDeniedPanel } from '../../core/portals/guards';
 import { permits } from '../../core/portals/permission-codes';
 import { isRecord } from '../../core/storage/keys';
 import { toast } from '../../core/feedback/toast';
-import { CsvExport, DataTable, DeleteDialog, SearchInput, TablePagination, type DataTableColumn } from '../../core/widgets';
+import { CsvExport, DataTable, DeleteDialog, SearchInput, TablePagination, totalText, type DataTableColumn } from '../../core/widgets';
 import { printInstallmentReceipt, printInvoice, printOrderReceipt, storedInvoiceRows, type InvoiceTemplateConfig } from '../documents';
 import { fetchInvoiceTemplate } from '../documents/template-store';
 import { fetchSettings } from '../settings/settings-store';
@@ -327,7 +327,7 @@ function Invoices() {
         </button>
       </div>
       <p className="mt-3 text-sm text-gray-500">
-        Showing {first}–{last} of {orders.unifiedTotal} invoices
+        Showing {first}–{last} of {totalText(orders.unifiedTotal, orders.unifiedTotalCapped)} invoices
       </p>
 
       <DataTable
@@ -354,7 +354,12 @@ function Invoices() {
             : undefined
         }
       />
-      <TablePagination page={page} totalPages={Math.ceil(orders.unifiedTotal / PAGE_SIZE)} onPageChange={setPage} />
+      <TablePagination
+        page={page}
+        totalPages={Math.ceil(orders.unifiedTotal / PAGE_SIZE)}
+        totalCapped={orders.unifiedTotalCapped}
+        onPageChange={setPage}
+      />
 
       {detailOpen && detail && (
         <OrderDetailDialog

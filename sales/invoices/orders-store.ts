@@ -17,6 +17,8 @@ export interface OrdersState {
   actionLoading: boolean;
   unifiedItems: UnifiedInvoiceItem[];
   unifiedTotal: number;
+  /** The total is the service's count bound (shown as "10,000+"). */
+  unifiedTotalCapped?: boolean;
   unifiedLoading: boolean;
 }
 
@@ -121,6 +123,7 @@ const slice = createSlice({
       .addCase(fetchUnified.fulfilled, (state, action) => {
         state.unifiedItems = action.payload.items;
         state.unifiedTotal = action.payload.total;
+        state.unifiedTotalCapped = action.payload.totalCapped === true;
         state.unifiedLoading = false;
       })
       .addCase(fetchUnified.rejected, (state) => {

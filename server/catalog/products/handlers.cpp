@@ -5,6 +5,7 @@
 // product is not found. SKU and barcode are unique within a branch.
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <set>
 
 #include "catalog/products/handlers.hpp"
@@ -34,7 +35,9 @@ constexpr std::size_t kMaxSearchWords = 8;
 struct Where {
     std::string sql;
     std::vector<data::Value> params;
+    int conditions = 0;
     void add(std::string_view condition, std::vector<data::Value> values = {}) {
+        ++conditions;
         sql += sql.empty() ? "WHERE " : " AND ";
         sql += condition;
         params.insert(params.end(), values.begin(), values.end());
@@ -68,54 +71,73 @@ std::optional<std::string> filter_param(const Request& request, std::string_view
 }
 
 // Name search: every word is a prefix of a word of the product, or the
-// whole text is its SKU or barcode. With no narrower filter the matching ids
-// come from the term index (one primary-key range per word, intersected by
-// joins); with one (a category), each candidate product is probed against
-// the index instead, which reads far fewer rows than a common word matches.
-void add_search(Where& w, std::int64_t business_id, std::string_view text, bool narrowed) {
-    auto words = search_words(text);
-    if (words.size() > kMaxSearchWords) words.resize(kMaxSearchWords);
-    const std::string whole = whole_term(text);
-    if (words.empty() && whole.empty()) return;
+// whole text is its SKU or barcode. The page is read from the term index in
+// key order (product id, newest first) and stops at the page: the longest
+// word leads (its prefix matches fewest products), the other words and the
+// list's filters are probed per candidate, so neither a common word nor a
+// large category is gathered and sorted.
+struct Search {
+    std::vector<std::string> words;
+    std::string whole;  // looked up besides the words when it is not the only word
+    bool empty() const { return words.empty() && whole.empty(); }
+};
 
-    std::vector<data::Value> params;
-    if (narrowed) {
-        constexpr std::string_view probe =
-            "EXISTS (SELECT 1 FROM product_search_terms t WHERE t.business_id = p.business_id AND t.term = ? AND "
-            "t.product_id = p.id)";
-        std::string sql = "(";
-        if (!words.empty()) {
-            sql += "(";
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                sql += (i ? " AND " : "") + std::string(probe);
-                params.push_back(words[i]);
-            }
-            sql += ") OR ";
-        }
-        sql += std::string(probe) + ")";
-        params.push_back(whole);
-        w.add(sql, std::move(params));
-        return;
-    }
+Search read_search(std::string_view text) {
+    Search out;
+    out.words = search_words(text);
+    if (out.words.size() > kMaxSearchWords) out.words.resize(kMaxSearchWords);
+    out.whole = whole_term(text);
+    if (out.words.size() == 1 && out.words.front() == out.whole) out.whole.clear();
+    return out;
+}
 
-    std::string sql = "p.id IN (";
-    if (!words.empty()) {
-        sql += "SELECT t0.product_id FROM product_search_terms t0";
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            const std::string t = "t" + std::to_string(i);
-            sql += " JOIN product_search_terms " + t + " ON " + t + ".business_id = t0.business_id AND " + t +
-                   ".product_id = t0.product_id AND " + t + ".term = ?";
-            params.push_back(words[i]);
-        }
-        sql += " WHERE t0.business_id = ? AND t0.term = ?";
-        params.push_back(business_id);
-        params.push_back(words[0]);
-        sql += " UNION ";
+constexpr std::string_view kTermProbe =
+    "EXISTS (SELECT 1 FROM product_search_terms o WHERE o.business_id = p.business_id AND o.term = ? AND "
+    "o.product_id = p.id)";
+
+// "FROM ... WHERE ..." of the products whose terms hold every word and that
+// pass `filters`, led by the term index of the longest word.
+Where words_driver(const Search& q, std::int64_t business_id, const Where& filters) {
+    std::size_t lead = 0;
+    for (std::size_t i = 1; i < q.words.size(); ++i)
+        if (q.words[i].size() > q.words[lead].size()) lead = i;
+    Where w;
+    w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND t.term = ? AND "
+            "p.id = t.product_id";
+    w.params = {business_id, q.words[lead]};
+    for (std::size_t i = 0; i < q.words.size(); ++i) {
+        if (i == lead) continue;
+        w.sql += " AND " + std::string(kTermProbe);
+        w.params.emplace_back(q.words[i]);
     }
-    sql += "SELECT product_id FROM product_search_terms WHERE business_id = ? AND term = ?)";
-    params.push_back(business_id);
-    params.push_back(whole);
-    w.add(sql, std::move(params));
+    w.sql += " AND " + filters.sql.substr(6);  // without its "WHERE "
+    w.params.insert(w.params.end(), filters.params.begin(), filters.params.end());
+    return w;
+}
+
+// The products that only the whole text finds (an SKU or barcode with
+// punctuation), newest first: a handful at most.
+std::vector<std::int64_t> whole_only(data::Session& s, const Search& q, std::int64_t business_id,
+                                     const Where& filters) {
+    if (q.whole.empty()) return {};
+    std::string sql = "SELECT p.id FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND "
+                      "t.term = ? AND p.id = t.product_id AND " +
+                      filters.sql.substr(6);
+    std::vector<data::Value> params = {business_id, q.whole};
+    params.insert(params.end(), filters.params.begin(), filters.params.end());
+    if (!q.words.empty()) {
+        sql += " AND NOT (";
+        for (std::size_t i = 0; i < q.words.size(); ++i) {
+            sql += (i ? " AND " : "") + std::string(kTermProbe);
+            params.emplace_back(q.words[i]);
+        }
+        sql += ")";
+    }
+    sql += " ORDER BY t.product_id DESC LIMIT ?";
+    params.emplace_back(data::kCountBound);
+    std::vector<std::int64_t> ids;
+    for (const auto& row : s.query(sql, params)) ids.push_back(row.get<std::int64_t>(0));
+    return ids;
 }
 
 // The list's filters from the query (see list_products).
@@ -151,7 +173,6 @@ Where list_filters(const Request& request, const AuthContext& ctx, data::Session
     if (auto condition = filter_param(request, "condition")) w.add("lower(p.condition) = lower(?)", {*condition});
     if (auto low = request.query_param("lowStock"); low && *low == "true")
         w.add("p.stock_milli <= p.low_stock_threshold * 1000");
-    if (auto search = request.query_param("search")) add_search(w, ctx.business_id, *search, category.has_value());
     return w;
 }
 
@@ -265,17 +286,72 @@ Response list_products(Request& request, Services& services) {
     business_of(ctx);
     const int page = whole_param(request, "page", 1, 1, 1'000'000'000);
     const int limit = whole_param(request, "limit", 20, 1, static_cast<int>(data::kMaxPageLimit));
+    const std::int64_t offset = static_cast<std::int64_t>(page - 1) * limit;
+    const Search search = read_search(request.query_param("search").value_or(""));
     return services.db.with_session([&](data::Session& s) {
-        if (request.query_param("search")) index_pending(s, ctx.business_id);
-        const Where w = list_filters(request, ctx, s);
-        const auto total = s.query_row("SELECT COUNT(*) AS total FROM products p " + w.sql, w.params);
-        std::vector<data::Value> params = w.params;
-        params.push_back(static_cast<std::int64_t>(limit));
-        params.push_back(static_cast<std::int64_t>(page - 1) * limit);
+        if (!search.empty()) index_pending(s, ctx.business_id);
+        const Where filters = list_filters(request, ctx, s);
+        std::vector<std::int64_t> ids;
+        data::Total total;
+        const auto n = [&] { return static_cast<std::int64_t>(ids.size()); };
+        if (search.empty()) {
+            std::vector<data::Value> params = filters.params;
+            params.emplace_back(static_cast<std::int64_t>(limit));
+            params.emplace_back(offset);
+            for (const auto& row : s.query("SELECT p.id FROM products p " + filters.sql +
+                                               " ORDER BY p.id DESC LIMIT ? OFFSET ?",
+                                           params))
+                ids.push_back(row.get<std::int64_t>(0));
+            if (page == 1 && n() < limit) total.count = n();
+            else if (filters.conditions == 2)  // the branch scope only
+                total.count = data::kept_total(s, "products", ctx.business_id, {ctx.branch_id});
+            else total = data::bounded_count(s, "FROM products p " + filters.sql, filters.params);
+        } else {
+            const std::vector<std::int64_t> extra = whole_only(s, search, ctx.business_id, filters);
+            std::vector<std::int64_t> matched;
+            std::optional<Where> driver;
+            if (!search.words.empty()) {
+                driver = words_driver(search, ctx.business_id, filters);
+                std::vector<data::Value> params = driver->params;
+                // With whole-text matches beside them, the words' rows up to
+                // the page's end are merged with those.
+                params.emplace_back(extra.empty() ? static_cast<std::int64_t>(limit) : offset + limit);
+                params.emplace_back(extra.empty() ? offset : std::int64_t{0});
+                for (const auto& row : s.query("SELECT p.id " + driver->sql +
+                                                   " ORDER BY t.product_id DESC LIMIT ? OFFSET ?",
+                                               params))
+                    matched.push_back(row.get<std::int64_t>(0));
+            }
+            if (extra.empty()) {
+                ids = std::move(matched);
+            } else {
+                std::vector<std::int64_t> all = matched;
+                all.insert(all.end(), extra.begin(), extra.end());
+                std::sort(all.begin(), all.end(), std::greater<>());
+                for (std::size_t i = static_cast<std::size_t>(offset);
+                     i < all.size() && ids.size() < static_cast<std::size_t>(limit); ++i)
+                    ids.push_back(all[i]);
+            }
+            if (page == 1 && n() < limit) {
+                total.count = n();
+            } else {
+                if (driver) total = data::bounded_count(s, driver->sql, driver->params);
+                total.count += static_cast<std::int64_t>(extra.size());
+            }
+        }
         Json rows = Json::array();
-        for (const auto& row : s.query(select_sql(s) + w.sql + " ORDER BY p.id DESC LIMIT ? OFFSET ?", params))
-            rows.push_back(product_json(row));
-        return Response::json(app::paged_a(std::move(rows), total ? total->get<std::int64_t>("total") : 0));
+        if (!ids.empty()) {
+            std::string marks;
+            std::vector<data::Value> params;
+            for (auto id : ids) {
+                marks += params.empty() ? "?" : ", ?";
+                params.emplace_back(id);
+            }
+            for (const auto& row : s.query(select_sql(s) + "WHERE p.id IN (" + marks + ") ORDER BY p.id DESC", params))
+                rows.push_back(product_json(row));
+        }
+        total.count = std::max(total.count, offset + n());
+        return Response::json(app::paged_a(std::move(rows), total.count, app::capped_flag(total.capped)));
     });
 }
 

@@ -18,6 +18,7 @@
 #include "core/app/records.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/query.hpp"
 #include "core/data/timestamp.hpp"
 #include "sales/orders/orders.hpp"
 #include "sales/orders/stock.hpp"
@@ -637,7 +638,9 @@ void register_unified_source() {
                 params.emplace_back(*filter.status);
             }
             sales::orders::UnifiedPart part;
-            part.total = s.query_row("SELECT COUNT(*)" + where, params)->get<std::int64_t>(0);
+            const data::Total counted = data::bounded_count(s, where, params);
+            part.total = counted.count;
+            part.capped = counted.capped;
             params.emplace_back(filter.limit);
             for (const auto& r : s.query(std::string("SELECT t.id, t.ticket_number, t.customer_name, t.estimated_cost_minor, "
                                                      "t.advance_minor, ") +

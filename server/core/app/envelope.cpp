@@ -37,6 +37,8 @@ Json paged_a(Json rows, std::int64_t total, const Json& aggregates) {
     return merged(Json{{"data", std::move(rows)}, {"total", total}}, aggregates);
 }
 
+Json capped_flag(bool capped) { return capped ? Json{{"totalCapped", true}} : Json::object(); }
+
 Json paged_b(Json rows, std::int64_t total, const Json& aggregates) {
     return Json{{"data", merged(Json{{"data", std::move(rows)}, {"total", total}}, aggregates)}};
 }

@@ -17,6 +17,10 @@ Json paged_a(Json rows, std::int64_t total, const Json& aggregates = Json::objec
 // (b) {"data": {"data": [rows], "total": n, ...aggregates}}
 Json paged_b(Json rows, std::int64_t total, const Json& aggregates = Json::object());
 
+// {"totalCapped": true} when a list's total stopped at the count bound (the
+// views show "10,000+"), else {}: aggregates for the paging forms.
+Json capped_flag(bool capped);
+
 struct Paging {
     int page = 1;    // from 1
     int limit = 20;  // 1..data::kMaxPageLimit

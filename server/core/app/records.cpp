@@ -58,7 +58,7 @@ Response list_response(const Request& request, data::Session& session, data::Que
     const data::Paged paged = data::run_paged(session, query);
     Json rows = Json::array();
     for (const auto& row : paged.rows) rows.push_back(to_json(row));
-    return Response::json(paged_a(std::move(rows), paged.total));
+    return Response::json(paged_a(std::move(rows), paged.total, capped_flag(paged.capped)));
 }
 
 }  // namespace talvora::app

@@ -139,11 +139,24 @@ Query Query::count() const {
     return q;
 }
 
+BuiltQuery Query::from_where(Dialect dialect) const {
+    Query q = *this;
+    q.count_ = true;
+    q.from_where_ = true;
+    return q.build(dialect);
+}
+
+Query& Query::kept_total(std::string table, std::int64_t business_id, std::vector<std::int64_t> branches) {
+    kept_ = KeptTotal{std::move(table), business_id, std::move(branches)};
+    return *this;
+}
+
 BuiltQuery Query::build(Dialect dialect) const {
     BuiltQuery out;
     std::string& sql = out.sql;
-    sql = "SELECT ";
-    if (count_) {
+    sql = from_where_ ? "" : "SELECT ";
+    if (from_where_) {
+    } else if (count_) {
         sql += "COUNT(*) AS total";
     } else {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -151,7 +164,7 @@ BuiltQuery Query::build(Dialect dialect) const {
             sql += columns_[i];
         }
     }
-    sql += " FROM " + table_;
+    sql += (from_where_ ? "FROM " : " FROM ") + table_;
     for (std::size_t i = 0; i < conditions_.size(); ++i) {
         const Condition& c = conditions_[i];
         sql += i ? " AND (" : " WHERE (";
@@ -199,11 +212,40 @@ Paged run_paged(Session& session, const Query& query) {
     const auto n = static_cast<std::int64_t>(out.rows.size());
     if (out.limit == 0 || (out.page == 1 && n < out.limit)) {
         out.total = n;
+    } else if (const auto& kept = query.kept()) {
+        out.total = kept_total(session, kept->table, kept->business_id, kept->branches);
     } else {
-        const BuiltQuery count = query.count().build(session.dialect());
-        out.total = session.query(count.sql, count.params).front().get<std::int64_t>("total");
+        const BuiltQuery from = query.from_where(session.dialect());
+        const Total total = bounded_count(session, from.sql, from.params);
+        out.total = total.count;
+        out.capped = total.capped;
     }
+    // A page past the bound still shows there are rows up to it.
+    if (out.limit > 0 && n > 0) out.total = std::max(out.total, (out.page - 1) * out.limit + n);
     return out;
+}
+
+Total bounded_count(Session& session, std::string_view from_where, const std::vector<Value>& params) {
+    std::vector<Value> bound = params;
+    bound.emplace_back(kCountBound + 1);
+    const auto row = session.query_row(
+        "SELECT COUNT(*) AS total FROM (SELECT 1 AS one " + std::string(from_where) + " LIMIT ?) counted", bound);
+    const std::int64_t n = row ? row->get<std::int64_t>("total") : 0;
+    return n > kCountBound ? Total{kCountBound, true} : Total{n, false};
+}
+
+std::int64_t kept_total(Session& session, std::string_view table, std::int64_t business_id,
+                        const std::vector<std::int64_t>& branches) {
+    if (branches.empty()) return 0;
+    std::string sql = "SELECT COALESCE(SUM(total), 0) AS total FROM list_totals WHERE table_name = ? AND business_id = ? "
+                      "AND branch_id IN (";
+    std::vector<Value> params{std::string(table), business_id};
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        sql += i ? ", ?" : "?";
+        params.emplace_back(branches[i]);
+    }
+    const auto row = session.query_row(sql + ")", params);
+    return row ? std::max<std::int64_t>(0, row->get<std::int64_t>("total")) : 0;
 }
 
 }  // namespace talvora::data

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,18 @@ public:
 
     // The same filters as COUNT(*) AS total, without ordering or paging.
     Query count() const;
+    // "FROM table WHERE ..." with its parameters, for bounded_count.
+    BuiltQuery from_where(Dialect dialect) const;
+
+    // The total of the unfiltered list, read from list_totals instead of
+    // counted (see kept_total); the caller sets it only when no filter applies.
+    Query& kept_total(std::string table, std::int64_t business_id, std::vector<std::int64_t> branches = {0});
+    struct KeptTotal {
+        std::string table;
+        std::int64_t business_id = 0;
+        std::vector<std::int64_t> branches;
+    };
+    const std::optional<KeptTotal>& kept() const noexcept { return kept_; }
 
     BuiltQuery build(Dialect dialect) const;
 
@@ -81,11 +94,33 @@ private:
     std::int64_t page_ = 1;
     std::int64_t limit_ = 0;  // 0: no paging
     bool count_ = false;
+    bool from_where_ = false;
+    std::optional<KeptTotal> kept_;
 };
+
+// Lists count their filtered rows up to this bound; beyond it the total is
+// the bound, flagged as capped (the views show "10,000+").
+inline constexpr std::int64_t kCountBound = 10'000;
+
+struct Total {
+    std::int64_t count = 0;
+    bool capped = false;
+};
+
+// The rows of `from_where` ("FROM ... WHERE ...", no ordering) counted up to
+// kCountBound, reading at most kCountBound + 1 of them.
+Total bounded_count(Session& session, std::string_view from_where, const std::vector<Value>& params);
+
+// The kept row count of `table` (products, orders, customers) for a
+// business and any of `branches` (0: rows without a branch; customers are
+// counted per business, branch 0). The triggers of 0196_list_totals keep it.
+std::int64_t kept_total(Session& session, std::string_view table, std::int64_t business_id,
+                        const std::vector<std::int64_t>& branches = {0});
 
 struct Paged {
     Rows rows;
     std::int64_t total = 0;
+    bool capped = false;  // total is kCountBound and more rows match
     std::int64_t page = 1;
     std::int64_t limit = 0;
     std::int64_t total_pages() const noexcept { return limit > 0 ? (total + limit - 1) / limit : (total > 0 ? 1 : 0); }

@@ -223,21 +223,19 @@ Response list_customers(Request& request, Services& services) {
     const std::int64_t page = query_int(request, "page", 1, 1'000'000);
     const std::int64_t limit = query_int(request, "limit", 20, data::kMaxPageLimit);
     auto query = data::Query::select("customers", kColumns).scope(ctx);
-    query.search({"name", "phone", "email", "customer_number"}, request.query_param("search").value_or(""));
+    const std::string search = request.query_param("search").value_or("");
+    query.search({"name", "phone", "email", "customer_number"}, search);
     query.order_by("id", true);
+    query.page(page, limit);
+    // The unfiltered list reads its kept total instead of counting.
+    if (search.find_first_not_of(" \t\r\n") == std::string::npos) query.kept_total("customers", ctx.business_id);
     return services.db.with_session([&](data::Session& s) {
-        auto count = query.count().build(s.dialect());
-        const auto total_row = s.query_row(count.sql, count.params);
-        const std::int64_t total = total_row ? total_row->get<std::int64_t>("total") : 0;
-        auto built = query.build(s.dialect());
-        built.sql += " LIMIT ? OFFSET ?";
-        built.params.push_back(limit);
-        built.params.push_back((page - 1) * limit);
+        const data::Paged paged = data::run_paged(s, query);
         Json rows = Json::array();
-        for (const auto& row : s.query(built.sql, built.params)) rows.push_back(customer_json(row));
-        Json body = app::paged_a(std::move(rows), total,
-                                 {{"page", page}, {"limit", limit}, {"totalPages", (total + limit - 1) / limit}});
-        return Response::json(body);
+        for (const auto& row : paged.rows) rows.push_back(customer_json(row));
+        Json extra = app::capped_flag(paged.capped);
+        extra.update({{"page", page}, {"limit", limit}, {"totalPages", (paged.total + limit - 1) / limit}});
+        return Response::json(app::paged_a(std::move(rows), paged.total, extra));
     });
 }
 

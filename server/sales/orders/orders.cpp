@@ -8,6 +8,7 @@
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
+#include "core/data/query.hpp"
 #include "core/app/money.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
@@ -204,6 +205,7 @@ Response list_orders(Request& request, Services& services) {
     std::string where = "WHERE o.business_id = ?";
     std::vector<data::Value> params{business_id};
     add_branch_scope(where, params, ctx, "o.branch_id");
+    const std::size_t scope_params = params.size();
     if (auto mine = request.query_param("mine"); mine && !mine->empty()) {
         if (*mine != "true" && *mine != "false") throw BadRequest("mine", "mine must be true or false");
         if (*mine == "true") {
@@ -237,7 +239,6 @@ Response list_orders(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         // The customer's name matters to the count only when searching.
         const std::string counted = searching ? "orders o LEFT JOIN customers c ON c.id = o.customer_id " : "orders o ";
-        const auto count = s.query_row("SELECT COUNT(*) FROM " + counted + where, params)->get<std::int64_t>(0);
         auto page_params = params;
         page_params.emplace_back(static_cast<std::int64_t>(paging.limit));
         page_params.emplace_back(paging.offset());
@@ -260,7 +261,20 @@ Response list_orders(Request& request, Services& services) {
                             {"customer", customer},
                             {"placedAt", r.get<std::string>("placed_at")}});
         }
-        return Response::json(app::paged_a(std::move(rows), count));
+        // The unfiltered list reads its kept total; a filtered one counts up to the bound.
+        data::Total count;
+        const auto n = static_cast<std::int64_t>(rows.size());
+        if (paging.page == 1 && n < paging.limit) {
+            count.count = n;
+        } else if (params.size() == scope_params) {
+            std::vector<std::int64_t> branches{ctx.branch_id};
+            if (ctx.branch_is_main) branches.push_back(0);
+            count.count = data::kept_total(s, "orders", business_id, branches);
+        } else {
+            count = data::bounded_count(s, "FROM " + counted + where, params);
+        }
+        count.count = std::max(count.count, paging.offset() + n);
+        return Response::json(app::paged_a(std::move(rows), count.count, app::capped_flag(count.capped)));
     });
 }
 

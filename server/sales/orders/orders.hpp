@@ -39,7 +39,8 @@ struct UnifiedFilter {
 
 struct UnifiedPart {
     std::vector<UnifiedEntry> entries;  // at most filter.limit, newest first
-    std::int64_t total = 0;             // every match of the filter
+    std::int64_t total = 0;             // every match of the filter, up to data::kCountBound
+    bool capped = false;                // more than the bound match
 };
 
 // A source answers the entries of one type for the caller's business and

@@ -11,6 +11,7 @@
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/money.hpp"
+#include "core/data/query.hpp"
 #include "sales/orders/handlers.hpp"
 #include "sales/orders/orders.hpp"
 
@@ -43,7 +44,9 @@ struct SqlSource {
             }
         }
         UnifiedPart part;
-        part.total = s.query_row("SELECT COUNT(*) " + where, params)->get<std::int64_t>(0);
+        const data::Total counted = data::bounded_count(s, where, params);
+        part.total = counted.count;
+        part.capped = counted.capped;
         auto page = params;
         page.emplace_back(filter.limit);
         for (const auto& r : s.query(select + " " + where + " ORDER BY 7 DESC, 1 DESC LIMIT ?", page)) {
@@ -122,6 +125,7 @@ Response unified_list(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         std::vector<UnifiedEntry> merged;
         std::int64_t total = 0;
+        bool capped = false;
         // Later sources first, so that on equal time stamps a refund or a
         // balance payment (registered after the sales it follows) reads as
         // newer than its sale; the stable sort keeps each source's own order.
@@ -131,6 +135,7 @@ Response unified_list(Request& request, Services& services) {
             if (type && *type != source_type) continue;
             UnifiedPart part = source(s, ctx, filter);
             total += part.total;
+            capped = capped || part.capped;
             for (auto& e : part.entries) merged.push_back(std::move(e));
         }
         std::stable_sort(merged.begin(), merged.end(),
@@ -139,7 +144,7 @@ Response unified_list(Request& request, Services& services) {
         for (std::size_t i = static_cast<std::size_t>(paging.offset());
              i < merged.size() && rows.size() < static_cast<std::size_t>(paging.limit); ++i)
             rows.push_back(entry_json(merged[i]));
-        return Response::json(app::paged_a(std::move(rows), total));
+        return Response::json(app::paged_a(std::move(rows), total, app::capped_flag(capped)));
     });
 }
 

@@ -1,8 +1,9 @@
 // The lists read what they return: every statement the service runs for the
 // first page of customers, orders and products (and their usual filters) is
-// served by an index on SQLite, with no full scan of a table and no
-// temporary B-tree for the ordering. The statements come from the server's
-// own trace log, and their plans from EXPLAIN QUERY PLAN on the same file.
+// served by an index, with no full scan of a table and no sort for the
+// ordering. The statements come from the server's own trace log, and their
+// plans from EXPLAIN QUERY PLAN (SQLite) or EXPLAIN (PostgreSQL) on the same
+// database.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "api_fixture.hpp"
+#include "core/data/connection.hpp"
+#include "core/data/query.hpp"
 
 namespace talvora {
 namespace {
@@ -28,7 +31,7 @@ std::vector<std::string> statements_after(const std::string& log, std::size_t fr
 }
 
 // The plan's lines that read a whole table or sort for the ordering.
-std::vector<std::string> costly_steps(data::Database& db, const std::string& sql) {
+std::vector<std::string> sqlite_costly_steps(data::Database& db, const std::string& sql) {
     std::size_t params = 0;
     for (;;) {
         try {
@@ -36,9 +39,10 @@ std::vector<std::string> costly_steps(data::Database& db, const std::string& sql
             const data::Rows plan = db.query("EXPLAIN QUERY PLAN " + sql, std::vector<data::Value>(params, nullptr));
             for (const auto& step : plan) {
                 const std::string detail = step.get<std::string>("detail");
-                // The schema table is tiny and read from memory.
+                // The schema table is tiny and read from memory; "counted" is
+                // the bounded count's own subquery.
                 const bool scan = detail.rfind("SCAN ", 0) == 0 && detail.rfind("SCAN CONSTANT ROW", 0) != 0 &&
-                                  detail.rfind("SCAN sqlite_master", 0) != 0;
+                                  detail.rfind("SCAN sqlite_master", 0) != 0 && detail != "SCAN counted";
                 if (scan || detail.find("TEMP B-TREE FOR ORDER BY") != std::string::npos) out.push_back(detail);
             }
             return out;
@@ -51,6 +55,39 @@ std::vector<std::string> costly_steps(data::Database& db, const std::string& sql
             params = std::stoul(m[1]);
         }
     }
+}
+
+// On PostgreSQL the generic plan of the prepared statement, with sequential
+// scans and sorts priced out: a Seq Scan or Sort left in it means no index
+// serves the filter or the order (the test tables are small enough that the
+// planner would otherwise rightly prefer reading them whole).
+std::vector<std::string> postgres_costly_steps(data::Database& db, const std::string& sql) {
+    std::vector<std::string> out;
+    db.with_session([&](data::Session& s) {
+        std::size_t params = 0;
+        const std::string numbered = data::detail::rewrite_placeholders(sql, &params);
+        s.execute_script("SET enable_seqscan = off; SET enable_sort = off; SET plan_cache_mode = force_generic_plan");
+        s.execute_script("PREPARE plan_check AS " + numbered);
+        std::string args;
+        for (std::size_t i = 0; i < params; ++i) args += i ? ", NULL" : "(NULL";
+        if (params) args += ")";
+        try {
+            for (const auto& step : s.query("EXPLAIN EXECUTE plan_check" + args)) {
+                const std::string line = step.get<std::string>(0);
+                if (line.find("Seq Scan") != std::string::npos || line.find("Sort  (") != std::string::npos)
+                    out.push_back(line);
+            }
+        } catch (...) {
+            s.execute_script("DEALLOCATE plan_check; RESET ALL");
+            throw;
+        }
+        s.execute_script("DEALLOCATE plan_check; RESET ALL");
+    });
+    return out;
+}
+
+std::vector<std::string> costly_steps(data::Database& db, const std::string& sql) {
+    return db.dialect() == data::Dialect::sqlite ? sqlite_costly_steps(db, sql) : postgres_costly_steps(db, sql);
 }
 
 class ListPlans : public test::ApiTest {
@@ -79,7 +116,6 @@ protected:
 };
 
 TEST_F(ListPlans, FirstPagesAndFiltersUseIndexesOnly) {
-    if (db().dialect() != data::Dialect::sqlite) GTEST_SKIP() << "SQLite plans";
     const Tenant shop = test::create_business(db(), "Shop");
     const Tenant other = test::create_business(db(), "Other");
     seed(shop, 600);
@@ -104,7 +140,14 @@ TEST_F(ListPlans, FirstPagesAndFiltersUseIndexesOnly) {
         {"products, another branch", "/api/v1/admin/products?page=2&limit=20", true},
         {"products by status", "/api/v1/admin/products?page=2&limit=20&status=active"},
         {"products by barcode", "/api/v1/admin/products?barcode=123"},
+        {"products, a search word", "/api/v1/admin/products?page=2&limit=20&search=prod"},
+        {"products, two search words", "/api/v1/admin/products?page=2&limit=20&search=prod%201"},
+        {"products, search and category", "/api/v1/admin/products?page=1&limit=20&search=prod&category=Tools"},
+        {"products, an SKU with punctuation", "/api/v1/admin/products?page=1&limit=20&search=sku-1-1"},
     };
+    // The check itself sees an unindexed filter and an unindexed order.
+    EXPECT_FALSE(costly_steps(db(), "SELECT id FROM customers WHERE notes = ?").empty());
+    EXPECT_FALSE(costly_steps(db(), "SELECT id FROM customers WHERE business_id = ? ORDER BY notes LIMIT 20").empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t mark = traced.log().size();
@@ -120,6 +163,72 @@ TEST_F(ListPlans, FirstPagesAndFiltersUseIndexesOnly) {
             EXPECT_TRUE(costly.empty()) << sql << "\n  " << (costly.empty() ? "" : costly.front());
         }
     }
+}
+
+// Unfiltered totals come from the kept counts, which every way of writing
+// rows keeps exact (inserts, deletes, moves between branches, cascades);
+// filtered totals stop at the bound with the flag set.
+TEST_F(ListPlans, TotalsAreKeptAndFilteredCountsStopAtTheBound) {
+    const Tenant shop = test::create_business(db(), "Shop");
+    const Tenant other = test::create_business(db(), "Other");
+    seed(shop, 90);
+    seed(other, 30);
+    const std::string owner = user(shop.business_id);
+    const std::string second = std::to_string(shop.second_branch_id);
+    auto total = [&](const std::string& path, const std::string& branch = {}) {
+        const auto r = call("GET", path, owner, nullptr, branch);
+        EXPECT_EQ(r.status, 200) << r.body;
+        const Json body = r.json();
+        return std::make_pair(body.value("total", std::int64_t{-1}), body.value("totalCapped", false));
+    };
+    const auto expect_totals = [&](std::int64_t customers, std::int64_t main_products, std::int64_t second_products,
+                                   std::int64_t main_orders, std::int64_t second_orders) {
+        EXPECT_EQ(total("/admin/customers?page=1&limit=5").first, customers);
+        EXPECT_EQ(total("/admin/products?page=1&limit=5").first, main_products);
+        EXPECT_EQ(total("/admin/products?page=1&limit=5", second).first, second_products);
+        EXPECT_EQ(total("/admin/orders?page=1&limit=5").first, main_orders);
+        EXPECT_EQ(total("/admin/orders?page=1&limit=5", second).first, second_orders);
+    };
+    expect_totals(90, 60, 30, 60, 30);
+
+    db().transaction([&](data::Session& s) {
+        // One product moves to the main branch, one is deleted, one order
+        // loses its branch (listed with the main branch's), and the second
+        // branch's products go with it.
+        s.execute("UPDATE products SET branch_id = ? WHERE id = (SELECT MIN(id) FROM products WHERE branch_id = ?)",
+                  {shop.main_branch_id, shop.second_branch_id});
+        s.execute("DELETE FROM products WHERE id = (SELECT MAX(id) FROM products WHERE branch_id = ?)",
+                  {shop.main_branch_id});
+        s.execute("UPDATE orders SET branch_id = NULL WHERE id = (SELECT MIN(id) FROM orders WHERE branch_id = ?)",
+                  {shop.second_branch_id});
+        s.execute("DELETE FROM customers WHERE id = (SELECT MIN(id) FROM customers WHERE business_id = ?)",
+                  {shop.business_id});
+    });
+    expect_totals(89, 60, 29, 61, 29);
+    // A page past the kept total still counts the rows it shows.
+    EXPECT_EQ(total("/admin/products?page=2&limit=50").first, 60);
+
+    // Filtered counts: exact below the bound, then the bound and the flag.
+    EXPECT_EQ(total("/admin/products?page=2&limit=5&status=active"), std::make_pair(std::int64_t{60}, false));
+    EXPECT_EQ(total("/admin/products?page=2&limit=5&search=product"), std::make_pair(std::int64_t{60}, false));
+    db().transaction([&](data::Session& s) {
+        s.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10050) "
+            "INSERT INTO products (business_id, branch_id, name, price_minor, stock_milli, status, search_indexed_at) "
+            "SELECT ?, ?, 'Bulk', 100, 1000, 'active', '2026-01-01T00:00:00.000Z' FROM n",
+            {shop.business_id, shop.main_branch_id});
+        s.execute("INSERT INTO product_search_terms (business_id, term, product_id) "
+                  "SELECT business_id, 'bulk', id FROM products WHERE name = 'Bulk'");
+    });
+    EXPECT_EQ(total("/admin/products?page=1&limit=5&status=active"), std::make_pair(data::kCountBound, true));
+    EXPECT_EQ(total("/admin/products?page=1&limit=5&search=bulk"), std::make_pair(data::kCountBound, true));
+    EXPECT_EQ(total("/admin/products?page=1&limit=5"), std::make_pair(std::int64_t{60 + 10050}, false));
+    // Deleting the branch takes its products and keeps the counts exact.
+    db().execute("DELETE FROM branches WHERE id = ?", {shop.second_branch_id});
+    db().with_session([&](data::Session& s) {
+        EXPECT_EQ(data::kept_total(s, "products", shop.business_id, {shop.second_branch_id}), 0);
+        EXPECT_EQ(data::kept_total(s, "products", other.business_id, {other.main_branch_id, other.second_branch_id}), 30);
+    });
 }
 
 }  // namespace
