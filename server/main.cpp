@@ -38,6 +38,7 @@
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
 #include "finance/expenses/expenses.hpp"
+#include "finance/reports/reports.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/timed-play/timed_play.hpp"
@@ -93,6 +94,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
     add(talvora::finance::expenses::routes());
+    add(talvora::finance::reports::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }
