@@ -39,10 +39,13 @@
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
 #include "finance/expenses/expenses.hpp"
+#include "finance/reports/reports.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/pharmacy/pharmacy.hpp"
+#include "industries/wholesale/wholesale.hpp"
 #include "industries/medical/medical.hpp"
 #include "people/directory/directory.hpp"
 #include "people/hr-records/hr_records.hpp"
@@ -96,8 +99,11 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::industries::pharmacy::routes());
+    add(talvora::industries::wholesale::routes());
     add(talvora::industries::real_estate::routes());
     add(talvora::finance::expenses::routes());
+    add(talvora::finance::reports::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }
