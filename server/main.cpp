@@ -43,6 +43,8 @@
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/pharmacy/pharmacy.hpp"
+#include "industries/wholesale/wholesale.hpp"
 #include "industries/medical/medical.hpp"
 #include "people/directory/directory.hpp"
 #include "people/hr-records/hr_records.hpp"
@@ -96,6 +98,8 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::industries::pharmacy::routes());
+    add(talvora::industries::wholesale::routes());
     add(talvora::industries::real_estate::routes());
     add(talvora::finance::expenses::routes());
     add(talvora::industries::medical::routes());

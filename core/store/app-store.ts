@@ -38,6 +38,8 @@ import { realEstateReducers } from '../../industries/real-estate/store';
 import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
+import { adminAttendanceReducer } from '../../people/attendance/admin-store';
+import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -87,12 +89,14 @@ const BuiltStores = {
     supportChatUi: supportChatUiReducer,
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
+    attendance: adminAttendanceReducer,
   },
   superAdmin: {
     activity: activityReducer,
   },
   employee: {
     staffDashboard: staffDashboardReducer,
+    attendance: employeeAttendanceReducer,
   },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;
