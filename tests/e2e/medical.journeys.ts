@@ -192,7 +192,7 @@ test('the clinic follows a patient up: a reminder, a visit with vitals and an in
   await visit.getByLabel('Blood Pressure').fill('120/80');
   await visit.getByLabel('Diagnosis').fill('Seasonal allergy');
   await visit.getByRole('button', { name: 'Save Visit' }).click();
-  await expect(page.getByText('Visit recorded')).toBeVisible();
+  await expect(page.getByText('Visit recorded', { exact: true })).toBeVisible();
   await expect(page.getByText('1 visit recorded')).toBeVisible();
   await page.getByRole('button', { name: /January 6, 2030/ }).click();
   await expect(page.getByText('70.5 kg')).toBeVisible();
