@@ -16,6 +16,7 @@
 #include "core/app/config.hpp"
 #include "core/app/logging.hpp"
 #include "core/app/route.hpp"
+#include "core/app/scheduler.hpp"
 #include "core/app/services.hpp"
 #include "core/data/database.hpp"
 #include "core/data/mail.hpp"
@@ -37,14 +38,20 @@
 #include "catalog/repairs/repairs.hpp"
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
+#include "finance/expenses/expenses.hpp"
+#include "finance/reports/reports.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
+#include "industries/real-estate/real_estate.hpp"
 #include "industries/timed-play/timed_play.hpp"
+#include "industries/pharmacy/pharmacy.hpp"
+#include "industries/wholesale/wholesale.hpp"
 #include "industries/medical/medical.hpp"
 #include "people/directory/directory.hpp"
 #include "people/hr-records/hr_records.hpp"
 #include "people/attendance/attendance.hpp"
 #include "people/leave/leave.hpp"
+#include "people/payroll/payroll.hpp"
 #include "people/staff/staff.hpp"
 #include "people/team-chat/team_chat.hpp"
 #include "platform/support/support.hpp"
@@ -77,6 +84,7 @@ std::vector<Route> all_routes() {
     add(talvora::people::directory::routes());
     add(talvora::people::attendance::routes());
     add(talvora::people::leave::routes());
+    add(talvora::people::payroll::routes());
     add(talvora::people::team_chat::routes());
     add(talvora::platform::support::routes());
     add(talvora::catalog::reference::routes());
@@ -91,6 +99,11 @@ std::vector<Route> all_routes() {
     add(talvora::industries::restaurant::routes());
     add(talvora::industries::timed_play::routes());
     add(talvora::industries::gaming_tickets::routes());
+    add(talvora::industries::pharmacy::routes());
+    add(talvora::industries::wholesale::routes());
+    add(talvora::industries::real_estate::routes());
+    add(talvora::finance::expenses::routes());
+    add(talvora::finance::reports::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }
@@ -177,6 +190,8 @@ int main(int argc, char** argv) {
         realtime::Realtime realtime(services);
         notifications::set_push_hub(&realtime);
         realtime::set_change_sink(&realtime);
+        // Rent invoices, reminders and the like, on the service's own thread.
+        app::Scheduler scheduler(services);
         const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;

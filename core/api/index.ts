@@ -5,3 +5,4 @@ export { ApiErrorText } from './error-text';
 export { uploadFile, uploadedImageSource, type UploadedFile } from './uploads';
 export { withQuery, type QueryValue } from './query';
 export { readList, readPaged, readRecord, toNumber, type PagedList } from './envelope';
+export { loadJson, sendJson, type WriteResult } from './calls';

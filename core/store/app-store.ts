@@ -34,9 +34,12 @@ import { adminTicketsReducer, ticketStatusesReducer } from '../../catalog/repair
 import { newTicketReducer } from '../../catalog/repairs/new-ticket-store';
 import { arcadeReducer, snookerReducer } from '../../industries/timed-play/desk-store';
 import { gamingTicketRatesReducer, gamingTicketsReducer, gamingTicketTemplateReducer } from '../../industries/gaming-tickets/tickets-store';
+import { realEstateReducers } from '../../industries/real-estate/store';
 import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
+import { adminAttendanceReducer } from '../../people/attendance/admin-store';
+import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -82,15 +85,18 @@ const BuiltStores = {
     gamingTicketRates: gamingTicketRatesReducer,
     gamingTickets: gamingTicketsReducer,
     gamingTicketTemplate: gamingTicketTemplateReducer,
+    ...realEstateReducers,
     supportChatUi: supportChatUiReducer,
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
+    attendance: adminAttendanceReducer,
   },
   superAdmin: {
     activity: activityReducer,
   },
   employee: {
     staffDashboard: staffDashboardReducer,
+    attendance: employeeAttendanceReducer,
   },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;

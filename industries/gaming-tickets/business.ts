@@ -1,28 +1,3 @@
-// The business details the printed ticket shows, read from the business
-// settings (admin.settings).
+// The business details the printed ticket shows (the documents' own reader).
 
-import { useAppSelector } from '../../core/store/hooks';
-import { isRecord } from '../../core/storage/keys';
-
-export interface TicketBusiness {
-  name: string;
-  logoUrl: string | null;
-  phone: string | null;
-  email: string | null;
-  address: string | null;
-  loaded: boolean;
-}
-
-export function useTicketBusiness(): TicketBusiness {
-  const admin = useAppSelector((state) => state.admin as Record<string, unknown>);
-  const settings = isRecord(admin.settings) && isRecord(admin.settings.settings) ? admin.settings.settings : null;
-  const text = (v: unknown) => (typeof v === 'string' && v.trim() ? v.trim() : null);
-  return {
-    name: text(settings?.name) ?? 'My Business',
-    logoUrl: text(settings?.logoUrl),
-    phone: text(settings?.phone),
-    email: text(settings?.email),
-    address: text(settings?.address),
-    loaded: settings !== null,
-  };
-}
+export { useDocumentBusiness as useTicketBusiness, type DocumentBusiness as TicketBusiness } from '../../sales/documents/document-business';

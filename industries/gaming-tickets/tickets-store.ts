@@ -8,6 +8,7 @@ import { withQuery } from '../../core/api/query';
 import { isRecord } from '../../core/storage/keys';
 import { addAction, addLoad } from '../../core/store/list-store';
 import { asList, asRecord, createOperation } from '../../core/store/operation';
+import { overlayCardTemplate } from '../../sales/documents/card';
 import { defaultTicketTemplate, type GamingTicket, type GamingTicketRate, type GamingTicketTemplateConfig } from './types';
 
 export interface RateBody {
@@ -89,14 +90,7 @@ export const createTicket = createOperation<GamingTicket | null, { body: TicketB
 
 /** The defaults overlaid with the known fields of a stored config. */
 export function overlayTicketTemplate(stored: unknown): GamingTicketTemplateConfig {
-  const config = defaultTicketTemplate();
-  if (!isRecord(stored)) return config;
-  const out = config as unknown as Record<string, unknown>;
-  for (const key of Object.keys(config)) {
-    const value = stored[key];
-    if (value !== undefined && value !== null && typeof value === typeof out[key]) out[key] = value;
-  }
-  return config;
+  return overlayCardTemplate(defaultTicketTemplate(), stored);
 }
 
 const configOf = (body: unknown) => (isRecord(body) && isRecord(body.data) ? body.data.config : undefined);

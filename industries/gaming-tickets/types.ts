@@ -1,5 +1,7 @@
 // The records of the gaming tickets desk as the service sends them.
 
+import { defaultCardTemplate, type CardTemplateConfig } from '../../sales/documents/card';
+
 export interface GamingTicketRate {
   id: string;
   label: string;
@@ -23,33 +25,11 @@ export interface GamingTicket {
   status: 'Active' | 'Ended' | string;
 }
 
-export type TicketStyle = 'classic' | 'modern' | 'minimal';
-export type TicketFontSize = 'small' | 'medium' | 'large';
-
-export interface GamingTicketTemplateConfig {
-  style: TicketStyle;
-  primaryColor: string;
-  fontSize: TicketFontSize;
-  showLogo: boolean;
-  showBusinessName: boolean;
-  showBusinessAddress: boolean;
-  showBusinessPhone: boolean;
-  showBusinessEmail: boolean;
-  footerText: string;
-}
+export type { CardStyle as TicketStyle, CardFontSize as TicketFontSize } from '../../sales/documents/card';
+export type GamingTicketTemplateConfig = CardTemplateConfig;
 
 export const DEFAULT_FOOTER = 'Please keep this ticket until your session ends.';
 
 export function defaultTicketTemplate(): GamingTicketTemplateConfig {
-  return {
-    style: 'classic',
-    primaryColor: '#2563eb',
-    fontSize: 'medium',
-    showLogo: true,
-    showBusinessName: true,
-    showBusinessAddress: false,
-    showBusinessPhone: false,
-    showBusinessEmail: false,
-    footerText: DEFAULT_FOOTER,
-  };
+  return defaultCardTemplate(DEFAULT_FOOTER);
 }

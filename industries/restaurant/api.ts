@@ -2,34 +2,14 @@
 // state; a failed load answers null so the view keeps its previous list, and
 // a refused write answers the service's message.
 
-import { ApiErrorText } from '../../core/api/error-text';
+import { loadJson, sendJson, type WriteResult } from '../../core/api/calls';
 import { readList, readPaged, readRecord, type PagedList } from '../../core/api/envelope';
 import { withQuery } from '../../core/api/query';
-import { ApiTransport } from '../../core/api/transport';
 import type { MenuItem, RestaurantOrder, RestaurantOrderLine, RestaurantSummary, RestaurantTable } from './types';
 
-async function load<T>(path: string, read: (body: unknown) => T): Promise<T | null> {
-  try {
-    const response = await ApiTransport(path);
-    if (!response.ok) return null;
-    return read(await response.json());
-  } catch {
-    return null;
-  }
-}
-
-export type WriteResult<T = unknown> = { ok: true; data: T } | { ok: false; message: string };
-
-async function write<T = unknown>(method: string, path: string, body?: unknown): Promise<WriteResult<T>> {
-  try {
-    const response = await ApiTransport(path, { method, body: body === undefined ? undefined : JSON.stringify(body) });
-    const parsed: unknown = await response.json().catch(() => null);
-    if (!response.ok) return { ok: false, message: ApiErrorText(parsed, 'The service refused the change') };
-    return { ok: true, data: readRecord<T>(parsed) };
-  } catch {
-    return { ok: false, message: 'The service could not be reached' };
-  }
-}
+const load = loadJson;
+const write = sendJson;
+export type { WriteResult };
 
 export const fetchSummary = () => load('/admin/restaurant/dashboard', (body) => readRecord<RestaurantSummary>(body) ?? null);
 export const fetchTables = () => load('/admin/restaurant/tables', (body) => readList<RestaurantTable>(body));

@@ -65,3 +65,15 @@ export {
 export { fetchInvoiceTemplate, saveInvoiceTemplate, type InvoiceTemplateState } from './template-store';
 export { buildPreviewHtml } from './preview';
 export { esc as escapeHtml, escLines as escapeHtmlLines, money as printMoney, openPrintWindow } from './html';
+export {
+  buildCardHtml,
+  defaultCardTemplate,
+  overlayCardTemplate,
+  type CardDocument,
+  type CardBusiness,
+  type CardTemplateConfig,
+  type CardStyle,
+  type CardFontSize,
+} from './card';
+export { CardTemplateEditor } from './CardTemplateEditor';
+export { useDocumentBusiness, type DocumentBusiness } from './document-business';

@@ -2,6 +2,8 @@
 #include "core/app/validate.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -203,6 +205,33 @@ std::optional<std::optional<std::string>> clearable_date(const Json& body, std::
     auto date = calendar_date(**text);
     if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
     return std::optional<std::string>(std::move(*date));
+}
+
+bool is_calendar_date(std::string_view text) { return text.size() == 10 && calendar_date(text).has_value(); }
+
+std::string next_calendar_day(std::string_view date) {
+    const std::chrono::year_month_day ymd{std::chrono::year{std::stoi(std::string(date.substr(0, 4)))},
+                                          std::chrono::month{static_cast<unsigned>(std::stoi(std::string(date.substr(5, 2))))},
+                                          std::chrono::day{static_cast<unsigned>(std::stoi(std::string(date.substr(8, 2))))}};
+    const std::chrono::year_month_day next{std::chrono::sys_days{ymd} + std::chrono::days{1}};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
+                  static_cast<unsigned>(next.day()));
+    return out;
+}
+
+std::string require_date(const Json& body, std::string_view field) {
+    auto value = optional_date(body, field);
+    if (!value) throw BadRequest(std::string(field), std::string(field) + " is required");
+    return *value;
+}
+
+std::optional<std::string> optional_date(const Json& body, std::string_view field) {
+    const auto it = body.find(field);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    auto date = it->is_string() ? calendar_date(it->get<std::string>()) : std::nullopt;
+    if (!date) throw BadRequest(std::string(field), std::string(field) + " must be a date as YYYY-MM-DD");
+    return date;
 }
 
 std::string first_code_points(std::string_view text, std::size_t n) {

@@ -67,6 +67,13 @@ bool is_email(std::string_view text);
 // A required e-mail address, trimmed and lower-cased.
 std::string require_email(const Json& body, std::string_view field);
 
+// A calendar date "YYYY-MM-DD" that exists (no 2026-02-30).
+bool is_calendar_date(std::string_view text);
+// The day after a calendar date, as "YYYY-MM-DD" (the date must be valid).
+std::string next_calendar_day(std::string_view date);
+// A required (optional) calendar date field; BadRequest naming it otherwise.
+std::string require_date(const Json& body, std::string_view field);
+std::optional<std::string> optional_date(const Json& body, std::string_view field);
 // The first `n` code points of UTF-8 `text` (a preview that never splits a character).
 std::string first_code_points(std::string_view text, std::size_t n);
 

@@ -62,7 +62,8 @@ const std::vector<std::string> kCommonCodes = {
     "physical_location", "product_warranty", "product_tax"};
 
 const std::map<std::string, std::vector<std::string>> kKindCodes = {
-    {"pos", {"create_tickets", "update_tickets", "manage_supplier_bills", "rider_access", "handle_deliveries"}},
+    {"pos", {"create_tickets", "update_tickets", "manage_supplier_bills", "rider_access", "handle_deliveries",
+             "manage_budgets", "view_finance_reports", "access_vendor_buyer"}},
     {"restaurant", {"access_restaurant", "rider_access", "handle_deliveries"}},
     {"medical",
      {"access_medical", "manage_attendance", "manage_patients", "manage_doctors", "manage_appointments", "manage_prescriptions",

@@ -22,7 +22,7 @@ constexpr const char* kAllowedTypes = "Allowed types: PNG, JPEG, GIF, WebP, PDF,
 constexpr std::string_view kInsertUpload =
     "INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, created_at) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
-// Private uploads (patients' scans) are served only by their own module.
+// Private uploads (patients' scans, delivery proofs) are served only by their own module.
 constexpr std::string_view kSelectUpload =
     "SELECT content_type FROM uploads WHERE storage_key = ? AND is_private = 0";
 

@@ -17,6 +17,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/api/errors.hpp"
+#include "core/app/usd.hpp"
 #include "sales/settings/handlers.hpp"
 #include "sales/settings/settings.hpp"
 
@@ -178,6 +179,14 @@ std::optional<double> units_per_dollar(const std::string& currency) {
     const Table table = dollar_table();
     if (!table.rates.contains(currency)) return std::nullopt;
     return table.rates[currency].get<double>();
+}
+
+void register_rate_source() {
+    app::set_rate_source([](const std::string& currency) -> std::optional<app::DollarRate> {
+        const Table table = dollar_table();
+        if (!table.rates.contains(currency)) return std::nullopt;
+        return app::DollarRate{table.rates[currency].get<double>(), table.date};
+    });
 }
 
 }  // namespace talvora::sales::settings

@@ -6,6 +6,7 @@ namespace talvora::sales::settings {
 
 std::vector<app::Route> routes() {
     using app::Access;
+    register_rate_source();
     // Which codes a change needs depends on the fields it touches; the
     // handlers check them.
     return {

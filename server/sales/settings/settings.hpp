@@ -37,6 +37,8 @@ void mark_activity(data::Session& session, std::int64_t business_id, std::string
 // serves; none for a currency the table does not list. May fetch the
 // configured source (bounded by its time-out): call it outside transactions.
 std::optional<double> units_per_dollar(const std::string& currency);
+// Makes that table the source of app::to_usd (done by routes()).
+void register_rate_source();
 
 // The 20 currency codes a business may choose, in the picker's order.
 const std::vector<std::string>& currency_codes();

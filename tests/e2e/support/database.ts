@@ -33,3 +33,10 @@ export async function insertNotification(userId: string, title: string, message:
       `FROM users WHERE id = ${userId};\n`,
   );
 }
+
+/** Turns the platform account `email` into a support member holding `codes`. */
+export async function makeSupportMember(email: string, codes: string[]): Promise<void> {
+  await runSql(
+    `UPDATE users SET role = 'support-staff', permission_codes = ${literal(JSON.stringify(codes))} WHERE email = ${literal(email.toLowerCase())};\n`,
+  );
+}

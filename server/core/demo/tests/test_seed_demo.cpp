@@ -214,7 +214,8 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
             EXPECT_EQ(phone.substr(6, 6), " 555 0") << phone;
             EXPECT_NE(phone.substr(3, 3), "555") << phone;
         }
-    EXPECT_EQ(phones, kKinds.size() * (1 + 2 + 5) + 2);
+    // Besides the businesses, branches and staff: the shop's two customers and the agency's tenant.
+    EXPECT_EQ(phones, kKinds.size() * (1 + 2 + 5) + 2 + 1);
 
     // The domains' own demo records: the shop's catalogue and customers.
     const std::int64_t shop = db().query_row("SELECT id FROM businesses WHERE primary_dashboard = 'pos'")->get<std::int64_t>("id");

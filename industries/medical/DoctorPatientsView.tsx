@@ -1,0 +1,2 @@
+// DoctorPatientsView: a view of the doctor portal (see doctor-portal.tsx).
+export { DoctorPatientsView as default } from './doctor-portal';
