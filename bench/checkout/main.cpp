@@ -182,6 +182,10 @@ constexpr const char* kCounterNext =
     "INSERT INTO order_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
     "DO UPDATE SET last_number = order_counters.last_number + 1 RETURNING last_number";
 
+constexpr const char* kItemCosts =
+    "UPDATE order_items SET unit_cost_minor = (SELECT p.cost_minor FROM products p WHERE p.id = order_items.product_id "
+    "AND p.business_id = order_items.business_id) WHERE order_id = ? AND business_id = ? AND product_id IS NOT NULL";
+
 // The rows one checkout reads and writes, in one transaction, amounts worked
 // out in place: what the service does minus HTTP, JSON and validation.
 void raw_checkout(data::Session& s, const Shop& shop, long n) {
@@ -221,6 +225,7 @@ void raw_checkout(data::Session& s, const Shop& shop, long n) {
                 {order, shop.business, lines[i].first, std::int64_t{lines[i].second * 1000}, amounts[i],
                  static_cast<std::int64_t>(i)});
         }
+        tx.execute(kItemCosts, {order, shop.business});
         tx.execute(
             "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, "
             "paid_at) VALUES (?, ?, ?, 'sale', 'Cash', ?, ?, ?)",
@@ -262,6 +267,9 @@ std::string pgbench_script(const std::filesystem::path& dir) {
         f << "INSERT INTO order_items (order_id, business_id, product_id, product_name, quantity_milli, "
              "unit_price_minor, line_total_minor, position) VALUES (:order_id, :business, :p" << i << ", 'Item', :q" << i
           << " * 1000, 500, :q" << i << " * 500, " << i << ");\n";
+    f << "UPDATE order_items SET unit_cost_minor = (SELECT p.cost_minor FROM products p WHERE p.id = "
+         "order_items.product_id AND p.business_id = order_items.business_id) WHERE order_id = :order_id AND "
+         "business_id = :business AND product_id IS NOT NULL;\n";
     f << "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, "
          "paid_at) VALUES (:order_id, :business, :branch, 'sale', 'Cash', 3150, :user, 'now');\n"
          "UPDATE customers SET total_orders = total_orders + 1, total_spent_minor = total_spent_minor + 3150, "
