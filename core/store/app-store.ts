@@ -39,6 +39,8 @@ import { supportChatUiReducer } from '../../platform/support/support-chat-ui-sto
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
 import { adminAttendanceReducer } from '../../people/attendance/admin-store';
+import { leaveReducer } from '../../people/leave/leave-store';
+import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer, salaryAdvancesReducer } from '../../people/payroll/payroll-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
@@ -90,6 +92,11 @@ const BuiltStores = {
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
     attendance: adminAttendanceReducer,
+    leave: leaveReducer,
+    payroll: payrollReducer,
+    payslipTemplate: payslipTemplateReducer,
+    salaryAdvances: salaryAdvancesReducer,
+    fines: finesReducer,
   },
   superAdmin: {
     activity: activityReducer,
@@ -97,6 +104,7 @@ const BuiltStores = {
   employee: {
     staffDashboard: staffDashboardReducer,
     attendance: employeeAttendanceReducer,
+    payslips: myPayslipsReducer,
   },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;
