@@ -57,6 +57,10 @@ constexpr std::string_view kInsertItem =
     "INSERT INTO order_items (order_id, business_id, product_id, product_name, sku, barcode, quantity_milli, "
     "unit_price_minor, line_total_minor, tax_name, tax_basis, tax_excluded, warranty_days, position) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// Each sold line keeps its product's cost at the sale.
+constexpr std::string_view kItemCosts =
+    "UPDATE order_items SET unit_cost_minor = (SELECT p.cost_minor FROM products p WHERE p.id = order_items.product_id "
+    "AND p.business_id = order_items.business_id) WHERE order_id = ? AND business_id = ? AND product_id IS NOT NULL";
 constexpr std::string_view kInsertPayment =
     "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, paid_at) "
     "VALUES (?, ?, ?, 'sale', ?, ?, ?, ?)";
@@ -291,6 +295,7 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
                    std::int64_t{p.line.tax_excluded ? 1 : 0}, opt(p.warranty_days), static_cast<std::int64_t>(i)});
         if (p.id) sold.push_back({p.id, -p.line.quantity});
     }
+    s.execute(kItemCosts, {id, ctx.business_id});
     move_stock(s, ctx.business_id, std::move(sold), now);
     if (pay.paid > 0) s.execute(kInsertPayment, {id, ctx.business_id, ctx.branch_id, b.method, pay.paid, ctx.user_id, now});
     if (b.customer_id)
