@@ -95,18 +95,8 @@ Body read_body(data::Session& s, const Json& body, std::int64_t business, bool c
     if (body.contains("dateOfBirth")) c["date_of_birth"] = date_value(body, "dateOfBirth");
     if (body.contains("gender")) c["gender"] = choice_value(body, "gender", kGenders);
     if (body.contains("bloodType")) c["blood_type"] = choice_value(body, "bloodType", kBloodTypes);
-    if (body.contains("phone")) {
-        const data::Value phone = text_value(body, "phone", 40);
-        if (auto* p = std::get_if<std::string>(&phone); p && !app::is_phone(*p))
-            throw BadRequest("phone", "Please enter a valid phone number");
-        c["phone"] = phone;
-    }
-    if (body.contains("email")) {
-        data::Value email = text_value(body, "email", 200);
-        if (auto* e = std::get_if<std::string>(&email); e && !app::is_email(*e))
-            throw BadRequest("email", "Please enter a valid email address");
-        c["email"] = email;
-    }
+    if (body.contains("phone")) c["phone"] = phone_value(body, "phone");
+    if (body.contains("email")) c["email"] = email_value(body, "email");
     if (body.contains("medicalHistory")) c["medical_history"] = text_value(body, "medicalHistory", 5000);
     if (body.contains("allergies")) c["allergies"] = text_value(body, "allergies", 2000);
     out.documents = read_files(s, body, "documentUrls", business);
@@ -181,15 +171,7 @@ Response create_patient(Request& request, Services& services) {
     const Json& body = app::object_body(request);
     const Json patient = services.db.transaction([&](data::Session& s) {
         Body b = read_body(s, body, business, true);
-        const std::string now = data::now_timestamp();
-        std::string cols = "business_id, created_at, updated_at", marks = "?, ?, ?";
-        std::vector<data::Value> params{business, now, now};
-        for (auto& [column, value] : b.columns) {
-            cols += ", " + column;
-            marks += ", ?";
-            params.push_back(value);
-        }
-        const std::int64_t id = s.insert("INSERT INTO medical_patients (" + cols + ") VALUES (" + marks + ")", params);
+        const std::int64_t id = insert_columns(s, "medical_patients", business, b.columns);
         if (b.documents) store_files(s, business, id, "document", *b.documents);
         if (b.images) store_files(s, business, id, "image", *b.images);
         audit(s, ctx, "create", "medical_patient", id, "Patient record created");
@@ -206,15 +188,7 @@ Response update_patient(Request& request, Services& services) {
     const Json patient = services.db.transaction([&](data::Session& s) {
         if (!find(s, business, id)) throw NotFound(kNotFound);
         Body b = read_body(s, body, business, false);
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{data::now_timestamp()};
-        for (auto& [column, value] : b.columns) {
-            sets += ", " + column + " = ?";
-            params.push_back(value);
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE medical_patients SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        update_columns(s, "medical_patients", business, id, b.columns);
         if (b.documents) store_files(s, business, id, "document", *b.documents);
         if (b.images) store_files(s, business, id, "image", *b.images);
         audit(s, ctx, "update", "medical_patient", id, "Patient record updated");
