@@ -127,7 +127,9 @@ function RequestDialog({ both, initialRole, onClose, onSent }: { both: boolean; 
 
 export default function ConnectionsView() {
   const user = useAppSelector((state) => state.auth.user);
-  const holds = (code: string) => permits(user?.permissionCodes, code) && hasBusinessFeature(user?.businessPermissionCodes, code);
+  // An empty list of the business's codes enables every feature.
+  const holds = (code: string) =>
+    permits(user?.permissionCodes, code) && (!user?.businessPermissionCodes?.length || hasBusinessFeature(user.businessPermissionCodes, code));
   const both = holds('access_factory') && holds('access_pharmacy');
   const initialRole: ConnectionRole = holds('access_pharmacy') ? 'pharmacy' : 'factory';
   const [connections, setConnections] = useState<BusinessConnection[]>([]);

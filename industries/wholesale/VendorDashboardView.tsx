@@ -14,7 +14,9 @@ export default function VendorDashboardView() {
   const { fmt } = useCurrency();
   const navigate = useNavigate();
   const user = useAppSelector((state) => state.auth.user);
-  const buyer = permits(user?.permissionCodes, 'access_vendor_buyer') && hasBusinessFeature(user?.businessPermissionCodes, 'access_vendor_buyer');
+  const buyer =
+    permits(user?.permissionCodes, 'access_vendor_buyer') &&
+    (!user?.businessPermissionCodes?.length || hasBusinessFeature(user.businessPermissionCodes, 'access_vendor_buyer'));
   const [data, setData] = useState<VendorDashboard | null>(null);
   const [loading, setLoading] = useState(true);
   useEffect(() => {
