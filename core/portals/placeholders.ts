@@ -12,7 +12,7 @@ const profileView: ViewLoader = () => import('../session/views/ProfileView');
 
 export const PortalViews: Readonly<Record<string, PortalView>> = {
   // Public
-  '/sign/:token': 'Lease Signature',
+  '/sign/:token': () => import('../../industries/real-estate/LeaseSignatureView'),
 
   // Operators' console
   '/super-admin': 'Platform Dashboard',
@@ -171,18 +171,18 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/arcade/sessions': () => import('../../industries/timed-play/ArcadeSessionsView'),
   '/admin/arcade/stations': () => import('../../industries/timed-play/views/ArcadeStationsView'),
   '/admin/arcade/session-types': () => import('../../industries/timed-play/views/ArcadeSessionTypesView'),
-  '/admin/real-estate/dashboard': 'Real Estate Dashboard',
-  '/admin/real-estate/properties': 'Properties & Units',
-  '/admin/real-estate/property-options': 'Property Options',
-  '/admin/leads/dashboard': 'Leads Dashboard',
-  '/admin/real-estate/leads': 'Leads / CRM',
+  '/admin/real-estate/dashboard': () => import('../../industries/real-estate/RealEstateDashboardView'),
+  '/admin/real-estate/properties': () => import('../../industries/real-estate/PropertiesView'),
+  '/admin/real-estate/property-options': () => import('../../industries/real-estate/PropertyOptionsView'),
+  '/admin/leads/dashboard': () => import('../../industries/real-estate/LeadsDashboardView'),
+  '/admin/real-estate/leads': () => import('../../industries/real-estate/LeadsView'),
   '/admin/email-inbox': 'Inbox',
-  '/admin/real-estate/deals': 'Deals & Pipeline',
-  '/admin/real-estate/leases': 'Leases',
-  '/admin/real-estate/rent-invoices': 'Rent Collection',
-  '/admin/real-estate/rent-invoice-template': 'Rent Invoice Template',
-  '/admin/real-estate/maintenance': 'Maintenance Requests',
-  '/admin/real-estate/viewings': 'Property Viewings',
+  '/admin/real-estate/deals': () => import('../../industries/real-estate/DealsBoardView'),
+  '/admin/real-estate/leases': () => import('../../industries/real-estate/LeasesView'),
+  '/admin/real-estate/rent-invoices': () => import('../../industries/real-estate/RentCollectionView'),
+  '/admin/real-estate/rent-invoice-template': () => import('../../industries/real-estate/RentInvoiceTemplateView'),
+  '/admin/real-estate/maintenance': () => import('../../industries/real-estate/MaintenanceView'),
+  '/admin/real-estate/viewings': () => import('../../industries/real-estate/ViewingsView'),
   '/admin/email-accounts': 'Email Accounts',
   '/admin/email-templates': 'Email Templates',
   '/admin/bulk-email': 'Bulk Email',
