@@ -53,6 +53,8 @@ import {
   trainingsReducer,
 } from '../../people/directory/directory-store';
 import { adminAttendanceReducer } from '../../people/attendance/admin-store';
+import { leaveReducer } from '../../people/leave/leave-store';
+import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer, salaryAdvancesReducer } from '../../people/payroll/payroll-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
@@ -116,6 +118,11 @@ const BuiltStores = {
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
     attendance: adminAttendanceReducer,
+    leave: leaveReducer,
+    payroll: payrollReducer,
+    payslipTemplate: payslipTemplateReducer,
+    salaryAdvances: salaryAdvancesReducer,
+    fines: finesReducer,
   },
   superAdmin: {
     activity: activityReducer,
@@ -128,6 +135,7 @@ const BuiltStores = {
     reviews: myReviewsReducer,
     staffDashboard: staffDashboardReducer,
     attendance: employeeAttendanceReducer,
+    payslips: myPayslipsReducer,
   },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;
