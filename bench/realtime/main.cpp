@@ -7,7 +7,8 @@
 // this process that writes each received frame, sized like the service's
 // change event, to its N subscribed connections. Prints median and p99 per N
 // and the service's figures as ratios to the bare ones; the last line holds
-// the ratios. Beast lives in this file only.
+// the ratios. "--scenario chat" measures the chats instead (see the chat
+// scenario below). Beast lives in this file only.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
+#include <ctime>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -61,6 +64,11 @@ struct Options {
     int users = 20;  // members of the business sharing the subscriber connections
     int threads = 0;  // of the server and of the bare echo; 0: the core count, at least 2
     int client_threads = 4;
+    std::string scenario = "fanout";  // or "chat"
+    int team = 100;                   // chat: participants of the busy team conversation
+    int visitors = 1000;              // chat: open visitor conversations on the support desk
+    int desks = 10;                   // chat: support windows watching the desk
+    int history = 10000;              // chat: messages of the long conversation
 };
 
 // Counts down to zero; the main thread waits for it.
@@ -564,6 +572,269 @@ void raise_open_files(const Options& o) {
     if (setrlimit(RLIMIT_NOFILE, &lim) != 0) throw std::runtime_error("cannot raise the open-file limit");
 }
 
+
+// ---- The chat scenario ----------------------------------------------------
+//
+// Three figures of the chats as their views use the store:
+//  - team: a group conversation of `team` members, each in a window of their
+//    own watching its newest page (createdAt desc, limit 50); a member adds a
+//    message and the time until every window holds it is measured;
+//  - desk: `visitors` open visitor conversations and `desks` support windows
+//    watching them all (lastMessageAt desc); a message's update of one
+//    conversation is timed until every window holds it;
+//  - history: opening a conversation of `history` messages at its newest page
+//    (one answer of 50 messages), against a read of one document on the
+//    same socket.
+// Team and desk are compared with the bare echo at the same fan-out.
+
+constexpr int kPage = 50;
+
+std::string iso_at(std::int64_t ms) {
+    const auto t = std::chrono::system_clock::time_point(std::chrono::milliseconds(ms));
+    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    return text;
+}
+
+Json stamp(std::int64_t ms) { return {{"$timestamp", iso_at(ms)}}; }
+
+void put_docs(data::Session& s, const std::string& collection, std::int64_t business,
+              const std::vector<std::pair<std::string, Json>>& docs) {
+    const std::string now = iso_at(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+    for (const auto& [id, body] : docs)
+        s.execute("INSERT INTO realtime_documents (collection, doc_id, data, version, business_id, created_at, "
+                  "updated_at) VALUES (?, ?, ?, 1, ?, ?, ?)",
+                  {collection, id, body.dump(), business ? data::Value(business) : data::Value(nullptr), now, now});
+}
+
+struct ChatSeed {
+    Seeded team;
+    std::string team_conversation;
+    std::string long_conversation;
+    std::vector<std::string> desk_tokens;  // support members; the first also writes
+};
+
+ChatSeed seed_chat(data::Database& db, const Options& o) {
+    ChatSeed out;
+    out.team = seed(db, o.team);
+    db.transaction([&](data::Session& s) {
+        const std::int64_t business =
+            s.query_row("SELECT business_id FROM users WHERE id = ?", {std::stoll(out.team.writer_uid)})
+                ->get<std::int64_t>("business_id");
+        const std::int64_t base = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count() -
+                                  86'400'000;
+        Json participants = Json::array();
+        for (const auto& uid : out.team.uids) participants.push_back(uid);
+        auto conversation = [&](const std::string& name) {
+            return Json{{"type", "group"},
+                        {"name", name},
+                        {"participantIds", participants},
+                        {"createdBy", out.team.writer_uid},
+                        {"lastMessage", ""},
+                        {"lastMessageAt", stamp(base)},
+                        {"readBy", Json::array()},
+                        {"createdAt", stamp(base)}};
+        };
+        out.team_conversation = "bench-team";
+        out.long_conversation = "bench-long";
+        put_docs(s, "internal_chat_conversations", business,
+                 {{out.team_conversation, conversation("Busy")}, {out.long_conversation, conversation("Long")}});
+        std::vector<std::pair<std::string, Json>> messages;
+        for (int i = 0; i < o.history; ++i)
+            messages.push_back({"m" + std::to_string(100000 + i),
+                                {{"senderId", out.team.uids[static_cast<std::size_t>(i) % out.team.uids.size()]},
+                                 {"senderName", "Member"},
+                                 {"text", "Message " + std::to_string(i) + " " + std::string(80, 'x')},
+                                 {"createdAt", stamp(base + i)}}});
+        put_docs(s, "internal_chat_conversations/" + out.long_conversation + "/messages", business, messages);
+
+        std::vector<std::pair<std::string, Json>> guests;
+        for (int i = 0; i < o.visitors; ++i)
+            guests.push_back({"gs-bench-" + std::to_string(i),
+                              {{"sessionId", "gs-bench-" + std::to_string(i)},
+                               {"guestName", "Visitor " + std::to_string(i)},
+                               {"guestEmail", "visitor" + std::to_string(i) + "@example.com"},
+                               {"guestUid", "anon-bench-" + std::to_string(i)},
+                               {"lastMessage", "Hello"},
+                               {"lastMessageAt", stamp(base + i)},
+                               {"isReadByGuest", true},
+                               {"isReadBySupport", false},
+                               {"status", "open"},
+                               {"createdAt", stamp(base + i)}}});
+        put_docs(s, "guest_conversations", 0, guests);
+
+        for (int i = 0; i < o.desks; ++i) {
+            const std::int64_t id = s.insert(
+                "INSERT INTO users (business_id, name, email, role, permission_codes, is_active, is_verified) "
+                "VALUES (NULL, ?, ?, ?, '[\"chat_support\"]', 1, 1)",
+                {"Agent " + std::to_string(i), "agent-" + bench::random_suffix() + "@example.com",
+                 i == 0 ? "super-admin" : "support-staff"});
+            out.desk_tokens.push_back(data::issue_token(s, id).token);
+        }
+    });
+    return out;
+}
+
+struct ChatFigures {
+    Figures team, desk;
+    double page_ms = 0, get_ms = 0;  // medians
+};
+
+double median(std::vector<double> ms) { return figures_of(std::move(ms)).p50_ms; }
+
+ChatFigures run_chat_service(const Options& o, const std::string& backend) {
+    bench::ScratchDatabase scratch(backend, o.pg_url);
+    ChatSeed seeded;
+    {
+        auto db = data::Database::open(scratch.location(), 1);
+        data::migrate(*db);
+        seeded = seed_chat(*db, o);
+    }
+    bench::ServerProcess server(o.server, scratch.dir(), scratch.location(),
+                                {"--threads", std::to_string(o.threads)});
+    ChatFigures out;
+    const std::string base = "/api/v1/realtime?token=";
+    int next_id = 2;
+    {
+        Options team = o;
+        team.fanouts = {o.team};
+        Client client(o.client_threads);
+        client.set_writer(client.open(server.port(), base + seeded.team.tokens.front()));
+        client.open_subscribers(server.port(), o.team, [&](int i) { return base + seeded.team.tokens[static_cast<std::size_t>(i)]; });
+        const std::string messages = "internal_chat_conversations/" + seeded.team_conversation + "/messages";
+        const Json subscribe{{"id", 1},
+                             {"op", "subscribe"},
+                             {"path", messages},
+                             {"orderBy", Json::array({Json::array({"createdAt", "desc"})})},
+                             {"limit", kPage}};
+        const std::string pad = padding(o);
+        out.team = measure(team, client, subscribe.dump(), [&](const std::string& marker) {
+                       return Json{{"id", next_id++},
+                                   {"op", "create"},
+                                   {"path", messages},
+                                   {"data",
+                                    {{"senderId", seeded.team.writer_uid},
+                                     {"senderName", "Member 0"},
+                                     {"text", marker + pad},
+                                     {"createdAt", {{"$serverTimestamp", true}}}}}}
+                           .dump();
+                   })
+                       .front();
+
+        // Opening the long conversation: its newest page, against one document read.
+        auto& reader = *client.open(server.port(), base + seeded.team.tokens[1]);
+        const std::string long_messages = "internal_chat_conversations/" + seeded.long_conversation + "/messages";
+        std::vector<double> page, get;
+        for (int r = 0; r < std::max(20, o.rounds / 5); ++r) {
+            const int id = next_id++;
+            const Json open_page{{"id", id},
+                                 {"op", "subscribe"},
+                                 {"path", long_messages},
+                                 {"orderBy", Json::array({Json::array({"createdAt", "desc"})})},
+                                 {"limit", kPage}};
+            auto t0 = Clock::now();
+            const std::string answer = client.ask(reader, open_page.dump());
+            page.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            const Json parsed = Json::parse(answer, nullptr, false);
+            if (!parsed.is_object() || parsed["docs"].size() != static_cast<std::size_t>(std::min(kPage, o.history)))
+                throw std::runtime_error("the newest page did not come back: " + answer.substr(0, 200));
+            client.ask(reader, Json{{"id", next_id++}, {"op", "unsubscribe"}, {"subscription", id}}.dump());
+            t0 = Clock::now();
+            client.ask(reader, Json{{"id", next_id++}, {"op", "get"}, {"path", "internal_chat_conversations/" + seeded.long_conversation}}.dump());
+            get.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        out.page_ms = median(page);
+        out.get_ms = median(get);
+    }
+    {
+        Options desk = o;
+        desk.fanouts = {o.desks};
+        Client client(o.client_threads);
+        client.set_writer(client.open(server.port(), base + seeded.desk_tokens.front()));
+        client.open_subscribers(server.port(), o.desks, [&](int i) { return base + seeded.desk_tokens[static_cast<std::size_t>(i)]; });
+        const Json subscribe{{"id", 1},
+                             {"op", "subscribe"},
+                             {"path", "guest_conversations"},
+                             {"orderBy", Json::array({Json::array({"lastMessageAt", "desc"})})}};
+        int round = 0;
+        out.desk = measure(desk, client, subscribe.dump(), [&](const std::string& marker) {
+                       const std::string id = "gs-bench-" + std::to_string(round++ % o.visitors);
+                       return Json{{"id", next_id++},
+                                   {"op", "update"},
+                                   {"path", "guest_conversations/" + id},
+                                   {"data",
+                                    {{"lastMessage", marker},
+                                     {"lastMessageAt", {{"$serverTimestamp", true}}},
+                                     {"isReadBySupport", false}}}}
+                           .dump();
+                   })
+                       .front();
+    }
+    if (int code = server.stop(); code != 0)
+        throw std::runtime_error("talvora-server exited with " + std::to_string(code));
+    return out;
+}
+
+Figures run_bare_at(const Options& o, int fanout, std::size_t bytes) {
+    Options one = o;
+    one.fanouts = {fanout};
+    return run_bare(one, bytes).front();
+}
+
+int run_chat(const Options& o) {
+    std::vector<std::string> backends = {"sqlite"};
+    if (!o.pg_url.empty()) backends.push_back("postgres");
+    std::vector<std::pair<std::string, ChatFigures>> service;
+    Figures bare_team, bare_desk;
+    try {
+        raise_open_files(o);
+        for (const auto& b : backends) {
+            service.emplace_back(b, run_chat_service(o, b));
+            std::cerr << b << ": done\n";
+        }
+        bare_team = run_bare_at(o, o.team, 600);
+        bare_desk = run_bare_at(o, o.desks, 600);
+    } catch (const std::exception& e) {
+        std::cerr << "bench-realtime: " << e.what() << "\n";
+        return 1;
+    }
+    std::printf("chat: %d timed messages per figure (after %d), %d server threads\n", o.rounds, o.warmup, o.threads);
+    std::printf("  team: a message to %d open participant windows; desk: a visitor message among %d open "
+                "conversations to %d support windows; history: the newest %d of %d messages\n",
+                o.team, o.visitors, o.desks, kPage, o.history);
+    std::printf("%-9s %-8s %11s %11s %11s %11s %8s %8s\n", "backend", "figure", "svc p50 ms", "svc p99 ms",
+                "bare p50", "bare p99", "x p50", "x p99");
+    std::string last = "chat ratios:";
+    bool within = true;
+    for (const auto& [name, f] : service) {
+        for (const auto& [label, s, b] : {std::tuple{"team", f.team, bare_team}, std::tuple{"desk", f.desk, bare_desk}}) {
+            std::printf("%-9s %-8s %11.3f %11.3f %11.3f %11.3f %8.2f %8.2f\n", name.c_str(), label, s.p50_ms, s.p99_ms,
+                        b.p50_ms, b.p99_ms, s.p50_ms / b.p50_ms, s.p99_ms / b.p99_ms);
+            within = within && s.p99_ms < 100.0;
+            char item[96];
+            std::snprintf(item, sizeof item, " %s %s p99 %.2f;", name.c_str(), label, s.p99_ms / b.p99_ms);
+            last += item;
+        }
+        std::printf("%-9s %-8s %11.3f ms to open the newest page, %.3f ms for one document (x %.2f)\n", name.c_str(),
+                    "history", f.page_ms, f.get_ms, f.page_ms / f.get_ms);
+        char item[96];
+        std::snprintf(item, sizeof item, " %s history page/get %.2f;", name.c_str(), f.page_ms / f.get_ms);
+        last += item;
+    }
+    std::printf("every p99 under 100 ms: %s\n", within ? "yes" : "no");
+    last.pop_back();
+    std::printf("%s\n", last.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -578,10 +849,20 @@ int main(int argc, char** argv) {
     cli.add_option("--users", o.users, "members sharing the subscriber connections")->check(CLI::Range(2, 100));
     cli.add_option("--threads", o.threads, "threads of the server and of the bare echo (0: the core count)");
     cli.add_option("--client-threads", o.client_threads, "threads of the measuring client")->check(CLI::Range(1, 64));
+    cli.add_option("--scenario", o.scenario, "fanout (one document to N) or chat (team, desk, history)")
+        ->check(CLI::IsMember({"fanout", "chat"}));
+    cli.add_option("--team", o.team, "chat: participants of the busy team conversation")->check(CLI::Range(2, 100));
+    cli.add_option("--visitors", o.visitors, "chat: open visitor conversations")->check(CLI::PositiveNumber);
+    cli.add_option("--desks", o.desks, "chat: support windows")->check(CLI::PositiveNumber);
+    cli.add_option("--history", o.history, "chat: messages of the long conversation")->check(CLI::PositiveNumber);
     CLI11_PARSE(cli, argc, argv);
     spdlog::set_level(spdlog::level::warn);  // the migrations' progress
     std::sort(o.fanouts.begin(), o.fanouts.end());
     if (o.threads <= 0) o.threads = std::max(2u, std::thread::hardware_concurrency());
+    if (o.scenario == "chat") {
+        o.fanouts = {std::max(o.team, o.desks)};
+        return run_chat(o);
+    }
 
     std::vector<std::string> backends = {"sqlite"};
     if (!o.pg_url.empty()) backends.push_back("postgres");

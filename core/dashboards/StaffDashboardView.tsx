@@ -9,12 +9,15 @@ import { Area, AreaChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, X
 import { ApiTransport } from '../api/transport';
 import { ApiErrorText } from '../api/error-text';
 import { toast } from '../feedback/toast';
-import { readList, toNumber } from '../api/envelope';
+import { toNumber } from '../api/envelope';
 import { useAppDispatch, useAppSelector } from '../store/hooks';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { ServiceAccess, serviceAllows } from '../portals/service-access';
 import { fetchStaffDashboard, updateTicketStatus, type DashboardTicket } from './dashboard-store';
-import { attendanceTrend, type AttendanceRecord } from './attendance-trend';
+import { attendanceTrend } from './attendance-trend';
+import { fetchMyAttendance, fetchToday } from '../../people/attendance/employee-store';
+import { TodayAttendanceCard } from '../../people/attendance/TodayAttendanceCard';
+import { LeaveBalanceCard } from '../../people/leave/LeaveBalanceCard';
 import { firstName, LowStockList, Panel, RecentOrdersList, StatTile, StatusTag, TilePlaceholders } from './parts';
 
 const QuickAccess: readonly [string, string][] = [
@@ -49,17 +52,12 @@ const localTime = (text: string | null | undefined) =>
   text && Number.isFinite(Date.parse(text)) ? new Date(text).toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' }) : '—';
 
 function HrHome({ name }: { name: string | undefined }) {
-  const [history, setHistory] = useState<AttendanceRecord[]>([]);
+  const dispatch = useAppDispatch();
+  const { history, quotas } = useAppSelector((state) => state.employee.attendance);
   useEffect(() => {
-    let live = true;
-    void ApiTransport('/admin/attendance/history')
-      .then(async (response) => (response.ok ? readList<AttendanceRecord>(await response.json()) : []))
-      .catch(() => [])
-      .then((records) => live && setHistory(records));
-    return () => {
-      live = false;
-    };
-  }, []);
+    void dispatch(fetchToday());
+    void dispatch(fetchMyAttendance());
+  }, [dispatch]);
   const trend = useMemo(() => attendanceTrend(history), [history]);
   const recent = useMemo(
     () => [...history].sort((a, b) => String(b.clockIn ?? b.date ?? '').localeCompare(String(a.clockIn ?? a.date ?? ''))).slice(0, 5),
@@ -71,6 +69,7 @@ function HrHome({ name }: { name: string | undefined }) {
         <h1 className="text-2xl font-bold text-slate-900 dark:text-slate-100">{`Welcome, ${firstName(name)}!`}</h1>
         <p className="text-sm text-slate-500">Your HR portal — attendance, leave, claims and more</p>
       </div>
+      <TodayAttendanceCard compact />
       <Panel title="My Attendance Trend" action={<span className="text-xs text-slate-500">Present / Late / Half Day over the last 14 days</span>}>
         <div className="h-56">
           <ResponsiveContainer width="100%" height="100%">
@@ -96,6 +95,7 @@ function HrHome({ name }: { name: string | undefined }) {
           ))}
         </div>
       </Panel>
+      <LeaveBalanceCard quotas={quotas} />
       {recent.length > 0 ? (
         <Panel title="Recent Attendance">
           <ul className="divide-y divide-slate-100 text-sm dark:divide-slate-700">

@@ -1,6 +1,12 @@
 // Document operations with access checks (see engine.hpp).
 #include "core/realtime/engine.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 #include <spdlog/spdlog.h>
 
 #include "core/api/errors.hpp"
@@ -37,6 +43,26 @@ private:
 };
 
 [[noreturn]] void denied() { throw Forbidden("Missing or insufficient permissions"); }
+
+// The time of a write into `collection`: the clock to the millisecond, but
+// always later than the previous write's into the same collection on this
+// instance, so documents stamped one after another (a writer's messages)
+// sort in the order they were written. Only collections written within the
+// last millisecond are remembered.
+std::string write_time(const std::string& collection) {
+    using namespace std::chrono;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::int64_t> last;
+    const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    std::int64_t at = now;
+    {
+        std::lock_guard lock(mutex);
+        if (last.size() > 4096) std::erase_if(last, [&](const auto& entry) { return entry.second < now; });
+        auto [it, fresh] = last.try_emplace(collection, now);
+        if (!fresh) at = it->second = std::max(now, it->second + 1);
+    }
+    return data::format_timestamp(system_clock::time_point(milliseconds(at)));
+}
 
 // A stored write stands even when telling the live queries fails.
 void tell(Hub& hub, const std::string& collection, const std::string& id) {
@@ -107,7 +133,7 @@ Doc Engine::write(const Principal& who, const Path& path, const Json& data, Writ
         const std::optional<Doc> before = store_.get(collection, path.id());
         if (must_exist && !before) throw NotFound("No document to update");
         if (must_not_exist && before) throw Conflict("Document already exists");
-        const std::string now = data::now_timestamp();
+        const std::string now = write_time(collection);
         Doc doc;
         doc.id = path.id();
         doc.data = apply_write(before ? &before->data : nullptr, data, mode, now);

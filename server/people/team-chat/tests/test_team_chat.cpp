@@ -1,6 +1,9 @@
 // Team chat on the service: the directory lists one's own business only, to
 // holders of the chat code; a notification reaches only the other
 // participants of a conversation the sender is part of.
+#include <map>
+#include <thread>
+
 #include "api_fixture.hpp"
 #include "ws_client.hpp"
 
@@ -133,6 +136,47 @@ TEST_F(TeamChat, NotificationsReachTheOtherParticipantsOnly) {
     }
     EXPECT_EQ(notices(staff_id), 1);
     EXPECT_EQ(notices(outsider_id), 0);
+}
+
+TEST_F(TeamChat, MessagesOfTwoWritersKeepTheServersOrder) {
+    const std::string id = direct_chat();
+    const std::string messages = "internal_chat_conversations/" + id + "/messages";
+    auto watcher = Socket::open(server().port(), "/api/v1/realtime?token=" + owner);
+    const Json order = Json::array({Json::array({"createdAt", "asc"})});
+    ASSERT_TRUE(watcher->request({{"op", "subscribe"}, {"path", messages}, {"orderBy", order}}).value("ok", false));
+
+    constexpr int kEach = 15;
+    auto write = [&](const std::string& token, const std::string& sender, const std::string& tag) {
+        auto s = Socket::open(server().port(), "/api/v1/realtime?token=" + token);
+        for (int i = 0; i < kEach; ++i) {
+            const Json r = s->request({{"op", "create"},
+                                       {"path", messages},
+                                       {"data", {{"senderId", sender}, {"text", tag + std::to_string(i)}, {"createdAt", kStamp}}}});
+            ASSERT_TRUE(r.value("ok", false)) << r.dump();
+        }
+    };
+    std::thread a(write, owner, std::to_string(owner_id), "a");
+    std::thread b(write, staff, std::to_string(staff_id), "b");
+    a.join();
+    b.join();
+
+    const Json listed = watcher->request({{"op", "query"}, {"path", messages}, {"orderBy", order}});
+    ASSERT_EQ(listed["docs"].size(), static_cast<std::size_t>(2 * kEach));
+    std::string previous;
+    std::map<std::string, int> next = {{"a", 0}, {"b", 0}};
+    for (const auto& d : listed["docs"]) {
+        const std::string at = d["data"]["createdAt"]["$timestamp"];
+        EXPECT_LE(previous, at);
+        previous = at;
+        const std::string text = d["data"]["text"];
+        const std::string tag = text.substr(0, 1);
+        EXPECT_EQ(text, tag + std::to_string(next[tag]++)) << "each writer's messages keep their order";
+    }
+    // The live watcher heard every message once, as added.
+    int added = 0;
+    for (const auto& frame : watcher->events())
+        for (const auto& c : frame["changes"]) added += c["type"] == "added";
+    EXPECT_EQ(added, 2 * kEach);
 }
 
 TEST_F(TeamChat, AttachmentsAreServedToTheConversationsParticipantsOnly) {
