@@ -40,6 +40,8 @@ import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
 import { adminAttendanceReducer } from '../../people/attendance/admin-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
+import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
+import { adminReportsReducer } from '../../finance/reports/reports-store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -77,6 +79,10 @@ const BuiltStores = {
     pos: posReducer,
     orders: ordersReducer,
     supplierBills: supplierBillsReducer,
+    expenseCategories: expenseCategoriesReducer,
+    budgets: budgetsReducer,
+    expenses: expensesReducer,
+    reports: adminReportsReducer,
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,
     newTicket: newTicketReducer,
