@@ -118,10 +118,10 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/tickets/new': () => import('../../catalog/repairs/NewTicketWizard'),
   '/admin/ticket-statuses': () => import('../../catalog/repairs/TicketStatusesView'),
   '/admin/customers': () => import('../../sales/customers/CustomersView'),
-  '/admin/reports': 'Reports',
+  '/admin/reports': () => import('../../finance/reports/AnalyticsDashboardView'),
   '/admin/my-businesses': () => import('../branch/MyBusinessesView'),
   '/admin/multi-branch-view': () => import('../branch/MultiBranchView'),
-  '/admin/advanced-analytics': 'Advanced Analytics',
+  '/admin/advanced-analytics': () => import('../../finance/reports/AdvancedAnalyticsView'),
   '/admin/ecommerce-integrations': 'Integrations',
 
   // Business portal: people
@@ -148,9 +148,9 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/chat': () => import('../../people/team-chat/TeamChatView'),
 
   // Business portal: finance and projects
-  '/admin/expense-categories': 'Expense Categories',
-  '/admin/budgets': 'Personal Income',
-  '/admin/expenses': 'Expenses',
+  '/admin/expense-categories': () => import('../../finance/expenses/ExpenseCategoriesView'),
+  '/admin/budgets': () => import('../../finance/expenses/BudgetsView'),
+  '/admin/expenses': () => import('../../finance/expenses/ExpensesView'),
   '/admin/projects': 'Projects',
   '/admin/projects/:id': 'Project Details',
   '/admin/finance/reports': 'Finance Reports',
