@@ -4,7 +4,7 @@
 // that needs a proof photo, and a suspended vendor's profile.
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { configureStore } from '@reduxjs/toolkit';
+import { combineReducers, configureStore } from '@reduxjs/toolkit';
 import { MemoryRouter } from 'react-router-dom';
 import type { ReactNode } from 'react';
 import { describe, expect, it } from 'vitest';
@@ -15,9 +15,16 @@ import MarketplaceView from './MarketplaceView';
 import RiderDashboardView from './RiderDashboardView';
 import RiderDeliveriesView from './RiderDeliveriesView';
 import VendorProfileView from './VendorProfileView';
+import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, wholesaleOrdersReducer } from './store';
 
 const user = { id: 'u1', name: 'Riley Rider', email: 'r@x.test', role: 'admin', permissionCodes: [], businessPermissionCodes: [] };
-const mount = (ui: ReactNode) => renderWithStore(<MemoryRouter>{ui}</MemoryRouter>, configureStore({ reducer: { auth: () => ({ user }) } }));
+const admin = combineReducers({
+  marketplace: marketplaceReducer,
+  wholesaleOrders: wholesaleOrdersReducer,
+  vendorIncomingOrders: vendorIncomingOrdersReducer,
+  rider: riderReducer,
+});
+const mount = (ui: ReactNode) => renderWithStore(<MemoryRouter>{ui}</MemoryRouter>, configureStore({ reducer: { auth: () => ({ user }), admin } }));
 
 const listing = (id: string, vendor: string, over: Partial<MarketplaceListing> = {}): MarketplaceListing => ({
   id, productName: `Item ${id}`, vendorBusinessId: vendor, vendorBusiness: { name: `Vendor ${vendor}` }, basePrice: 10, unit: 'piece', moq: 1,
@@ -121,5 +128,17 @@ describe('VendorProfileView', () => {
     expect(await screen.findByText('Reason: Expired licence')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Update Profile' })).toHaveProperty('disabled', true);
     expect(screen.getByText('Profile updates are disabled while suspended.')).toBeTruthy();
+  });
+});
+
+describe('rider store', () => {
+  it('moves the loaded dashboard counters in place after a pickup and a delivery, never below 0', () => {
+    let state = riderReducer(undefined, { type: 'rider/fetchDashboard/fulfilled', payload: { assigned: 1, outForDelivery: 0, delivered: 4, total: 5 } });
+    state = riderReducer(state, { type: 'rider/markPickedUp/fulfilled', payload: order({ status: 'out_for_delivery' }) });
+    expect(state.dashboard).toEqual({ assigned: 0, outForDelivery: 1, delivered: 4, total: 5 });
+    state = riderReducer(state, { type: 'rider/markPickedUp/fulfilled', payload: order() });
+    expect(state.dashboard?.assigned).toBe(0);
+    state = riderReducer(state, { type: 'rider/markDelivered/fulfilled', payload: order({ status: 'delivered' }) });
+    expect(state.dashboard).toEqual({ assigned: 0, outForDelivery: 1, delivered: 5, total: 5 });
   });
 });
