@@ -62,7 +62,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/doctor/patients/:patientId/prescriptions': () => import('../../industries/medical/PrescriptionListView'),
   '/doctor/patients/:patientId/prescriptions/new': () => import('../../industries/medical/PrescriptionFormView'),
   '/doctor/patients/:patientId/prescriptions/:rxId': () => import('../../industries/medical/PrescriptionFormView'),
-  '/doctor/attendance': 'Attendance',
+  '/doctor/attendance': () => import('../../people/attendance/DoctorAttendanceView'),
   '/doctor/profile': profileView,
 
   // Staff self-service
@@ -130,7 +130,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/org-chart': () => import('../../people/directory/OrgChartView'),
   '/admin/hrms': () => import('../../people/directory/HrmsDashboardView'),
   '/admin/attendance': () => import('../../people/attendance/AttendanceView'),
-  '/admin/medical/staff-checkin': 'Staff Check-In',
+  '/admin/medical/staff-checkin': () => import('../../people/attendance/StaffCheckInView'),
   '/admin/fingerprint-devices': () => import('../../people/attendance/FingerprintDevicesView'),
   '/admin/leave': () => import('../../people/leave/LeaveView'),
   '/admin/claims': () => import('../../people/hr-records/ClaimsView'),
