@@ -58,6 +58,7 @@ import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
+import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, wholesaleOrdersReducer } from '../../industries/wholesale/store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -129,6 +130,10 @@ const BuiltStores = {
     payslipTemplate: payslipTemplateReducer,
     salaryAdvances: salaryAdvancesReducer,
     fines: finesReducer,
+    marketplace: marketplaceReducer,
+    wholesaleOrders: wholesaleOrdersReducer,
+    vendorIncomingOrders: vendorIncomingOrdersReducer,
+    rider: riderReducer,
   },
   superAdmin: {
     activity: activityReducer,

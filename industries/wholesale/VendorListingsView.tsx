@@ -11,7 +11,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Dialog, Field, fieldClass, iconButton, ListPage, outlineButton, primaryButton, StatusBadge } from '../../core/widgets/ListPage';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { addCategory, deleteListing, fetchCategories, fetchListings, fetchProfile, saveListing, type MarketplaceListing, type PriceTier } from './api';
+import { addCategory, deleteListing, fetchCategories, fetchOwnListings, fetchProfile, saveListing, type MarketplaceListing, type PriceTier } from './api';
 import { complianceFields } from './pricing';
 import { ImagePicker } from './ui';
 
@@ -251,7 +251,7 @@ export default function VendorListingsView() {
   const [busy, setBusy] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
   const reload = useCallback(async () => {
-    const [profile, listings] = await Promise.all([fetchProfile(), fetchListings()]);
+    const [profile, listings] = await Promise.all([fetchProfile(), fetchOwnListings()]);
     setApproved(profile?.status === 'active');
     if (listings) setItems(listings);
   }, []);

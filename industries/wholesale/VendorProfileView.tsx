@@ -30,7 +30,7 @@ function UploadButton({ onStored }: { onStored: (key: string) => void }) {
         onChange={(e) => {
           const file = e.target.files?.[0];
           if (!file) return;
-          void uploadFile(file).then((stored) => {
+          void uploadFile(file, { private: true }).then((stored) => {
             if (stored) {
               onStored(stored.key || stored.url);
               toast.success('Document uploaded');
