@@ -56,6 +56,9 @@ import { adminAttendanceReducer } from '../../people/attendance/admin-store';
 import { leaveReducer } from '../../people/leave/leave-store';
 import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer, salaryAdvancesReducer } from '../../people/payroll/payroll-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
+import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
+import { adminReportsReducer } from '../../finance/reports/reports-store';
+import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, wholesaleOrdersReducer } from '../../industries/wholesale/store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -105,6 +108,10 @@ const BuiltStores = {
     pos: posReducer,
     orders: ordersReducer,
     supplierBills: supplierBillsReducer,
+    expenseCategories: expenseCategoriesReducer,
+    budgets: budgetsReducer,
+    expenses: expensesReducer,
+    reports: adminReportsReducer,
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,
     newTicket: newTicketReducer,
@@ -123,6 +130,10 @@ const BuiltStores = {
     payslipTemplate: payslipTemplateReducer,
     salaryAdvances: salaryAdvancesReducer,
     fines: finesReducer,
+    marketplace: marketplaceReducer,
+    wholesaleOrders: wholesaleOrdersReducer,
+    vendorIncomingOrders: vendorIncomingOrdersReducer,
+    rider: riderReducer,
   },
   superAdmin: {
     activity: activityReducer,

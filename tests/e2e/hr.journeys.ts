@@ -11,9 +11,9 @@ import { fillSignIn } from './support/views';
 
 const run = Date.now().toString(36);
 
+/** Signs the page out (its stored session cleared in place, so no redirect races the sign-in page) and in as `role`. */
 async function as(page: Page, role: DemoRole): Promise<void> {
-  await page.goto('/login');
-  await page.evaluate(() => localStorage.clear());
+  if (page.url().startsWith('http')) await page.evaluate(() => localStorage.clear());
   await fillSignIn(page, demoEmail('hrms', role), demoPassword());
   await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
 }

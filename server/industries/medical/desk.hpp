@@ -52,7 +52,8 @@ void audit(data::Session& s, const AuthContext& ctx, std::string_view action, st
            std::int64_t id, const std::string& description);
 
 // Wire shapes.
-Json patient_json(data::Session& s, const data::Row& row);  // with its documents and images
+Json patient_fields(const data::Row& row);  // without its files
+Json patient_json(data::Session& s, std::int64_t business, const data::Row& row);  // with its documents and images
 Json prescription_json(const data::Row& row);               // row of kPrescriptionSelect
 extern const std::string kPrescriptionSelect;  // ends in "WHERE r.business_id = ?"
 Json appointment_json(const data::Row& row);   // row of kAppointmentSelect

@@ -3,7 +3,9 @@
 // A file is an upload of the same business linked to the patient; once
 // linked it is no longer served at its public address, only through
 // GET /admin/medical/files/<key> to signed-in users of that business.
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
@@ -106,17 +108,8 @@ Body read_body(data::Session& s, const Json& body, std::int64_t business, bool c
 
 }  // namespace
 
-Json patient_json(data::Session& s, const data::Row& row) {
-    const std::int64_t id = row.get<std::int64_t>("id");
-    Json documents = Json::array(), images = Json::array();
-    for (const auto& f : s.query("SELECT kind, storage_key, name FROM medical_patient_files WHERE patient_id = ? "
-                                 "ORDER BY kind, position, id",
-                                 {id})) {
-        Json entry{{"url", std::string(kFilesPath) + f.get<std::string>("storage_key")},
-                   {"name", f.get_opt<std::string>("name").value_or("")}};
-        (f.get<std::string>("kind") == "document" ? documents : images).push_back(std::move(entry));
-    }
-    return {{"id", std::to_string(id)},
+Json patient_fields(const data::Row& row) {
+    return {{"id", std::to_string(row.get<std::int64_t>("id"))},
             {"name", row.get<std::string>("name")},
             {"dateOfBirth", text_json(row, "date_of_birth")},
             {"gender", text_json(row, "gender")},
@@ -125,9 +118,46 @@ Json patient_json(data::Session& s, const data::Row& row) {
             {"email", row.get_opt<std::string>("email").value_or("")},
             {"medicalHistory", row.get_opt<std::string>("medical_history").value_or("")},
             {"allergies", row.get_opt<std::string>("allergies").value_or("")},
-            {"documents", std::move(documents)},
-            {"images", std::move(images)},
             {"createdAt", row.get<std::string>("created_at")}};
+}
+
+namespace {
+
+// Gives every patient of `patients` (patient_fields objects of `business`)
+// its documents and images, a few hundred patients a query.
+void attach_files(data::Session& s, std::int64_t business, Json& patients) {
+    std::map<std::string, Json*> by_id;
+    for (auto& p : patients) {
+        p["documents"] = Json::array();
+        p["images"] = Json::array();
+        by_id[p["id"].get<std::string>()] = &p;
+    }
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t from = 0; from < patients.size(); from += kChunk) {
+        std::string marks;
+        std::vector<data::Value> params{business};
+        for (std::size_t i = from; i < std::min(patients.size(), from + kChunk); ++i) {
+            marks += marks.empty() ? "?" : ", ?";
+            params.emplace_back(std::stoll(patients[i]["id"].get<std::string>()));
+        }
+        for (const auto& f : s.query("SELECT patient_id, kind, storage_key, name FROM medical_patient_files "
+                                     "WHERE business_id = ? AND patient_id IN (" + marks + ") "
+                                     "ORDER BY patient_id, kind, position, id",
+                                     params)) {
+            Json& p = *by_id.at(std::to_string(f.get<std::int64_t>("patient_id")));
+            p[f.get<std::string>("kind") == "document" ? "documents" : "images"].push_back(
+                {{"url", std::string(kFilesPath) + f.get<std::string>("storage_key")},
+                 {"name", f.get_opt<std::string>("name").value_or("")}});
+        }
+    }
+}
+
+}  // namespace
+
+Json patient_json(data::Session& s, std::int64_t business, const data::Row& row) {
+    Json one = Json::array({patient_fields(row)});
+    attach_files(s, business, one);
+    return one[0];
 }
 
 Response list_patients(Request& request, Services& services) {
@@ -150,7 +180,8 @@ Response list_patients(Request& request, Services& services) {
         page.emplace_back(paging.offset());
         Json rows = Json::array();
         for (const auto& row : s.query(std::string(kSelect) + where + " ORDER BY id DESC LIMIT ? OFFSET ?", page))
-            rows.push_back(patient_json(s, row));
+            rows.push_back(patient_fields(row));
+        attach_files(s, business, rows);
         return Response::json(app::paged_a(std::move(rows), total));
     });
 }
@@ -161,7 +192,7 @@ Response get_patient(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         const auto row = find(s, business, id);
         if (!row) throw NotFound(kNotFound);
-        return app::ok(patient_json(s, *row));
+        return app::ok(patient_json(s, business, *row));
     });
 }
 
@@ -175,7 +206,7 @@ Response create_patient(Request& request, Services& services) {
         if (b.documents) store_files(s, business, id, "document", *b.documents);
         if (b.images) store_files(s, business, id, "image", *b.images);
         audit(s, ctx, "create", "medical_patient", id, "Patient record created");
-        return patient_json(s, *find(s, business, id));
+        return patient_json(s, business, *find(s, business, id));
     });
     return app::ok(patient, "Patient added", 201);
 }
@@ -192,7 +223,7 @@ Response update_patient(Request& request, Services& services) {
         if (b.documents) store_files(s, business, id, "document", *b.documents);
         if (b.images) store_files(s, business, id, "image", *b.images);
         audit(s, ctx, "update", "medical_patient", id, "Patient record updated");
-        return patient_json(s, *find(s, business, id));
+        return patient_json(s, business, *find(s, business, id));
     });
     return app::ok(patient, "Patient updated");
 }
