@@ -34,11 +34,6 @@ namespace {
 constexpr const char* kTraining = "Payroll can't be run for employees in Training & Nesting status.";
 constexpr const char* kSlipNotFound = "Payslip not found";
 
-bool holds(const AuthContext& ctx, std::string_view code) {
-    if (ctx.permission_codes.empty()) return ctx.role == "admin" || ctx.role == "super-admin" || ctx.role == "support-staff";
-    return std::find(ctx.permission_codes.begin(), ctx.permission_codes.end(), code) != ctx.permission_codes.end();
-}
-
 Period read_period(const Json& body) {
     Period p;
     p.type = app::optional_choice(body, "periodType", {"monthly", "weekly", "daily", "custom"}).value_or("monthly");
@@ -335,7 +330,7 @@ Response run(Request& request, Services& services) {
     const Period period = read_period(body);
     const auto user = app::optional_id(body, "employeeId");
     const auto transport = read_transport(body);
-    if (transport && !holds(ctx, "manage_transport"))
+    if (transport && !attendance::holds_code(ctx, "manage_transport"))
         throw Forbidden("Setting a transportation deduction needs the Company Transport permission");
     if (user) {
         const Json slip = services.db.transaction([&](data::Session& s) {
@@ -515,7 +510,7 @@ Response update_slip(Request& request, Services& services) {
     if (body.contains("notes")) notes = app::clearable_text(body, "notes", 1000);
     std::optional<std::int64_t> transport;
     if (body.contains("transportDeduction")) {
-        if (!holds(ctx, "manage_transport"))
+        if (!attendance::holds_code(ctx, "manage_transport"))
             throw Forbidden("Setting a transportation deduction needs the Company Transport permission");
         transport = read_transport(body).value_or(0);
     }
