@@ -164,7 +164,7 @@ Response apply_to_job(Request& request, Services& services) {
             const auto job = find_job(s, ctx, id);
             if (!job) throw NotFound("Job not found");
             if (job->get<std::string>("status") != "open") throw Conflict("This job is no longer open");
-            if (auto deadline = job->get_opt<std::string>("deadline"); deadline && *deadline < today())
+            if (auto deadline = job->get_opt<std::string>("deadline"); deadline && *deadline < today(s, ctx.business_id))
                 throw Conflict("The application deadline has passed");
             const std::string now = data::now_timestamp();
             const std::int64_t app_id = s.insert(

@@ -125,13 +125,21 @@ TEST_F(Directory, DepartmentsAreRenamedAndDeletedWithTheirMembersKept) {
 
 TEST_F(Directory, DashboardFiguresAndTrend) {
     ASSERT_EQ(call("POST", "/admin/claims", tokens["Ava"], {{"title", "Taxi"}, {"amount", 5}}).status, 201);
+    // Two clock-ins today: whichever of present or late the policy makes them, the day counts both.
+    const std::string today = call("GET", "/admin/hrms/attendance-trend", owner).json()["data"][13]["date"];
+    ASSERT_EQ(call("POST", "/admin/attendance/clock-in", tokens["Ava"], {{"clientDate", today}}).status, 200);
+    ASSERT_EQ(call("POST", "/admin/attendance/clock-in", tokens["Ben"], {{"clientDate", today}}).status, 200);
     const Json stats = call("GET", "/admin/hrms/dashboard", owner).json()["data"];
     EXPECT_EQ(stats["pendingClaims"], 1);
+    EXPECT_EQ(stats["todayAttendance"], 2);
+    EXPECT_EQ(stats["pendingLeaves"], 0);
     EXPECT_EQ(stats["salaryDataIncluded"], true);
     EXPECT_EQ(stats["totalStaff"], 5);
     const Json trend = call("GET", "/admin/hrms/attendance-trend", owner).json()["data"];
     ASSERT_EQ(trend.size(), 14u);
     EXPECT_LT(trend[0]["date"].get<std::string>(), trend[13]["date"].get<std::string>());
+    EXPECT_EQ(trend[13]["present"].get<int>() + trend[13]["late"].get<int>() + trend[13]["halfDay"].get<int>(), 2);
+    EXPECT_EQ(trend[12]["present"].get<int>() + trend[12]["late"].get<int>(), 0);
     const std::string plain = token_for(db(), create_user(db(), place.business_id, "staff", "[]", "Pat Plain"));
     EXPECT_EQ(call("GET", "/admin/hrms/dashboard", plain).status, 403);
     EXPECT_EQ(call("GET", "/admin/attendance/upcoming-events", plain).status, 200);
