@@ -33,7 +33,11 @@ Policy load_policy(data::Session& s, std::int64_t business) {
 }
 
 bool holds_code(const AuthContext& ctx, std::string_view code) {
-    if (ctx.permission_codes.empty()) return ctx.role == "admin" || ctx.role == "super-admin" || ctx.role == "support-staff";
+    if (ctx.permission_codes.empty()) {
+        std::string role = ctx.role;
+        std::replace(role.begin(), role.end(), '_', '-');
+        return role == "admin" || role == "super-admin" || role == "support-staff";
+    }
     return std::find(ctx.permission_codes.begin(), ctx.permission_codes.end(), code) != ctx.permission_codes.end();
 }
 
