@@ -2,7 +2,6 @@
 // restores the session and the active branch from local storage.
 import { describe, expect, it } from 'vitest';
 import { createAppStore, isBuiltStore, placeholderState } from './app-store';
-import { listState } from './list-store';
 import { resetStores } from './reset';
 import { setBranches } from '../branch/branch-store';
 import { fetchSuppliers } from '../../catalog/reference/suppliers-store';
@@ -36,7 +35,8 @@ describe('AppStore', () => {
     ['admin.myBusinesses', { main: null, branches: [], loading: true }],
     ['admin.wholesaleOrders', { error: '' }],
     ['profile', { data: null, loading: true, pwSaving: false }],
-    ['admin.expenses', listState()],
+    ['admin.expenses', { items: [], loading: true, actionLoading: false, error: null }],
+    ['admin.budgets', { items: [], summary: null, loading: true, summaryLoading: false, aggregate: { totalBudgetUSD: 0, totalSpentAllUSD: 0, totalRemainingUSD: 0 } }],
   ])('%s starts as stated', (path, expected) => {
     const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;
     const [head, tail] = path.split('.');
