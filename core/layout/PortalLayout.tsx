@@ -191,7 +191,8 @@ function LayoutFrame() {
             onClose={() => setSidebarOpen(false)}
             supportUnread={supportBadge ? supportUnread : null}
           />
-          <main className="min-w-0 flex-1">
+          {/* Room below the view, so the owner's chat button never hides its last controls. */}
+          <main className={`min-w-0 flex-1 ${user?.role === 'admin' ? 'pb-16' : ''}`}>
             <PortalViewBoundary key={viewKey}>
               <Outlet />
             </PortalViewBoundary>
