@@ -39,6 +39,7 @@
 #include "core/dashboards/dashboards.hpp"
 #include "industries/restaurant/restaurant.hpp"
 #include "finance/expenses/expenses.hpp"
+#include "finance/reports/reports.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
@@ -102,6 +103,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::wholesale::routes());
     add(talvora::industries::real_estate::routes());
     add(talvora::finance::expenses::routes());
+    add(talvora::finance::reports::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }

@@ -121,7 +121,8 @@ Figures run_wrk(const std::string& wrk, const std::string& url, const std::strin
     if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
     if (!load.script.empty()) command += " -s '" + load.script + "'";
     command += " '" + url + "' 2>&1";
-    std::istringstream out(run_command(command));
+    const std::string text = run_command(command);
+    std::istringstream out(text);
     Figures f;
     for (std::string line; std::getline(out, line);) {
         std::istringstream words(line);
@@ -133,6 +134,8 @@ Figures run_wrk(const std::string& wrk, const std::string& url, const std::strin
         else if (first == "Non-2xx") f.errors += std::stol(line.substr(line.rfind(' ') + 1));
         else if (first == "Socket" && line.find("errors") != std::string::npos) f.errors += 1;
     }
+    // A run with no answer at all has no figures to show: say why.
+    if (f.rps == 0 && f.p50_ms == 0) throw std::runtime_error("no answers from " + url + ":\n" + text);
     return f;
 }
 

@@ -36,7 +36,7 @@ describe('AppStore', () => {
     ['admin.myBusinesses', { main: null, branches: [], loading: true }],
     ['admin.wholesaleOrders', { error: '' }],
     ['profile', { data: null, loading: true, pwSaving: false }],
-    ['admin.announcements', listState()],
+    ['admin.emailAccounts', listState()],
   ])('%s starts as stated', (path, expected) => {
     const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;
     const [head, tail] = path.split('.');
@@ -45,8 +45,8 @@ describe('AppStore', () => {
 
   it('keeps stores independent: a placeholder state is never shared', () => {
     const state = createAppStore().getState();
-    expect(state.admin.announcements).not.toBe(state.admin.reviews);
-    expect(state.admin.announcements.items).not.toBe(state.admin.reviews.items);
+    expect(state.admin.emailAccounts).not.toBe(state.admin.emailTemplates);
+    expect(state.admin.emailAccounts.items).not.toBe(state.admin.emailTemplates.items);
   });
 
   it.each([

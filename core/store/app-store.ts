@@ -38,8 +38,27 @@ import { realEstateReducers } from '../../industries/real-estate/store';
 import { supportChatUiReducer } from '../../platform/support/support-chat-ui-store';
 import { attendancePolicyReducer } from '../../people/attendance/policy-store';
 import { leaveQuotasReducer } from '../../people/leave/quotas-store';
+import { claimCategoriesReducer, claimsReducer } from '../../people/hr-records/claims-store';
+import { adminTasksReducer, announcementsReducer, myReviewsReducer, myTasksReducer, reviewsReducer } from '../../people/hr-records/records-store';
+import {
+  companyDocumentsReducer,
+  departmentsReducer,
+  documentCategoriesReducer,
+  hrDocumentsReducer,
+  hrmsDashboardReducer,
+  internalJobsReducer,
+  jobBoardReducer,
+  myTrainingsReducer,
+  orgChartReducer,
+  trainingsReducer,
+} from '../../people/directory/directory-store';
 import { adminAttendanceReducer } from '../../people/attendance/admin-store';
+import { leaveReducer } from '../../people/leave/leave-store';
+import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer, salaryAdvancesReducer } from '../../people/payroll/payroll-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
+import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
+import { adminReportsReducer } from '../../finance/reports/reports-store';
+import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, wholesaleOrdersReducer } from '../../industries/wholesale/store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -57,6 +76,18 @@ const BuiltStores = {
     notifications: notificationsReducer,
   },
   admin: {
+    departments: departmentsReducer,
+    orgChart: orgChartReducer,
+    hrDocuments: hrDocumentsReducer,
+    documentCategories: documentCategoriesReducer,
+    internalJobs: internalJobsReducer,
+    adminTrainings: trainingsReducer,
+    hrmsDashboard: hrmsDashboardReducer,
+    claims: claimsReducer,
+    claimCategories: claimCategoriesReducer,
+    announcements: announcementsReducer,
+    adminTasks: adminTasksReducer,
+    reviews: reviewsReducer,
     myBusinesses: myBusinessesReducer,
     settings: settingsReducer,
     staff: staffReducer,
@@ -77,6 +108,10 @@ const BuiltStores = {
     pos: posReducer,
     orders: ordersReducer,
     supplierBills: supplierBillsReducer,
+    expenseCategories: expenseCategoriesReducer,
+    budgets: budgetsReducer,
+    expenses: expensesReducer,
+    reports: adminReportsReducer,
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,
     newTicket: newTicketReducer,
@@ -90,13 +125,28 @@ const BuiltStores = {
     attendancePolicy: attendancePolicyReducer,
     leaveQuotas: leaveQuotasReducer,
     attendance: adminAttendanceReducer,
+    leave: leaveReducer,
+    payroll: payrollReducer,
+    payslipTemplate: payslipTemplateReducer,
+    salaryAdvances: salaryAdvancesReducer,
+    fines: finesReducer,
+    marketplace: marketplaceReducer,
+    wholesaleOrders: wholesaleOrdersReducer,
+    vendorIncomingOrders: vendorIncomingOrdersReducer,
+    rider: riderReducer,
   },
   superAdmin: {
     activity: activityReducer,
   },
   employee: {
+    documents: companyDocumentsReducer,
+    jobBoard: jobBoardReducer,
+    trainings: myTrainingsReducer,
+    tasks: myTasksReducer,
+    reviews: myReviewsReducer,
     staffDashboard: staffDashboardReducer,
     attendance: employeeAttendanceReducer,
+    payslips: myPayslipsReducer,
   },
 } satisfies {
   top: Partial<Record<keyof typeof TopLevelStores, AnyReducer>>;

@@ -10,3 +10,4 @@ export * from './exportElementAsPdf';
 export * from './PeriodFilter';
 export * from './Modal';
 export * from './badge-tones';
+export * from './CompactMoney';

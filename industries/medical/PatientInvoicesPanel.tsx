@@ -2,7 +2,7 @@
 // installments, payments and prints; MedicalInvoiceDialog writes an invoice
 // and its installment plan. The service keeps the stored figures.
 
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Loader2, Pencil, Plus, Printer, Trash2, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
@@ -61,7 +61,9 @@ export function MedicalInvoiceDialog({
   const [saving, setSaving] = useState(false);
   const totals = invoiceTotals(lines.map((l) => num(l.amount)), taxOn, num(rate));
 
-  const spread = (n: number) => setRows((old) => installmentSplit(totals.total, n).map((a, i) => ({ amount: a.toFixed(2), dueDate: old[i]?.dueDate ?? '' })));
+  // Due dates typed for a row survive a count that drops below it for a moment.
+  const dates = useRef<string[]>(rows.map((r) => r.dueDate));
+  const spread = (n: number) => setRows(installmentSplit(totals.total, n).map((a, i) => ({ amount: a.toFixed(2), dueDate: dates.current[i] ?? '' })));
   const togglePlan = (next: boolean) => {
     setPlan(next);
     if (next && rows.length === 0) spread(clampCount(count));
@@ -181,7 +183,11 @@ export function MedicalInvoiceDialog({
               <div key={i} className="flex items-center gap-2">
                 <span className="w-8">#{i + 1}</span>
                 <input aria-label={`Installment ${i + 1} amount`} type="number" className={fieldClass} value={r.amount} onChange={(e) => setRows(rows.map((x, k) => (k === i ? { ...x, amount: e.target.value } : x)))} />
-                <input aria-label={`Installment ${i + 1} due date`} type="date" className={fieldClass} value={r.dueDate} onChange={(e) => setRows(rows.map((x, k) => (k === i ? { ...x, dueDate: e.target.value } : x)))} />
+                <input aria-label={`Installment ${i + 1} due date`} type="date" className={fieldClass} value={r.dueDate} onChange={(e) => {
+                    dates.current[i] = e.target.value;
+                    setRows(rows.map((x, k) => (k === i ? { ...x, dueDate: e.target.value } : x)));
+                  }}
+                />
               </div>
             ))}
             <p className="text-xs text-gray-500">Invoice will be marked "Partially Paid" once installments are saved.</p>

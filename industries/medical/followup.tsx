@@ -3,7 +3,7 @@
 // (/admin/medical/insurance).
 
 import { useEffect, useState } from 'react';
-import { Check, Loader2, Pencil, Plus, Trash2, X } from 'lucide-react';
+import { Check, Loader2, Plus, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { fieldClass, labelClass, Modal, ModalButtons, primaryButton } from '../../core/widgets/Modal';
 import { SearchInput } from '../../core/widgets/SearchInput';
@@ -21,7 +21,7 @@ import {
   saveVisit,
 } from './api';
 import { longDate, shortDate, todayText } from './clinic';
-import { cardClass, Chip, PageHeader } from './ui';
+import { cardClass, Chip, EditDeleteButtons, PageHeader } from './ui';
 import type { Doctor, InsurancePolicy, MedicalReminder, Patient, PatientVisit } from './types';
 
 function usePatients(): Patient[] {
@@ -139,12 +139,6 @@ export function RemindersView() {
     setList((l) => (l ?? []).map((x) => (x.id === r.id ? { ...x, status } : x)));
     toast.success(`Marked as ${status}`);
   };
-  const remove = async (r: MedicalReminder) => {
-    if (!window.confirm('Delete this reminder?')) return;
-    await deleteReminder(r.id);
-    toast.success('Deleted');
-    setList((l) => (l ?? []).filter((x) => x.id !== r.id));
-  };
   const when = (text: string) => {
     const d = new Date(text);
     return Number.isNaN(d.getTime()) ? text : d.toLocaleString('en-US', { dateStyle: 'medium', timeStyle: 'short' });
@@ -201,12 +195,13 @@ export function RemindersView() {
                     </button>
                   </>
                 )}
-                <button type="button" aria-label="Edit reminder" onClick={() => setEditing(r)}>
-                  <Pencil className="h-4 w-4" />
-                </button>
-                <button type="button" aria-label="Delete reminder" className="text-red-600" onClick={() => void remove(r)}>
-                  <Trash2 className="h-4 w-4" />
-                </button>
+                <EditDeleteButtons
+                  what="reminder"
+                  confirmText="Delete this reminder?"
+                  onEdit={() => setEditing(r)}
+                  remove={() => deleteReminder(r.id)}
+                  onRemoved={() => setList((l) => (l ?? []).filter((x) => x.id !== r.id))}
+                />
               </div>
             </div>
           </div>
@@ -392,25 +387,13 @@ export function PatientTrackingView() {
                             <div className="text-xs text-gray-500">{v.doctor?.name ?? 'No doctor assigned'}</div>
                           </span>
                         </button>
-                        <div className="flex gap-2">
-                          <button type="button" aria-label="Edit visit" onClick={() => setEditing(v)}>
-                            <Pencil className="h-4 w-4" />
-                          </button>
-                          <button
-                            type="button"
-                            aria-label="Delete visit"
-                            className="text-red-600"
-                            onClick={() => {
-                              if (!window.confirm('Delete this visit record?')) return;
-                              void deleteVisit(v.id).then(() => {
-                                toast.success('Deleted');
-                                setVisits((l) => (l ?? []).filter((x) => x.id !== v.id));
-                              });
-                            }}
-                          >
-                            <Trash2 className="h-4 w-4" />
-                          </button>
-                        </div>
+                        <EditDeleteButtons
+                          what="visit"
+                          confirmText="Delete this visit record?"
+                          onEdit={() => setEditing(v)}
+                          remove={() => deleteVisit(v.id)}
+                          onRemoved={() => setVisits((l) => (l ?? []).filter((x) => x.id !== v.id))}
+                        />
                       </div>
                       {openId === v.id && (
                         <div className="mt-2 space-y-1 text-sm">
@@ -632,25 +615,13 @@ export function InsuranceView() {
                     <Chip tone={p.isActive ? 'bg-green-100 text-green-700' : 'bg-gray-100 text-gray-600'}>{p.isActive ? 'Active' : 'Inactive'}</Chip>
                     {gone && <Chip tone="bg-red-100 text-red-700">Expired</Chip>}
                   </div>
-                  <div className="flex gap-2">
-                    <button type="button" aria-label="Edit insurance" onClick={() => setEditing(p)}>
-                      <Pencil className="h-4 w-4" />
-                    </button>
-                    <button
-                      type="button"
-                      aria-label="Delete insurance"
-                      className="text-red-600"
-                      onClick={() => {
-                        if (!window.confirm('Delete this insurance record?')) return;
-                        void deleteInsurance(p.id).then(() => {
-                          toast.success('Deleted');
-                          setList((l) => (l ?? []).filter((x) => x.id !== p.id));
-                        });
-                      }}
-                    >
-                      <Trash2 className="h-4 w-4" />
-                    </button>
-                  </div>
+                  <EditDeleteButtons
+                    what="insurance"
+                    confirmText="Delete this insurance record?"
+                    onEdit={() => setEditing(p)}
+                    remove={() => deleteInsurance(p.id)}
+                    onRemoved={() => setList((l) => (l ?? []).filter((x) => x.id !== p.id))}
+                  />
                 </div>
                 <dl className="mt-2 grid grid-cols-2 gap-1 text-sm">
                   <dt>Patient</dt>

@@ -2,6 +2,8 @@
 // the print context (business profile and document template).
 
 import { useEffect, type ReactNode } from 'react';
+import { Pencil, Trash2 } from 'lucide-react';
+import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { isRecord } from '../../core/storage/keys';
 import { fetchInvoiceTemplate, type InvoiceTemplateConfig } from '../../sales/documents';
@@ -52,3 +54,28 @@ export function usePrintContext(): ClinicPrintContext & { taxRate: number } {
 }
 
 export const cardClass = 'rounded-xl border border-gray-200 bg-white p-4 shadow-sm dark:border-gray-700 dark:bg-gray-900';
+
+/** Edit and delete buttons of a follow-up card: the deletion asks the device's confirmation, then toasts "Deleted". */
+export function EditDeleteButtons({ what, confirmText, onEdit, remove, onRemoved }: { what: string; confirmText: string; onEdit: () => void; remove: () => Promise<unknown>; onRemoved: () => void }) {
+  return (
+    <div className="flex gap-2">
+      <button type="button" aria-label={`Edit ${what}`} onClick={onEdit}>
+        <Pencil className="h-4 w-4" />
+      </button>
+      <button
+        type="button"
+        aria-label={`Delete ${what}`}
+        className="text-red-600"
+        onClick={() => {
+          if (!window.confirm(confirmText)) return;
+          void remove().then(() => {
+            toast.success('Deleted');
+            onRemoved();
+          });
+        }}
+      >
+        <Trash2 className="h-4 w-4" />
+      </button>
+    </div>
+  );
+}

@@ -29,7 +29,6 @@ export const RENT_FOOTER = 'Thank you for your prompt payment.';
 export const defaultRentTemplate = (): CardTemplateConfig => defaultCardTemplate(RENT_FOOTER);
 
 type Query = Record<string, QueryValue>;
-const base = '/admin/real-estate';
 /** The query with its empty values left out. */
 const only = (q: Query): Query => Object.fromEntries(Object.entries(q).filter(([, v]) => v !== undefined && v !== null && v !== ''));
 const json = <T,>(body: T) => body;
@@ -37,7 +36,7 @@ const json = <T,>(body: T) => body;
 function listOps<T>(area: string, path: string, failure: string) {
   return createOperation<ReturnType<ReturnType<typeof asPage<T>>>, Query>({
     name: `admin/${area}/fetch`,
-    path: (q) => withQuery(`${base}/${path}`, only(q)),
+    path: (q) => withQuery(path, only(q)),
     failure,
     result: asPage<T>(),
   });
@@ -49,28 +48,28 @@ function change<Arg>(name: string, method: string, path: (arg: Arg) => string, f
 
 // ---- properties and options ----
 
-export const fetchProperties = listOps<RealEstateProperty>('realEstateProperties', 'properties', 'Failed to load properties');
+export const fetchProperties = listOps<RealEstateProperty>('realEstateProperties', '/admin/real-estate/properties', 'Failed to load properties');
 export const fetchPropertyDetail = createOperation<RealEstateProperty, string>({
   name: 'admin/realEstateProperties/fetchDetail',
-  path: (id) => `${base}/properties/${encodeURIComponent(id)}`,
+  path: (id) => `/admin/real-estate/properties/${encodeURIComponent(id)}`,
   failure: 'Failed to load property',
   result: asRecord<RealEstateProperty>(),
 });
-export const createProperty = change<Record<string, unknown>>('admin/realEstateProperties/create', 'POST', () => `${base}/properties`, 'Failed to create property', json);
-export const updateProperty = change<{ id: string; body: Record<string, unknown> }>('admin/realEstateProperties/update', 'PATCH', ({ id }) => `${base}/properties/${encodeURIComponent(id)}`, 'Failed to update property', ({ body }) => body);
-export const deleteProperty = change<string>('admin/realEstateProperties/delete', 'DELETE', (id) => `${base}/properties/${encodeURIComponent(id)}`, 'Failed to delete property');
-export const addUnit = change<{ id: string; body: Record<string, unknown> }>('admin/realEstateProperties/addUnit', 'POST', ({ id }) => `${base}/properties/${encodeURIComponent(id)}/units`, 'Failed to add unit', ({ body }) => body);
+export const createProperty = change<Record<string, unknown>>('admin/realEstateProperties/create', 'POST', () => `/admin/real-estate/properties`, 'Failed to create property', json);
+export const updateProperty = change<{ id: string; body: Record<string, unknown> }>('admin/realEstateProperties/update', 'PATCH', ({ id }) => `/admin/real-estate/properties/${encodeURIComponent(id)}`, 'Failed to update property', ({ body }) => body);
+export const deleteProperty = change<string>('admin/realEstateProperties/delete', 'DELETE', (id) => `/admin/real-estate/properties/${encodeURIComponent(id)}`, 'Failed to delete property');
+export const addUnit = change<{ id: string; body: Record<string, unknown> }>('admin/realEstateProperties/addUnit', 'POST', ({ id }) => `/admin/real-estate/properties/${encodeURIComponent(id)}/units`, 'Failed to add unit', ({ body }) => body);
 
 export const fetchOptions = createOperation<{ listType: OptionListType; items: PropertyOption[] }, OptionListType>({
   name: 'admin/realEstatePropertyOptions/fetch',
-  path: (listType) => withQuery(`${base}/property-options`, { listType }),
+  path: (listType) => withQuery(`/admin/real-estate/property-options`, { listType }),
   failure: 'Failed to load options',
   result: (body, listType) => ({ listType, items: asList<PropertyOption>()(body, undefined) }),
 });
 export const createOption = createOperation<PropertyOption, { listType: OptionListType; name: string }>({
   name: 'admin/realEstatePropertyOptions/create',
   method: 'POST',
-  path: `${base}/property-options`,
+  path: `/admin/real-estate/property-options`,
   body: json,
   failure: 'Failed to add option',
   bodyMessage: serviceText,
@@ -79,7 +78,7 @@ export const createOption = createOperation<PropertyOption, { listType: OptionLi
 export const updateOption = createOperation<PropertyOption, { id: string; name: string }>({
   name: 'admin/realEstatePropertyOptions/update',
   method: 'PATCH',
-  path: ({ id }) => `${base}/property-options/${encodeURIComponent(id)}`,
+  path: ({ id }) => `/admin/real-estate/property-options/${encodeURIComponent(id)}`,
   body: ({ name }) => ({ name }),
   failure: 'Failed to update option',
   bodyMessage: serviceText,
@@ -88,27 +87,27 @@ export const updateOption = createOperation<PropertyOption, { id: string; name: 
 export const deleteOption = createOperation<PropertyOption, PropertyOption>({
   name: 'admin/realEstatePropertyOptions/delete',
   method: 'DELETE',
-  path: (o) => `${base}/property-options/${encodeURIComponent(o.id)}`,
+  path: (o) => `/admin/real-estate/property-options/${encodeURIComponent(o.id)}`,
   failure: 'Failed to delete option',
   result: (_b, o) => o,
 });
 
 // ---- leases and rent ----
 
-export const fetchLeases = listOps<Lease>('realEstateLeases', 'leases', 'Failed to load leases');
-export const createLease = change<Record<string, unknown>>('admin/realEstateLeases/create', 'POST', () => `${base}/leases`, 'Failed to create lease', json);
-export const renewLease = change<{ id: string; endDate: string; rentAmount?: number }>('admin/realEstateLeases/renew', 'POST', ({ id }) => `${base}/leases/${encodeURIComponent(id)}/renew`, 'Failed to renew lease', ({ endDate, rentAmount }) => (rentAmount === undefined ? { endDate } : { endDate, rentAmount }));
-export const terminateLease = change<{ id: string; reason?: string }>('admin/realEstateLeases/terminate', 'POST', ({ id }) => `${base}/leases/${encodeURIComponent(id)}/terminate`, 'Failed to terminate lease', ({ reason }) => (reason ? { reason } : {}));
+export const fetchLeases = listOps<Lease>('realEstateLeases', '/admin/real-estate/leases', 'Failed to load leases');
+export const createLease = change<Record<string, unknown>>('admin/realEstateLeases/create', 'POST', () => `/admin/real-estate/leases`, 'Failed to create lease', json);
+export const renewLease = change<{ id: string; endDate: string; rentAmount?: number }>('admin/realEstateLeases/renew', 'POST', ({ id }) => `/admin/real-estate/leases/${encodeURIComponent(id)}/renew`, 'Failed to renew lease', ({ endDate, rentAmount }) => (rentAmount === undefined ? { endDate } : { endDate, rentAmount }));
+export const terminateLease = change<{ id: string; reason?: string }>('admin/realEstateLeases/terminate', 'POST', ({ id }) => `/admin/real-estate/leases/${encodeURIComponent(id)}/terminate`, 'Failed to terminate lease', ({ reason }) => (reason ? { reason } : {}));
 
-export const fetchRentInvoices = listOps<RentInvoice>('realEstateRentInvoices', 'rent-invoices', 'Failed to load rent invoices');
-export const markRentPaid = change<{ id: string; paidAmount?: number; paymentMethod?: string }>('admin/realEstateRentInvoices/markPaid', 'PATCH', ({ id }) => `${base}/rent-invoices/${encodeURIComponent(id)}/mark-paid`, 'Failed to mark invoice paid', ({ paidAmount, paymentMethod }) => ({
+export const fetchRentInvoices = listOps<RentInvoice>('realEstateRentInvoices', '/admin/real-estate/rent-invoices', 'Failed to load rent invoices');
+export const markRentPaid = change<{ id: string; paidAmount?: number; paymentMethod?: string }>('admin/realEstateRentInvoices/markPaid', 'PATCH', ({ id }) => `/admin/real-estate/rent-invoices/${encodeURIComponent(id)}/mark-paid`, 'Failed to mark invoice paid', ({ paidAmount, paymentMethod }) => ({
   ...(paidAmount === undefined ? {} : { paidAmount }),
   ...(paymentMethod ? { paymentMethod } : {}),
 }));
 export const generateRentNow = createOperation<number, void>({
   name: 'admin/realEstateRentInvoices/generateNow',
   method: 'POST',
-  path: `${base}/rent-invoices/generate-now`,
+  path: `/admin/real-estate/rent-invoices/generate-now`,
   failure: 'Failed to generate invoices',
   result: (body) => {
     const data = isRecord(body) && isRecord(body.data) ? body.data : {};
@@ -119,14 +118,14 @@ export const generateRentNow = createOperation<number, void>({
 const configOf = (body: unknown) => (isRecord(body) && isRecord(body.data) ? body.data.config : undefined);
 export const fetchRentTemplate = createOperation<CardTemplateConfig, void>({
   name: 'realEstateRentInvoiceTemplate/fetch',
-  path: `${base}/rent-invoice-template`,
+  path: `/admin/real-estate/rent-invoice-template`,
   failure: 'Failed to load template',
   result: (body) => overlayCardTemplate(defaultRentTemplate(), configOf(body)),
 });
 export const saveRentTemplate = createOperation<CardTemplateConfig, CardTemplateConfig>({
   name: 'realEstateRentInvoiceTemplate/save',
   method: 'PUT',
-  path: `${base}/rent-invoice-template`,
+  path: `/admin/real-estate/rent-invoice-template`,
   body: json,
   failure: 'Failed to save template',
   result: (body, sent) => overlayCardTemplate(defaultRentTemplate(), isRecord(configOf(body)) ? configOf(body) : sent),
@@ -134,12 +133,12 @@ export const saveRentTemplate = createOperation<CardTemplateConfig, CardTemplate
 
 // ---- pipeline ----
 
-export const fetchLeads = listOps<Lead>('realEstateLeads', 'leads', 'Failed to load leads');
-export const createLead = change<Record<string, unknown>>('admin/realEstateLeads/create', 'POST', () => `${base}/leads`, 'Failed to create lead', json);
+export const fetchLeads = listOps<Lead>('realEstateLeads', '/admin/real-estate/leads', 'Failed to load leads');
+export const createLead = change<Record<string, unknown>>('admin/realEstateLeads/create', 'POST', () => `/admin/real-estate/leads`, 'Failed to create lead', json);
 export const updateLead = createOperation<Lead, { id: string; body: Record<string, unknown> }>({
   name: 'admin/realEstateLeads/update',
   method: 'PATCH',
-  path: ({ id }) => `${base}/leads/${encodeURIComponent(id)}`,
+  path: ({ id }) => `/admin/real-estate/leads/${encodeURIComponent(id)}`,
   body: ({ body }) => body,
   failure: 'Failed to update lead',
   bodyMessage: serviceText,
@@ -148,7 +147,7 @@ export const updateLead = createOperation<Lead, { id: string; body: Record<strin
 export const convertLead = createOperation<{ lead: Lead; customer: { name: string } }, string>({
   name: 'admin/realEstateLeads/convert',
   method: 'POST',
-  path: (id) => `${base}/leads/${encodeURIComponent(id)}/convert`,
+  path: (id) => `/admin/real-estate/leads/${encodeURIComponent(id)}/convert`,
   failure: 'Failed to convert lead',
   bodyMessage: serviceText,
   result: asRecord<{ lead: Lead; customer: { name: string } }>(),
@@ -156,7 +155,7 @@ export const convertLead = createOperation<{ lead: Lead; customer: { name: strin
 export const sendLeadEmail = createOperation<void, { id: string; body: Record<string, unknown> }>({
   name: 'admin/realEstateLeads/sendEmail',
   method: 'POST',
-  path: ({ id }) => `${base}/leads/${encodeURIComponent(id)}/send-email`,
+  path: ({ id }) => `/admin/real-estate/leads/${encodeURIComponent(id)}/send-email`,
   body: ({ body }) => body,
   failure: 'Failed to send email',
   bodyMessage: serviceText,
@@ -165,36 +164,36 @@ export const sendLeadEmail = createOperation<void, { id: string; body: Record<st
 
 export const fetchDealColumns = createOperation<DealColumn[], void>({
   name: 'admin/realEstateDeals/fetchColumns',
-  path: `${base}/deal-columns`,
+  path: `/admin/real-estate/deal-columns`,
   failure: 'Failed to load pipeline columns',
   result: asList<DealColumn>(),
 });
-export const createDealColumn = change<{ name: string }>('admin/realEstateDeals/createColumn', 'POST', () => `${base}/deal-columns`, 'Failed to add column', json);
+export const createDealColumn = change<{ name: string }>('admin/realEstateDeals/createColumn', 'POST', () => `/admin/real-estate/deal-columns`, 'Failed to add column', json);
 export const deleteDealColumn = createOperation<string, string>({
   name: 'admin/realEstateDeals/deleteColumn',
   method: 'DELETE',
-  path: (id) => `${base}/deal-columns/${encodeURIComponent(id)}`,
+  path: (id) => `/admin/real-estate/deal-columns/${encodeURIComponent(id)}`,
   failure: 'Failed to delete column (it may still have deals in it)',
   result: (_b, id) => id,
 });
 export const fetchDeals = createOperation<Deal[], Query | void>({
   name: 'admin/realEstateDeals/fetch',
-  path: (q) => withQuery(`${base}/deals`, only(q ?? {})),
+  path: (q) => withQuery(`/admin/real-estate/deals`, only(q ?? {})),
   failure: 'Failed to load deals',
   result: asList<Deal>(),
 });
-export const createDeal = change<Record<string, unknown>>('admin/realEstateDeals/create', 'POST', () => `${base}/deals`, 'Failed to create deal', json);
-export const moveDeal = change<{ id: string; columnId: string; order: number; lostReason?: string }>('admin/realEstateDeals/move', 'PATCH', ({ id }) => `${base}/deals/${encodeURIComponent(id)}/move`, 'Failed to move deal', ({ columnId, order, lostReason }) => ({ columnId, order, ...(lostReason ? { lostReason } : {}) }));
-export const leaseFromDeal = change<{ id: string; body: Record<string, unknown> }>('admin/realEstateDeals/createLease', 'POST', ({ id }) => `${base}/deals/${encodeURIComponent(id)}/create-lease`, 'Failed to create lease from deal', ({ body }) => body);
+export const createDeal = change<Record<string, unknown>>('admin/realEstateDeals/create', 'POST', () => `/admin/real-estate/deals`, 'Failed to create deal', json);
+export const moveDeal = change<{ id: string; columnId: string; order: number; lostReason?: string }>('admin/realEstateDeals/move', 'PATCH', ({ id }) => `/admin/real-estate/deals/${encodeURIComponent(id)}/move`, 'Failed to move deal', ({ columnId, order, lostReason }) => ({ columnId, order, ...(lostReason ? { lostReason } : {}) }));
+export const leaseFromDeal = change<{ id: string; body: Record<string, unknown> }>('admin/realEstateDeals/createLease', 'POST', ({ id }) => `/admin/real-estate/deals/${encodeURIComponent(id)}/create-lease`, 'Failed to create lease from deal', ({ body }) => body);
 
-export const fetchViewings = listOps<PropertyViewing>('realEstateViewings', 'viewings', 'Failed to load viewings');
-export const createViewing = change<Record<string, unknown>>('admin/realEstateViewings/create', 'POST', () => `${base}/viewings`, 'Failed to schedule viewing', json);
-export const completeViewing = change<{ id: string; status: 'Completed' | 'Cancelled'; feedback?: string }>('admin/realEstateViewings/complete', 'PATCH', ({ id }) => `${base}/viewings/${encodeURIComponent(id)}/complete`, 'Failed to update viewing', ({ status, feedback }) => ({ status, ...(feedback ? { feedback } : {}) }));
+export const fetchViewings = listOps<PropertyViewing>('realEstateViewings', '/admin/real-estate/viewings', 'Failed to load viewings');
+export const createViewing = change<Record<string, unknown>>('admin/realEstateViewings/create', 'POST', () => `/admin/real-estate/viewings`, 'Failed to schedule viewing', json);
+export const completeViewing = change<{ id: string; status: 'Completed' | 'Cancelled'; feedback?: string }>('admin/realEstateViewings/complete', 'PATCH', ({ id }) => `/admin/real-estate/viewings/${encodeURIComponent(id)}/complete`, 'Failed to update viewing', ({ status, feedback }) => ({ status, ...(feedback ? { feedback } : {}) }));
 
-export const fetchMaintenance = listOps<MaintenanceRequest>('realEstateMaintenance', 'maintenance-requests', 'Failed to load maintenance requests');
-export const createMaintenance = change<Record<string, unknown>>('admin/realEstateMaintenance/create', 'POST', () => `${base}/maintenance-requests`, 'Failed to create maintenance request', json);
-export const assignMaintenance = change<{ id: string; assignedToId: string }>('admin/realEstateMaintenance/assign', 'PATCH', ({ id }) => `${base}/maintenance-requests/${encodeURIComponent(id)}/assign`, 'Failed to assign request', ({ assignedToId }) => ({ assignedToId }));
-export const resolveMaintenance = change<{ id: string; resolutionNotes?: string }>('admin/realEstateMaintenance/resolve', 'PATCH', ({ id }) => `${base}/maintenance-requests/${encodeURIComponent(id)}/resolve`, 'Failed to resolve request', ({ resolutionNotes }) => (resolutionNotes ? { resolutionNotes } : {}));
+export const fetchMaintenance = listOps<MaintenanceRequest>('realEstateMaintenance', '/admin/real-estate/maintenance-requests', 'Failed to load maintenance requests');
+export const createMaintenance = change<Record<string, unknown>>('admin/realEstateMaintenance/create', 'POST', () => `/admin/real-estate/maintenance-requests`, 'Failed to create maintenance request', json);
+export const assignMaintenance = change<{ id: string; assignedToId: string }>('admin/realEstateMaintenance/assign', 'PATCH', ({ id }) => `/admin/real-estate/maintenance-requests/${encodeURIComponent(id)}/assign`, 'Failed to assign request', ({ assignedToId }) => ({ assignedToId }));
+export const resolveMaintenance = change<{ id: string; resolutionNotes?: string }>('admin/realEstateMaintenance/resolve', 'PATCH', ({ id }) => `/admin/real-estate/maintenance-requests/${encodeURIComponent(id)}/resolve`, 'Failed to resolve request', ({ resolutionNotes }) => (resolutionNotes ? { resolutionNotes } : {}));
 
 // ---- stores ----
 

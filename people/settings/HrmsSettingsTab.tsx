@@ -8,6 +8,8 @@ import { useAppSelector } from '../../core/store/hooks';
 import { FingerprintDevicesCard } from '../attendance/FingerprintDevicesCard';
 import { AttendancePolicyCard } from '../attendance/AttendancePolicyCard';
 import { LeaveQuotasCard } from '../leave/LeaveQuotasCard';
+import { ClaimCategoriesCard } from '../hr-records/ClaimCategoriesView';
+import { DocumentCategoriesCard } from '../directory/DocumentCategoriesCard';
 
 export interface HrmsCardEntry {
   key: string;
@@ -19,7 +21,9 @@ export interface HrmsCardEntry {
 export const HrmsCards: readonly HrmsCardEntry[] = [
   { key: 'fingerprint-devices', shows: (codes) => permits(codes, 'device_attendance'), Card: FingerprintDevicesCard },
   { key: 'attendance-policy', shows: (codes) => permits(codes, 'manage_payroll'), Card: AttendancePolicyCard },
+  { key: 'claim-categories', shows: (codes) => permits(codes, 'manage_claims'), Card: ClaimCategoriesCard },
   { key: 'leave-quotas', shows: () => true, Card: LeaveQuotasCard },
+  { key: 'document-categories', shows: (codes) => permits(codes, 'manage_documents'), Card: DocumentCategoriesCard },
 ];
 
 export function HrmsSettingsTab() {

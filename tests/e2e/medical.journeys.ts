@@ -21,12 +21,18 @@ async function addDoctor(page: Page, name: string, email: string) {
   await expect(page.getByTestId('doctor-card').filter({ hasText: name })).toContainText('Mon, Tue, Wed, Thu, Fri, Sat, Sun | 09:00 – 18:00');
 }
 
-async function addPatient(page: Page, name: string) {
+const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
+
+async function addPatient(page: Page, name: string, xray = false) {
   await page.getByRole('button', { name: 'Add Patient' }).click();
   const dialog = page.getByRole('dialog', { name: 'Add New Patient' });
   await dialog.getByLabel('Full Name *').fill(name);
   await dialog.getByLabel('Age *').fill('35');
   await dialog.getByLabel('Gender *').selectOption('Female');
+  if (xray) {
+    await dialog.getByLabel('X-Rays / Medical Images').setInputFiles({ name: 'xray.png', mimeType: 'image/png', buffer: png });
+    await expect(dialog.getByRole('img', { name: 'xray.png' })).toBeVisible();
+  }
   await dialog.getByRole('button', { name: 'Add Patient' }).click();
   await expect(dialog).toBeHidden();
   await expect(page.getByRole('row', { name: new RegExp(name) })).toContainText('35 yrs');
@@ -67,7 +73,13 @@ test('a clinic books, prescribes through the doctor portal and bills in installm
   await expect(amara.getByRole('button', { name: 'Revoke Portal' })).toBeVisible();
 
   await page.goto('/admin/medical/patients');
-  await addPatient(page, 'Nadia Rahman');
+  await addPatient(page, 'Nadia Rahman', true);
+  // The scan is shown through the session, not from a public address.
+  await page.getByRole('row', { name: /Nadia Rahman/ }).getByRole('button', { name: '1 Images' }).click();
+  const preview = page.getByRole('dialog', { name: 'File preview' });
+  await expect(preview.getByRole('img', { name: 'xray.png' })).toHaveAttribute('src', /^blob:/);
+  await expect(preview).toContainText('1 / 1');
+  await preview.getByRole('button', { name: 'Close preview' }).click();
   await addPatient(page, 'Tomas Eriksen');
 
   await page.goto('/admin/medical/appointments');
@@ -139,4 +151,64 @@ test('a clinic books, prescribes through the doctor portal and bills in installm
   await expect(receipt.getByText('Medical Installment Receipt')).toBeVisible();
   await expect(receipt.getByText('33.33').first()).toBeVisible();
   await expect(receipt.getByText('Paid', { exact: true })).toBeVisible();
+});
+
+test('the clinic follows a patient up: a reminder, a visit with vitals and an insurance policy', async ({ page, request }) => {
+  const owner = newOwner('followup');
+  await registerVerifiedOwner(request, owner, 'Medical Clinic');
+  await fillSignIn(page, owner.email, owner.password);
+  await expect(page).toHaveURL(/\/admin\/medical\/dashboard$/);
+  await page.goto('/admin/medical/patients');
+  await addPatient(page, 'Leila Haddad');
+
+  await page.goto('/admin/medical/reminders');
+  await expect(page.getByText('No reminders found')).toBeVisible();
+  await page.getByRole('button', { name: 'New Reminder' }).click();
+  const reminder = page.getByRole('dialog', { name: 'New Reminder' });
+  await reminder.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByText('Title and reminder date are required')).toBeVisible();
+  await reminder.getByLabel('Title').fill('Call about lab results');
+  await reminder.getByLabel('Type').selectOption('follow-up');
+  await reminder.getByLabel('Reminder Date & Time').fill('2030-01-06T15:30');
+  await reminder.getByLabel('Patient').selectOption({ label: 'Leila Haddad' });
+  await reminder.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByText('Reminder created')).toBeVisible();
+  const card = page.getByTestId('reminder-card');
+  await expect(card).toContainText('Follow-Up');
+  await expect(card).toContainText('Patient: Leila Haddad');
+  await expect(card).toContainText('Jan 6, 2030, 3:30 PM');
+  await card.getByRole('button', { name: 'Mark sent' }).click();
+  await expect(page.getByText('Marked as sent')).toBeVisible();
+  await expect(card).toContainText('sent');
+
+  await page.goto('/admin/medical/patient-tracking');
+  await expect(page.getByText('Select a patient to view visit history')).toBeVisible();
+  await page.getByRole('button', { name: /Leila Haddad/ }).click();
+  await expect(page.getByText('No visits recorded yet')).toBeVisible();
+  await page.getByRole('button', { name: 'Add Visit' }).click();
+  const visit = page.getByRole('dialog', { name: 'Record Visit' });
+  await visit.getByLabel('Visit Date *').fill('2030-01-06');
+  await visit.getByLabel('Weight (kg)').fill('70.5');
+  await visit.getByLabel('Blood Pressure').fill('120/80');
+  await visit.getByLabel('Diagnosis').fill('Seasonal allergy');
+  await visit.getByRole('button', { name: 'Save Visit' }).click();
+  await expect(page.getByText('Visit recorded', { exact: true })).toBeVisible();
+  await expect(page.getByText('1 visit recorded')).toBeVisible();
+  await page.getByRole('button', { name: /January 6, 2030/ }).click();
+  await expect(page.getByText('70.5 kg')).toBeVisible();
+  await expect(page.getByText('120/80 mmHg')).toBeVisible();
+  await expect(page.getByText('Seasonal allergy')).toBeVisible();
+
+  await page.goto('/admin/medical/insurance');
+  await page.getByRole('button', { name: 'Add Insurance' }).click();
+  const policy = page.getByRole('dialog', { name: 'Add Insurance Record' });
+  await policy.getByLabel('Patient').selectOption({ label: 'Leila Haddad' });
+  await policy.getByLabel('Provider Name').fill('Acme Health');
+  await policy.getByLabel('Policy Number').fill('AC-1001');
+  await policy.getByLabel('Policy Holder Name').fill('Leila Haddad');
+  await policy.getByLabel('Expiration Date').fill('2020-01-01');
+  await policy.getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByText('Insurance record added')).toBeVisible();
+  await expect(page.getByText('Acme Health')).toBeVisible();
+  await expect(page.getByText('Expired', { exact: true })).toBeVisible();
 });

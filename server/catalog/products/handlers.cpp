@@ -96,23 +96,54 @@ constexpr std::string_view kTermProbe =
     "o.product_id = p.id)";
 
 // "FROM ... WHERE ..." of the products whose terms hold every word and that
-// pass `filters`, led by the term index of the longest word.
-Where words_driver(const Search& q, std::int64_t business_id, const Where& filters) {
+// pass `filters`, read newest first (`order`): led by the term index of the
+// longest word, or, when the list is narrowed to a category with fewer
+// products than that word matches, by the category's index with every word
+// probed.
+struct Driver {
+    Where w;
+    std::string order;
+};
+
+std::int64_t rows_up_to(data::Session& s, const std::string& from_where, const std::vector<data::Value>& params,
+                        std::int64_t bound) {
+    std::vector<data::Value> p = params;
+    p.emplace_back(bound);
+    return s.query_row("SELECT COUNT(*) FROM (SELECT 1 " + from_where + " LIMIT ?) counted", p)->get<std::int64_t>(0);
+}
+
+Driver words_driver(data::Session& s, const Search& q, const AuthContext& ctx, const Where& filters,
+                    const std::optional<std::string>& category) {
     std::size_t lead = 0;
     for (std::size_t i = 1; i < q.words.size(); ++i)
         if (q.words[i].size() > q.words[lead].size()) lead = i;
-    Where w;
-    w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND t.term = ? AND "
-            "p.id = t.product_id";
-    w.params = {business_id, q.words[lead]};
+    if (category) {
+        constexpr std::int64_t kProbe = 5000;
+        const std::int64_t in_category = rows_up_to(
+            s, "FROM products WHERE business_id = ? AND branch_id = ? AND lower(category) = lower(?)",
+            {ctx.business_id, ctx.branch_id, *category}, kProbe);
+        if (in_category < kProbe &&
+            in_category < rows_up_to(s, "FROM product_search_terms WHERE business_id = ? AND term = ?",
+                                     {ctx.business_id, q.words[lead]}, kProbe)) {
+            Driver d{filters, "p.id"};
+            for (const auto& word : q.words) d.w.add(kTermProbe, {word});
+            d.w.sql = "FROM products p " + d.w.sql;
+            return d;
+        }
+    }
+    Driver d;
+    d.order = "t.product_id";
+    d.w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND t.term = ? AND "
+              "p.id = t.product_id";
+    d.w.params = {ctx.business_id, q.words[lead]};
     for (std::size_t i = 0; i < q.words.size(); ++i) {
         if (i == lead) continue;
-        w.sql += " AND " + std::string(kTermProbe);
-        w.params.emplace_back(q.words[i]);
+        d.w.sql += " AND " + std::string(kTermProbe);
+        d.w.params.emplace_back(q.words[i]);
     }
-    w.sql += " AND " + filters.sql.substr(6);  // without its "WHERE "
-    w.params.insert(w.params.end(), filters.params.begin(), filters.params.end());
-    return w;
+    d.w.sql += " AND " + filters.sql.substr(6);  // without its "WHERE "
+    d.w.params.insert(d.w.params.end(), filters.params.begin(), filters.params.end());
+    return d;
 }
 
 // The products that only the whole text finds (an SKU or barcode with
@@ -309,16 +340,16 @@ Response list_products(Request& request, Services& services) {
         } else {
             const std::vector<std::int64_t> extra = whole_only(s, search, ctx.business_id, filters);
             std::vector<std::int64_t> matched;
-            std::optional<Where> driver;
+            std::optional<Driver> driver;
             if (!search.words.empty()) {
-                driver = words_driver(search, ctx.business_id, filters);
-                std::vector<data::Value> params = driver->params;
+                driver = words_driver(s, search, ctx, filters, filter_param(request, "category"));
+                std::vector<data::Value> params = driver->w.params;
                 // With whole-text matches beside them, the words' rows up to
                 // the page's end are merged with those.
                 params.emplace_back(extra.empty() ? static_cast<std::int64_t>(limit) : offset + limit);
                 params.emplace_back(extra.empty() ? offset : std::int64_t{0});
-                for (const auto& row : s.query("SELECT p.id " + driver->sql +
-                                                   " ORDER BY t.product_id DESC LIMIT ? OFFSET ?",
+                for (const auto& row : s.query("SELECT p.id " + driver->w.sql + " ORDER BY " + driver->order +
+                                                   " DESC LIMIT ? OFFSET ?",
                                                params))
                     matched.push_back(row.get<std::int64_t>(0));
             }
@@ -335,7 +366,7 @@ Response list_products(Request& request, Services& services) {
             if (page == 1 && n() < limit) {
                 total.count = n();
             } else {
-                if (driver) total = data::bounded_count(s, driver->sql, driver->params);
+                if (driver) total = data::bounded_count(s, driver->w.sql, driver->w.params);
                 total.count += static_cast<std::int64_t>(extra.size());
             }
         }

@@ -301,27 +301,11 @@ Json save_appointment(data::Session& s, const AuthContext& ctx, std::int64_t id,
                    std::holds_alternative<std::int64_t>(minutes) ? std::get<std::int64_t>(minutes) : kDefaultDuration, id);
     }
 
-    const std::string now = data::now_timestamp();
     if (!id) {
-        std::string cols = "business_id, created_at, updated_at", marks = "?, ?, ?";
-        std::vector<data::Value> params{business, now, now};
-        for (auto& [column, value] : c) {
-            cols += ", " + column;
-            marks += ", ?";
-            params.push_back(value);
-        }
-        id = s.insert("INSERT INTO medical_appointments (" + cols + ") VALUES (" + marks + ")", params);
+        id = insert_columns(s, "medical_appointments", business, c);
         audit(s, ctx, "create", "medical_appointment", id, "Appointment booked");
     } else {
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{now};
-        for (auto& [column, value] : c) {
-            sets += ", " + column + " = ?";
-            params.push_back(value);
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE medical_appointments SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        update_columns(s, "medical_appointments", business, id, c);
         audit(s, ctx, "update", "medical_appointment", id, "Appointment updated");
     }
     return appointment_json(*find(s, business, id));

@@ -8,6 +8,7 @@
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/timestamp.hpp"
 #include "industries/medical/clinic_rules.hpp"
 
 namespace talvora::industries::medical {
@@ -51,6 +52,45 @@ data::Value ref_value(data::Session& s, const Json& body, std::string_view field
     if (!s.query_row("SELECT id FROM " + std::string(table) + " WHERE id = ? AND business_id = ?", {*id, business}))
         throw BadRequest(std::string(field), std::string(label) + " not found");
     return *id;
+}
+
+data::Value phone_value(const Json& body, std::string_view field) {
+    const data::Value phone = text_value(body, field, 40);
+    if (auto* p = std::get_if<std::string>(&phone); p && !app::is_phone(*p))
+        throw BadRequest(std::string(field), "Please enter a valid phone number");
+    return phone;
+}
+
+data::Value email_value(const Json& body, std::string_view field) {
+    const data::Value email = text_value(body, field, 200);
+    if (auto* e = std::get_if<std::string>(&email); e && !app::is_email(*e))
+        throw BadRequest(std::string(field), "Please enter a valid email address");
+    return email;
+}
+
+std::int64_t insert_columns(data::Session& s, const std::string& table, std::int64_t business, const Columns& c) {
+    const std::string now = data::now_timestamp();
+    std::string cols = "business_id, created_at, updated_at", marks = "?, ?, ?";
+    std::vector<data::Value> params{business, now, now};
+    for (const auto& [column, value] : c) {
+        cols += ", " + column;
+        marks += ", ?";
+        params.push_back(value);
+    }
+    return s.insert("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", params);
+}
+
+bool update_columns(data::Session& s, const std::string& table, std::int64_t business, std::int64_t id,
+                    const Columns& c) {
+    std::string sets = "updated_at = ?";
+    std::vector<data::Value> params{data::now_timestamp()};
+    for (const auto& [column, value] : c) {
+        sets += ", " + column + " = ?";
+        params.push_back(value);
+    }
+    params.emplace_back(id);
+    params.emplace_back(business);
+    return s.execute("UPDATE " + table + " SET " + sets + " WHERE id = ? AND business_id = ?", params) > 0;
 }
 
 std::string like_pattern(std::string_view text) {

@@ -33,6 +33,16 @@ data::Value ref_value(data::Session& s, const Json& body, std::string_view field
                       std::int64_t business, std::string_view label);
 // "%text%" in lower case with LIKE's wild cards escaped by a backslash.
 std::string like_pattern(std::string_view text);
+// A phone number (the service's phone check) or an e-mail address; blank gives null.
+data::Value phone_value(const Json& body, std::string_view field);
+data::Value email_value(const Json& body, std::string_view field);
+
+// Inserts a record of `business` into `table` with `c` and both time stamps; the new id.
+std::int64_t insert_columns(data::Session& s, const std::string& table, std::int64_t business, const Columns& c);
+// Writes `c` and the update stamp to record `id` of `business`; false when there is no such record.
+bool update_columns(data::Session& s, const std::string& table, std::int64_t business, std::int64_t id,
+                    const Columns& c);
+
 // The JSON text of a column, null when null.
 Json text_json(const data::Row& row, std::string_view column);
 
@@ -42,7 +52,8 @@ void audit(data::Session& s, const AuthContext& ctx, std::string_view action, st
            std::int64_t id, const std::string& description);
 
 // Wire shapes.
-Json patient_json(data::Session& s, const data::Row& row);  // with its documents and images
+Json patient_fields(const data::Row& row);  // without its files
+Json patient_json(data::Session& s, std::int64_t business, const data::Row& row);  // with its documents and images
 Json prescription_json(const data::Row& row);               // row of kPrescriptionSelect
 extern const std::string kPrescriptionSelect;  // ends in "WHERE r.business_id = ?"
 Json appointment_json(const data::Row& row);   // row of kAppointmentSelect

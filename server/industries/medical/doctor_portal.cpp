@@ -95,10 +95,7 @@ Response doctor_patients(Request& request, Services& services) {
                  "(SELECT a.patient_id FROM medical_appointments a WHERE a.business_id = ? AND a.doctor_id = ?) "
                  "ORDER BY lower(p.name), p.id",
                  {me.business_id, me.business_id, me.id})) {
-            Json p = patient_json(s, row);
-            p.erase("documents");
-            p.erase("images");
-            rows.push_back(std::move(p));
+            rows.push_back(patient_fields(row));
         }
         return app::ok(rows);
     });

@@ -53,18 +53,8 @@ Columns read_body(const Json& body, bool creating) {
     if (creating || body.contains("name")) c["name"] = app::require_text(body, "name", {1, 200});
     if (body.contains("specialization")) c["specialization"] = text_value(body, "specialization", 200);
     if (body.contains("licenseNumber")) c["license_number"] = text_value(body, "licenseNumber", 100);
-    if (body.contains("phone")) {
-        const data::Value phone = text_value(body, "phone", 40);
-        if (auto* p = std::get_if<std::string>(&phone); p && !app::is_phone(*p))
-            throw BadRequest("phone", "Please enter a valid phone number");
-        c["phone"] = phone;
-    }
-    if (body.contains("email")) {
-        data::Value email = text_value(body, "email", 200);
-        if (auto* e = std::get_if<std::string>(&email); e && !app::is_email(*e))
-            throw BadRequest("email", "Please enter a valid email address");
-        c["email"] = email;
-    }
+    if (body.contains("phone")) c["phone"] = phone_value(body, "phone");
+    if (body.contains("email")) c["email"] = email_value(body, "email");
     if (auto active = app::optional_bool(body, "isActive")) c["is_active"] = std::int64_t{*active ? 1 : 0};
     if (auto it = body.find("schedule"); it != body.end()) {
         if (it->is_null()) {
@@ -138,15 +128,7 @@ Response create_doctor(Request& request, Services& services) {
     const std::int64_t business = app::business_of(ctx);
     const Columns c = read_body(app::object_body(request), true);
     const Json doctor = services.db.transaction([&](data::Session& s) {
-        const std::string now = data::now_timestamp();
-        std::string cols = "business_id, created_at, updated_at", marks = "?, ?, ?";
-        std::vector<data::Value> params{business, now, now};
-        for (auto& [column, value] : c) {
-            cols += ", " + column;
-            marks += ", ?";
-            params.push_back(value);
-        }
-        const std::int64_t id = s.insert("INSERT INTO medical_doctors (" + cols + ") VALUES (" + marks + ")", params);
+        const std::int64_t id = insert_columns(s, "medical_doctors", business, c);
         const auto row = find(s, business, id);
         audit(s, ctx, "create", "medical_doctor", id, "Doctor " + row->get<std::string>("name") + " added");
         return doctor_json(*row);
@@ -161,15 +143,7 @@ Response update_doctor(Request& request, Services& services) {
     const Columns c = read_body(app::object_body(request), false);
     const Json doctor = services.db.transaction([&](data::Session& s) {
         if (!data::lock_record(s, "medical_doctors", id, business) || !find(s, business, id)) throw NotFound(kNotFound);
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{data::now_timestamp()};
-        for (auto& [column, value] : c) {
-            sets += ", " + column + " = ?";
-            params.push_back(value);
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE medical_doctors SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        update_columns(s, "medical_doctors", business, id, c);
         const auto row = find(s, business, id);
         audit(s, ctx, "update", "medical_doctor", id, "Doctor " + row->get<std::string>("name") + " updated");
         return doctor_json(*row);

@@ -29,27 +29,8 @@ namespace {
 // when an update finds no record of the business.
 std::int64_t write(data::Session& s, const std::string& table, std::int64_t business, std::int64_t id,
                    const Columns& c, const char* missing) {
-    const std::string now = data::now_timestamp();
-    if (!id) {
-        std::string cols = "business_id, created_at, updated_at", marks = "?, ?, ?";
-        std::vector<data::Value> params{business, now, now};
-        for (auto& [column, value] : c) {
-            cols += ", " + column;
-            marks += ", ?";
-            params.push_back(value);
-        }
-        return s.insert("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", params);
-    }
-    std::string sets = "updated_at = ?";
-    std::vector<data::Value> params{now};
-    for (auto& [column, value] : c) {
-        sets += ", " + column + " = ?";
-        params.push_back(value);
-    }
-    params.emplace_back(id);
-    params.emplace_back(business);
-    if (s.execute("UPDATE " + table + " SET " + sets + " WHERE id = ? AND business_id = ?", params) == 0)
-        throw NotFound(missing);
+    if (!id) return insert_columns(s, table, business, c);
+    if (!update_columns(s, table, business, id, c)) throw NotFound(missing);
     return id;
 }
 

@@ -3,7 +3,9 @@
 // A file is an upload of the same business linked to the patient; once
 // linked it is no longer served at its public address, only through
 // GET /admin/medical/files/<key> to signed-in users of that business.
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
@@ -95,18 +97,8 @@ Body read_body(data::Session& s, const Json& body, std::int64_t business, bool c
     if (body.contains("dateOfBirth")) c["date_of_birth"] = date_value(body, "dateOfBirth");
     if (body.contains("gender")) c["gender"] = choice_value(body, "gender", kGenders);
     if (body.contains("bloodType")) c["blood_type"] = choice_value(body, "bloodType", kBloodTypes);
-    if (body.contains("phone")) {
-        const data::Value phone = text_value(body, "phone", 40);
-        if (auto* p = std::get_if<std::string>(&phone); p && !app::is_phone(*p))
-            throw BadRequest("phone", "Please enter a valid phone number");
-        c["phone"] = phone;
-    }
-    if (body.contains("email")) {
-        data::Value email = text_value(body, "email", 200);
-        if (auto* e = std::get_if<std::string>(&email); e && !app::is_email(*e))
-            throw BadRequest("email", "Please enter a valid email address");
-        c["email"] = email;
-    }
+    if (body.contains("phone")) c["phone"] = phone_value(body, "phone");
+    if (body.contains("email")) c["email"] = email_value(body, "email");
     if (body.contains("medicalHistory")) c["medical_history"] = text_value(body, "medicalHistory", 5000);
     if (body.contains("allergies")) c["allergies"] = text_value(body, "allergies", 2000);
     out.documents = read_files(s, body, "documentUrls", business);
@@ -116,17 +108,8 @@ Body read_body(data::Session& s, const Json& body, std::int64_t business, bool c
 
 }  // namespace
 
-Json patient_json(data::Session& s, const data::Row& row) {
-    const std::int64_t id = row.get<std::int64_t>("id");
-    Json documents = Json::array(), images = Json::array();
-    for (const auto& f : s.query("SELECT kind, storage_key, name FROM medical_patient_files WHERE patient_id = ? "
-                                 "ORDER BY kind, position, id",
-                                 {id})) {
-        Json entry{{"url", std::string(kFilesPath) + f.get<std::string>("storage_key")},
-                   {"name", f.get_opt<std::string>("name").value_or("")}};
-        (f.get<std::string>("kind") == "document" ? documents : images).push_back(std::move(entry));
-    }
-    return {{"id", std::to_string(id)},
+Json patient_fields(const data::Row& row) {
+    return {{"id", std::to_string(row.get<std::int64_t>("id"))},
             {"name", row.get<std::string>("name")},
             {"dateOfBirth", text_json(row, "date_of_birth")},
             {"gender", text_json(row, "gender")},
@@ -135,9 +118,46 @@ Json patient_json(data::Session& s, const data::Row& row) {
             {"email", row.get_opt<std::string>("email").value_or("")},
             {"medicalHistory", row.get_opt<std::string>("medical_history").value_or("")},
             {"allergies", row.get_opt<std::string>("allergies").value_or("")},
-            {"documents", std::move(documents)},
-            {"images", std::move(images)},
             {"createdAt", row.get<std::string>("created_at")}};
+}
+
+namespace {
+
+// Gives every patient of `patients` (patient_fields objects of `business`)
+// its documents and images, a few hundred patients a query.
+void attach_files(data::Session& s, std::int64_t business, Json& patients) {
+    std::map<std::string, Json*> by_id;
+    for (auto& p : patients) {
+        p["documents"] = Json::array();
+        p["images"] = Json::array();
+        by_id[p["id"].get<std::string>()] = &p;
+    }
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t from = 0; from < patients.size(); from += kChunk) {
+        std::string marks;
+        std::vector<data::Value> params{business};
+        for (std::size_t i = from; i < std::min(patients.size(), from + kChunk); ++i) {
+            marks += marks.empty() ? "?" : ", ?";
+            params.emplace_back(std::stoll(patients[i]["id"].get<std::string>()));
+        }
+        for (const auto& f : s.query("SELECT patient_id, kind, storage_key, name FROM medical_patient_files "
+                                     "WHERE business_id = ? AND patient_id IN (" + marks + ") "
+                                     "ORDER BY patient_id, kind, position, id",
+                                     params)) {
+            Json& p = *by_id.at(std::to_string(f.get<std::int64_t>("patient_id")));
+            p[f.get<std::string>("kind") == "document" ? "documents" : "images"].push_back(
+                {{"url", std::string(kFilesPath) + f.get<std::string>("storage_key")},
+                 {"name", f.get_opt<std::string>("name").value_or("")}});
+        }
+    }
+}
+
+}  // namespace
+
+Json patient_json(data::Session& s, std::int64_t business, const data::Row& row) {
+    Json one = Json::array({patient_fields(row)});
+    attach_files(s, business, one);
+    return one[0];
 }
 
 Response list_patients(Request& request, Services& services) {
@@ -160,7 +180,8 @@ Response list_patients(Request& request, Services& services) {
         page.emplace_back(paging.offset());
         Json rows = Json::array();
         for (const auto& row : s.query(std::string(kSelect) + where + " ORDER BY id DESC LIMIT ? OFFSET ?", page))
-            rows.push_back(patient_json(s, row));
+            rows.push_back(patient_fields(row));
+        attach_files(s, business, rows);
         return Response::json(app::paged_a(std::move(rows), total));
     });
 }
@@ -171,7 +192,7 @@ Response get_patient(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         const auto row = find(s, business, id);
         if (!row) throw NotFound(kNotFound);
-        return app::ok(patient_json(s, *row));
+        return app::ok(patient_json(s, business, *row));
     });
 }
 
@@ -181,19 +202,11 @@ Response create_patient(Request& request, Services& services) {
     const Json& body = app::object_body(request);
     const Json patient = services.db.transaction([&](data::Session& s) {
         Body b = read_body(s, body, business, true);
-        const std::string now = data::now_timestamp();
-        std::string cols = "business_id, created_at, updated_at", marks = "?, ?, ?";
-        std::vector<data::Value> params{business, now, now};
-        for (auto& [column, value] : b.columns) {
-            cols += ", " + column;
-            marks += ", ?";
-            params.push_back(value);
-        }
-        const std::int64_t id = s.insert("INSERT INTO medical_patients (" + cols + ") VALUES (" + marks + ")", params);
+        const std::int64_t id = insert_columns(s, "medical_patients", business, b.columns);
         if (b.documents) store_files(s, business, id, "document", *b.documents);
         if (b.images) store_files(s, business, id, "image", *b.images);
         audit(s, ctx, "create", "medical_patient", id, "Patient record created");
-        return patient_json(s, *find(s, business, id));
+        return patient_json(s, business, *find(s, business, id));
     });
     return app::ok(patient, "Patient added", 201);
 }
@@ -206,19 +219,11 @@ Response update_patient(Request& request, Services& services) {
     const Json patient = services.db.transaction([&](data::Session& s) {
         if (!find(s, business, id)) throw NotFound(kNotFound);
         Body b = read_body(s, body, business, false);
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{data::now_timestamp()};
-        for (auto& [column, value] : b.columns) {
-            sets += ", " + column + " = ?";
-            params.push_back(value);
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE medical_patients SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        update_columns(s, "medical_patients", business, id, b.columns);
         if (b.documents) store_files(s, business, id, "document", *b.documents);
         if (b.images) store_files(s, business, id, "image", *b.images);
         audit(s, ctx, "update", "medical_patient", id, "Patient record updated");
-        return patient_json(s, *find(s, business, id));
+        return patient_json(s, business, *find(s, business, id));
     });
     return app::ok(patient, "Patient updated");
 }

@@ -91,31 +91,16 @@ Json create_prescription(data::Session& s, const AuthContext& ctx, std::int64_t 
                          data::Value doctor) {
     const std::int64_t business = app::business_of(ctx);
     Columns c = read_body(body, true);
-    const std::string now = data::now_timestamp();
-    std::string cols = "business_id, patient_id, doctor_id, created_at, updated_at", marks = "?, ?, ?, ?, ?";
-    std::vector<data::Value> params{business, patient, doctor, now, now};
-    for (auto& [column, value] : c) {
-        cols += ", " + column;
-        marks += ", ?";
-        params.push_back(value);
-    }
-    const std::int64_t id = s.insert("INSERT INTO medical_prescriptions (" + cols + ") VALUES (" + marks + ")", params);
+    c["patient_id"] = patient;
+    c["doctor_id"] = doctor;
+    const std::int64_t id = insert_columns(s, "medical_prescriptions", business, c);
     audit(s, ctx, "create", "medical_prescription", id, "Prescription written");
     return prescription_json(*find(s, business, id));
 }
 
 Json update_prescription(data::Session& s, const AuthContext& ctx, std::int64_t id, const Json& body) {
     const std::int64_t business = app::business_of(ctx);
-    Columns c = read_body(body, false);
-    std::string sets = "updated_at = ?";
-    std::vector<data::Value> params{data::now_timestamp()};
-    for (auto& [column, value] : c) {
-        sets += ", " + column + " = ?";
-        params.push_back(value);
-    }
-    params.emplace_back(id);
-    params.emplace_back(business);
-    if (s.execute("UPDATE medical_prescriptions SET " + sets + " WHERE id = ? AND business_id = ?", params) == 0)
+    if (!update_columns(s, "medical_prescriptions", business, id, read_body(body, false)))
         throw NotFound(kNotFound);
     audit(s, ctx, "update", "medical_prescription", id, "Prescription updated");
     return prescription_json(*find(s, business, id));

@@ -13,26 +13,25 @@ std::vector<app::Route> routes() {
     using app::Access;
     const Access payroll = Access::any_of({"manage_payroll"});
     const Access member = Access::signed_in();
-    const std::string base = "/api/v1/admin/";
     return {
-        {"POST", base + "payroll/preview", payroll, preview},
-        {"POST", base + "payroll/run", payroll, run},
-        {"GET", base + "payroll/runs", payroll, list_runs},
-        {"DELETE", base + "payroll/runs/:id", payroll, delete_run},
-        {"GET", base + "payroll/runs/:id/slips", payroll, run_slips},
-        {"GET", base + "payroll/slips", payroll, list_slips},
-        {"PATCH", base + "payroll/slips/:id", payroll, update_slip},
-        {"GET", base + "payroll/my-slips", member, my_slips},
-        {"GET", base + "salary-advances", payroll, list_advances},
-        {"POST", base + "salary-advances", payroll, create_advance},
-        {"PATCH", base + "salary-advances/:id", payroll, update_advance},
-        {"DELETE", base + "salary-advances/:id", payroll, delete_advance},
-        {"GET", base + "fines", payroll, list_fines},
-        {"POST", base + "fines", payroll, create_fine},
-        {"PATCH", base + "fines/:id", payroll, update_fine},
-        {"DELETE", base + "fines/:id", payroll, delete_fine},
-        {"GET", base + "payslip-template", member, get_template},
-        {"PUT", base + "payslip-template", payroll, save_template},
+        {"POST", "/api/v1/admin/payroll/preview", payroll, preview},
+        {"POST", "/api/v1/admin/payroll/run", payroll, run},
+        {"GET", "/api/v1/admin/payroll/runs", payroll, list_runs},
+        {"DELETE", "/api/v1/admin/payroll/runs/:id", payroll, delete_run},
+        {"GET", "/api/v1/admin/payroll/runs/:id/slips", payroll, run_slips},
+        {"GET", "/api/v1/admin/payroll/slips", payroll, list_slips},
+        {"PATCH", "/api/v1/admin/payroll/slips/:id", payroll, update_slip},
+        {"GET", "/api/v1/admin/payroll/my-slips", member, my_slips},
+        {"GET", "/api/v1/admin/salary-advances", payroll, list_advances},
+        {"POST", "/api/v1/admin/salary-advances", payroll, create_advance},
+        {"PATCH", "/api/v1/admin/salary-advances/:id", payroll, update_advance},
+        {"DELETE", "/api/v1/admin/salary-advances/:id", payroll, delete_advance},
+        {"GET", "/api/v1/admin/fines", payroll, list_fines},
+        {"POST", "/api/v1/admin/fines", payroll, create_fine},
+        {"PATCH", "/api/v1/admin/fines/:id", payroll, update_fine},
+        {"DELETE", "/api/v1/admin/fines/:id", payroll, delete_fine},
+        {"GET", "/api/v1/admin/payslip-template", member, get_template},
+        {"PUT", "/api/v1/admin/payslip-template", payroll, save_template},
     };
 }
 

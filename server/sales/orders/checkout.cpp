@@ -43,10 +43,10 @@ constexpr std::string_view kKeyClaim =
     "INSERT INTO order_idempotency_keys (business_id, idempotency_key, request_hash, created_at) VALUES (?, ?, ?, ?)";
 constexpr std::string_view kKeySet =
     "UPDATE order_idempotency_keys SET order_id = ? WHERE business_id = ? AND idempotency_key = ?";
-constexpr std::string_view kCounterEnsure =
-    "INSERT INTO order_counters (business_id, last_number) VALUES (?, 0) ON CONFLICT (business_id) DO NOTHING";
-constexpr std::string_view kCounterBump = "UPDATE order_counters SET last_number = last_number + 1 WHERE business_id = ?";
-constexpr std::string_view kCounterRead = "SELECT last_number FROM order_counters WHERE business_id = ?";
+// The next invoice number in one statement (the row is made on first use).
+constexpr std::string_view kCounterNext =
+    "INSERT INTO order_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
+    "DO UPDATE SET last_number = order_counters.last_number + 1 RETURNING last_number";
 constexpr std::string_view kInsertOrder =
     "INSERT INTO orders (business_id, branch_id, invoice_seq, order_number, customer_id, created_by, status, "
     "payment_method, currency, subtotal_minor, tax_minor, included_tax_minor, charges_minor, adjustment_minor, "
@@ -57,6 +57,10 @@ constexpr std::string_view kInsertItem =
     "INSERT INTO order_items (order_id, business_id, product_id, product_name, sku, barcode, quantity_milli, "
     "unit_price_minor, line_total_minor, tax_name, tax_basis, tax_excluded, warranty_days, position) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// Each sold line keeps its product's cost at the sale.
+constexpr std::string_view kItemCosts =
+    "UPDATE order_items SET unit_cost_minor = (SELECT p.cost_minor FROM products p WHERE p.id = order_items.product_id "
+    "AND p.business_id = order_items.business_id) WHERE order_id = ? AND business_id = ? AND product_id IS NOT NULL";
 constexpr std::string_view kInsertPayment =
     "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, paid_at) "
     "VALUES (?, ?, ?, 'sale', ?, ?, ?, ?)";
@@ -265,15 +269,20 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
     PaymentSplit pay;
     if (auto err = split_payment(total, b.partial, b.received, pay)) throw BadRequest(err->field, err->message);
 
-    s.execute(kCounterEnsure, {ctx.business_id});
-    s.execute(kCounterBump, {ctx.business_id});
-    const std::int64_t seq = s.query_row(kCounterRead, {ctx.business_id})->get<std::int64_t>(0);
+    // Stock first (products locked in id order), then the invoice counter:
+    // the business's one counter row is held only for the inserts that follow.
+    const std::string now = data::now_timestamp();
+    std::vector<StockMove> sold;
+    for (const auto& p : products)
+        if (p.id) sold.push_back({p.id, -p.line.quantity});
+    move_stock(s, ctx.business_id, std::move(sold), now);
+
+    const auto currency = s.query_row(kCurrency, {ctx.business_id})->get_opt<std::string>(0);
+    const std::int64_t seq = s.query_row(kCounterNext, {ctx.business_id})->get<std::int64_t>(0);
     std::string number = std::to_string(seq);
     if (number.size() < 5) number.insert(0, 5 - number.size(), '0');
     number = "INV-" + number;
 
-    const auto currency = s.query_row(kCurrency, {ctx.business_id})->get_opt<std::string>(0);
-    const std::string now = data::now_timestamp();
     const Minor collected_usd = in_usd(pay.paid, per_dollar);
     const std::int64_t id = s.insert(
         kInsertOrder,
@@ -281,7 +290,6 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
          opt(currency), totals.subtotal, excluded_tax, included_tax, totals.charges, adjustment, total, pay.paid,
          pay.balance, b.received && !b.partial ? data::Value(*b.received) : data::Value(nullptr), pay.change,
          collected_usd, taxes_json(groups).dump(), charges_json(b, totals).dump(), now, now, now});
-    std::vector<StockMove> sold;
     for (std::size_t i = 0; i < products.size(); ++i) {
         const auto& p = products[i];
         s.execute(kInsertItem,
@@ -289,9 +297,8 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
                    opt(p.barcode), p.line.quantity, p.line.unit_price, totals.line_amounts[i], opt(p.line.tax_name),
                    p.line.tax_name ? data::Value(p.line.tax_rate) : data::Value(nullptr),
                    std::int64_t{p.line.tax_excluded ? 1 : 0}, opt(p.warranty_days), static_cast<std::int64_t>(i)});
-        if (p.id) sold.push_back({p.id, -p.line.quantity});
     }
-    move_stock(s, ctx.business_id, std::move(sold), now);
+    s.execute(kItemCosts, {id, ctx.business_id});
     if (pay.paid > 0) s.execute(kInsertPayment, {id, ctx.business_id, ctx.branch_id, b.method, pay.paid, ctx.user_id, now});
     if (b.customer_id)
         s.execute(kCustomerFigures, {pay.paid, collected_usd, now, now, *b.customer_id, ctx.business_id});

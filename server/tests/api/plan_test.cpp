@@ -6,6 +6,7 @@
 // database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -229,6 +230,51 @@ TEST_F(ListPlans, TotalsAreKeptAndFilteredCountsStopAtTheBound) {
         EXPECT_EQ(data::kept_total(s, "products", shop.business_id, {shop.second_branch_id}), 0);
         EXPECT_EQ(data::kept_total(s, "products", other.business_id, {other.main_branch_id, other.second_branch_id}), 30);
     });
+}
+
+// A search with a category reads newest first whichever leads: the
+// category when it is the smaller set, else the word's terms; a whole SKU
+// with punctuation joins the words' matches in order.
+TEST_F(ListPlans, SearchWithACategoryAnswersTheSameWhicheverLeads) {
+    const Tenant shop = test::create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    std::vector<std::int64_t> small_cables, big_cables, big_lamps;
+    db().transaction([&](data::Session& s) {
+        auto add = [&](const std::string& name, const std::string& category, const std::string& sku) {
+            return s.insert("INSERT INTO products (business_id, branch_id, name, sku, category, price_minor, "
+                            "stock_milli, status) VALUES (?, ?, ?, ?, ?, 100, 1000, 'active')",
+                            {shop.business_id, shop.main_branch_id, name, sku, category});
+        };
+        for (int i = 0; i < 240; ++i) {
+            const std::string n = std::to_string(i);
+            if (i % 8 == 0) small_cables.push_back(add("Cable " + n, "Small", "S-" + n));
+            else if (i % 8 == 1) big_lamps.push_back(add("Lamp " + n, "Big", "L-" + n));
+            else big_cables.push_back(add("Cable " + n, "Big", "B-" + n));
+        }
+        // Its SKU's words and its whole SKU both find it: listed once.
+        big_cables.push_back(add("Spool", "Big", "cable-x"));
+    });
+    auto ids = [&](const std::string& query) {
+        const auto r = call("GET", "/admin/products?" + query, owner);
+        EXPECT_EQ(r.status, 200) << r.body;
+        std::vector<std::int64_t> out;
+        const Json body = r.json();
+        for (const auto& p : body["data"]) out.push_back(std::stoll(p["id"].get<std::string>()));
+        return std::make_pair(out, body["total"].get<std::int64_t>());
+    };
+    auto newest = [](std::vector<std::int64_t> v, std::size_t from, std::size_t n) {
+        std::sort(v.rbegin(), v.rend());
+        return std::vector<std::int64_t>(v.begin() + std::min(from, v.size()), v.begin() + std::min(from + n, v.size()));
+    };
+    const std::int64_t small = static_cast<std::int64_t>(small_cables.size());
+    EXPECT_EQ(ids("search=cable&category=Small&limit=20"), std::make_pair(newest(small_cables, 0, 20), small));
+    EXPECT_EQ(ids("search=cable&category=Small&limit=20&page=2"), std::make_pair(newest(small_cables, 20, 20), small));
+    EXPECT_EQ(ids("search=lamp&category=big&limit=20"),
+              std::make_pair(newest(big_lamps, 0, 20), static_cast<std::int64_t>(big_lamps.size())));
+    // The SKU's words count too: "cab" is a prefix of the spool's "cable".
+    EXPECT_EQ(ids("search=cab&category=Big&limit=50&page=3"),
+              std::make_pair(newest(big_cables, 100, 50), static_cast<std::int64_t>(big_cables.size())));
+    EXPECT_EQ(ids("search=cable-x&limit=5"), std::make_pair(newest({big_cables.back()}, 0, 5), std::int64_t{1}));
 }
 
 }  // namespace

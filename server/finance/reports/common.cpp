@@ -1,0 +1,60 @@
+// Periods, scopes, access and percentages of the report desk.
+#include <chrono>
+#include <cmath>
+
+#include "core/api/errors.hpp"
+#include "core/app/route.hpp"
+#include "core/data/timestamp.hpp"
+#include "finance/reports/handlers.hpp"
+
+namespace talvora::finance::reports {
+
+Window window_of(const Request& request, const std::string& fallback) {
+    const std::string code = request.query_param("period").value_or(fallback);
+    struct Known {
+        const char* code;
+        const char* label;
+        int days;
+    };
+    static const Known known[] = {{"7d", "Last 7 Days", 7},    {"30d", "Last 30 Days", 30}, {"90d", "Last 90 Days", 90},
+                                  {"1y", "Last Year", 365},    {"week", "Last 7 Days", 7},  {"month", "Last 30 Days", 30},
+                                  {"year", "Last Year", 365}};
+    for (const auto& k : known) {
+        if (code != k.code) continue;
+        const auto now = std::chrono::system_clock::now();
+        const auto span = std::chrono::days{k.days};
+        return {k.code, k.label, k.days, data::format_timestamp(now - span), data::format_timestamp(now + std::chrono::seconds{1}),
+                data::format_timestamp(now - 2 * span)};
+    }
+    throw BadRequest("period", "period must be one of 7d, 30d, 90d, 1y");
+}
+
+std::string branch_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params) {
+    params.emplace_back(ctx.business_id);
+    params.emplace_back(ctx.branch_id);
+    params.emplace_back(std::int64_t{ctx.branch_is_main ? 1 : 0});
+    return alias + ".business_id = ? AND (" + alias + ".branch_id = ? OR (? = 1 AND " + alias + ".branch_id IS NULL))";
+}
+
+bool holds(const AuthContext& ctx, std::initializer_list<const char*> codes) {
+    try {
+        app::check_access(app::Access::any_of(std::vector<std::string>(codes.begin(), codes.end())), ctx);
+        return true;
+    } catch (const Forbidden&) {
+        return false;
+    }
+}
+
+bool pos_access(const AuthContext& ctx) { return holds(ctx, {"pos_sales", "view_orders"}); }
+
+Json trend(Minor now, Minor before) {
+    if (before == 0) return nullptr;
+    return std::round(static_cast<double>(now - before) * 1000.0 / static_cast<double>(std::llabs(before))) / 10.0;
+}
+
+double percent(Minor part, Minor whole) {
+    if (whole == 0) return 0;
+    return std::round(static_cast<double>(part) * 1000.0 / static_cast<double>(whole)) / 10.0;
+}
+
+}  // namespace talvora::finance::reports

@@ -1,0 +1,141 @@
+// Profit and loss: gross revenue is the money the period's sales actually
+// collected less what was refunded (a refunded part-paid sale keeps
+// nothing); taxes are each sale's taxes (added and contained) in the share
+// of its total that was kept; net revenue leaves the taxes out; the cost of
+// goods sold is the cost at sale of the lines of sales that were not
+// refunded. The project sales report answers from the project records when
+// the business has them.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/api/errors.hpp"
+#include "core/app/envelope.hpp"
+#include "core/app/route.hpp"
+#include "core/app/records.hpp"
+#include "finance/reports/handlers.hpp"
+
+namespace talvora::finance::reports {
+
+namespace {
+
+struct Product {
+    std::string name;
+    std::int64_t units = 0;
+    Minor revenue = 0, cogs = 0;
+};
+
+struct Pnl {
+    Minor gross = 0, taxes = 0, cogs = 0;
+    std::map<std::string, Minor> by_day;
+    std::map<std::int64_t, Product> products;
+    Minor net() const { return gross - taxes; }
+    Minor profit() const { return net() - cogs; }
+};
+
+Pnl load(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until, bool products) {
+    Pnl pnl;
+    std::vector<data::Value> p;
+    const std::string scope = branch_scope("o", ctx, p);
+    p.emplace_back(since);
+    p.emplace_back(until);
+    for (const auto& r : s.query("SELECT o.total_minor, o.amount_paid_minor - o.refunded_minor AS kept, "
+                                 "o.tax_minor + o.included_tax_minor AS tax, o.placed_at FROM orders o WHERE " + scope +
+                                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
+                                 p)) {
+        const Minor total = r.get<std::int64_t>("total_minor");
+        const Minor kept = std::max<Minor>(0, r.get<std::int64_t>("kept"));
+        const Minor tax = total > 0 ? money::mul_div_round(r.get<std::int64_t>("tax"), std::min(kept, total), total) : 0;
+        add_to(pnl.gross, kept, "grossRevenue");
+        add_to(pnl.taxes, tax, "totalTaxes");
+        add_to(pnl.by_day[r.get<std::string>("placed_at").substr(0, 10)], kept, "revenueByDay");
+    }
+    for (const auto& r : s.query("SELECT i.product_id, MAX(i.product_name) AS name, SUM(i.quantity_milli) AS units, "
+                                 "SUM(i.line_total_minor) AS revenue, SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli) AS cost "
+                                 "FROM order_items i JOIN orders o ON o.id = i.order_id WHERE " + scope +
+                                     " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ? "
+                                     "GROUP BY i.product_id",
+                                 p)) {
+        // Thousandths of a cent to cents, rounded once per product.
+        const Minor cogs = money::mul_div_round(r.get<std::int64_t>("cost"), 1, 1000);
+        add_to(pnl.cogs, cogs, "totalCOGS");
+        if (!products) continue;
+        const std::int64_t id = r.get_opt<std::int64_t>("product_id").value_or(0);
+        auto& item = pnl.products[id];
+        item.name = id ? r.get<std::string>("name") : "Other items";
+        item.units += r.get<std::int64_t>("units");
+        add_to(item.revenue, r.get<std::int64_t>("revenue"), "revenue");
+        add_to(item.cogs, cogs, "cogs");
+    }
+    return pnl;
+}
+
+}  // namespace
+
+Response finance_report(Request& request, Services& services) {
+    const AuthContext& ctx = *request.auth;
+    app::business_of(ctx);
+    const Window w = window_of(request);
+    const bool pos = pos_access(ctx);
+    if (!pos && !holds(ctx, {"manage_projects"}))
+        throw Forbidden("Profit and loss needs access to the point of sale or to projects");
+    const Json report = services.db.with_session([&](data::Session& s) {
+        Json out{{"period", w.label}, {"projectIncomeUSD", 0}, {"projectExpenseUSD", 0}};
+        if (!pos) return out;
+        const Pnl now = load(s, ctx, w.since, w.until, true);
+        const Pnl before = load(s, ctx, w.previous_since, w.since, false);
+        Json days = Json::array();
+        for (const auto& [day, revenue] : now.by_day) days.push_back({{"date", day}, {"revenue", money::minor_json(revenue)}});
+        std::vector<std::pair<std::int64_t, Product>> ranked(now.products.begin(), now.products.end());
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+            return a.second.revenue - a.second.cogs > b.second.revenue - b.second.cogs;
+        });
+        Json products = Json::array();
+        for (const auto& [id, item] : ranked)
+            products.push_back({{"id", id ? app::id_json(id) : Json(nullptr)},
+                                {"name", item.name},
+                                {"unitsSold", money::milli_json(item.units)},
+                                {"revenue", money::minor_json(item.revenue)},
+                                {"cogs", money::minor_json(item.cogs)},
+                                {"profit", money::minor_json(item.revenue - item.cogs)},
+                                {"margin", percent(item.revenue - item.cogs, item.revenue)}});
+        const double margin = percent(now.profit(), now.net());
+        out.update({{"grossRevenue", money::minor_json(now.gross)},
+                    {"totalRevenue", money::minor_json(now.gross)},
+                    {"totalTaxes", money::minor_json(now.taxes)},
+                    {"netRevenue", money::minor_json(now.net())},
+                    {"totalCOGS", money::minor_json(now.cogs)},
+                    {"grossProfit", money::minor_json(now.profit())},
+                    {"profitMargin", margin},
+                    {"profitTrend", trend(now.profit(), before.profit())},
+                    {"marginTrend", before.net() == 0 ? Json(nullptr)
+                                                      : Json(std::round((margin - percent(before.profit(), before.net())) * 10) / 10)},
+                    {"revenueByDay", days},
+                    {"topProductsByProfit", products}});
+        return out;
+    });
+    return app::ok(report);
+}
+
+Response project_sales_report(Request& request, Services& services) {
+    app::business_of(*request.auth);
+    const Window w = window_of(request);
+    (void)services;
+    // No project records are kept yet: an empty report of the period.
+    return app::ok({{"period", w.label},
+                    {"totalEntries", 0},
+                    {"totalSales", 0},
+                    {"salesTrend", nullptr},
+                    {"totalReceived", 0},
+                    {"collectedTrend", nullptr},
+                    {"totalOutstanding", 0},
+                    {"totalProfit", 0},
+                    {"totalCOGS", 0},
+                    {"profitMargin", 0},
+                    {"byStatus", Json::array()},
+                    {"salesByDay", Json::array()},
+                    {"byProject", Json::array()},
+                    {"invoices", Json::array()}});
+}
+
+}  // namespace talvora::finance::reports

@@ -1,0 +1,200 @@
+// The sales report: every sale, repair ticket and refund of the period as
+// an entry, and the figures summed from exactly those entries. Cancelled
+// sales are left out. Collected is what the non-refund entries were paid;
+// outstanding is what they still owe (a refunded sale owes nothing); net
+// revenue is gross revenue less refunds. Trends compare with the window of
+// the same length before.
+#include <algorithm>
+#include <map>
+
+#include "core/api/errors.hpp"
+#include "core/app/envelope.hpp"
+#include "core/app/route.hpp"
+#include "core/app/records.hpp"
+#include "finance/reports/handlers.hpp"
+
+namespace talvora::finance::reports {
+
+namespace {
+
+// At most this many entries travel with the report (the newest); the
+// figures always cover the whole period.
+constexpr std::size_t kMaxEntries = 20'000;
+
+struct Entry {
+    std::int64_t id = 0;
+    std::string number, customer, type, status, placed_at;
+    std::optional<std::string> method;
+    Minor total = 0, paid = 0, tax = 0, owed = 0;
+};
+
+struct Figures {
+    std::int64_t count = 0;
+    Minor gross = 0, refunded = 0, paid = 0, outstanding = 0;
+    std::map<std::string, std::pair<std::int64_t, Minor>> types;  // type -> count, amount
+    std::map<std::string, Minor> methods;
+    std::map<std::string, std::int64_t> statuses;
+    Minor net() const { return gross - refunded; }
+};
+
+void add(Figures& f, const Entry& e) {
+    ++f.count;
+    auto& type = f.types[e.type];
+    ++type.first;
+    ++f.statuses[e.status];
+    if (e.type == "refund") {
+        add_to(f.refunded, -e.total, "totalRefunded");
+        add_to(type.second, -e.total, "typeBreakdown");
+        return;
+    }
+    add_to(type.second, e.total, "typeBreakdown");
+    add_to(f.gross, e.total, "grossRevenue");
+    add_to(f.paid, e.paid, "totalPaid");
+    add_to(f.outstanding, e.owed, "outstanding");
+    if (e.paid != 0) add_to(f.methods[e.type == "ticket" ? "Repair" : e.method.value_or("Other")], e.paid, "paymentBreakdown");
+}
+
+std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until) {
+    std::vector<Entry> out;
+    {
+        std::vector<data::Value> p;
+        const std::string scope = branch_scope("o", ctx, p);
+        p.emplace_back(since);
+        p.emplace_back(until);
+        for (const auto& r : s.query(
+                 "SELECT o.id, o.order_number, COALESCE(c.name, 'Walk-in Customer') AS customer, o.status, o.payment_method, "
+                 "o.total_minor, o.amount_paid_minor, o.balance_due_minor, o.tax_minor + o.included_tax_minor AS tax, "
+                 "o.placed_at FROM orders o LEFT JOIN customers c ON c.id = o.customer_id WHERE " + scope +
+                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
+                 p)) {
+            Entry e;
+            e.id = r.get<std::int64_t>("id");
+            e.number = r.get<std::string>("order_number");
+            e.customer = r.get<std::string>("customer");
+            e.type = "sale";
+            e.status = r.get<std::string>("status");
+            e.method = r.get<std::string>("payment_method");
+            e.total = r.get<std::int64_t>("total_minor");
+            e.paid = r.get<std::int64_t>("amount_paid_minor");
+            e.owed = e.status == "Refunded" ? 0 : std::max<Minor>(0, r.get<std::int64_t>("balance_due_minor"));
+            e.tax = r.get<std::int64_t>("tax");
+            e.placed_at = r.get<std::string>("placed_at");
+            out.push_back(std::move(e));
+        }
+    }
+    {
+        std::vector<data::Value> p;
+        const std::string scope = branch_scope("r", ctx, p);
+        p.emplace_back(since);
+        p.emplace_back(until);
+        for (const auto& r : s.query(
+                 "SELECT r.id, r.refund_number, COALESCE(c.name, 'Walk-in Customer') AS customer, o.payment_method, "
+                 "r.amount_minor, r.created_at FROM order_refunds r JOIN orders o ON o.id = r.order_id "
+                 "LEFT JOIN customers c ON c.id = o.customer_id WHERE " + scope + " AND r.created_at >= ? AND r.created_at < ?",
+                 p)) {
+            Entry e;
+            e.id = r.get<std::int64_t>("id");
+            e.number = r.get<std::string>("refund_number");
+            e.customer = r.get<std::string>("customer");
+            e.type = "refund";
+            e.status = "Refunded";
+            e.method = r.get<std::string>("payment_method");
+            e.total = -r.get<std::int64_t>("amount_minor");
+            e.placed_at = r.get<std::string>("created_at");
+            out.push_back(std::move(e));
+        }
+    }
+    {
+        std::vector<data::Value> p;
+        const std::string scope = branch_scope("t", ctx, p);
+        p.emplace_back(since);
+        p.emplace_back(until);
+        for (const auto& r : s.query(
+                 "SELECT t.id, t.ticket_number, t.customer_name, t.status, t.estimated_cost_minor, t.tax_minor, t.created_at, "
+                 "t.advance_minor + COALESCE((SELECT SUM(tp.amount_minor) FROM repair_ticket_payments tp "
+                 "WHERE tp.ticket_id = t.id), 0) AS paid FROM repair_tickets t WHERE " + scope +
+                     " AND t.created_at >= ? AND t.created_at < ?",
+                 p)) {
+            Entry e;
+            e.id = r.get<std::int64_t>("id");
+            e.number = r.get<std::string>("ticket_number");
+            e.customer = r.get<std::string>("customer_name");
+            e.type = "ticket";
+            e.status = r.get<std::string>("status");
+            e.total = r.get<std::int64_t>("estimated_cost_minor");
+            e.paid = std::min(r.get<std::int64_t>("paid"), e.total);
+            e.owed = e.total - e.paid;
+            e.tax = r.get<std::int64_t>("tax_minor");
+            e.placed_at = r.get<std::string>("created_at");
+            out.push_back(std::move(e));
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        return a.placed_at != b.placed_at ? a.placed_at > b.placed_at : a.number > b.number;
+    });
+    return out;
+}
+
+Json entry_json(const Entry& e) {
+    return {{"id", e.type + "-" + std::to_string(e.id)},
+            {"orderNumber", e.number},
+            {"customerName", e.customer},
+            {"type", e.type},
+            {"status", e.status},
+            {"paymentMethod", e.method ? Json(*e.method) : Json(nullptr)},
+            {"totalAmount", money::minor_json(e.total)},
+            {"amountPaid", e.type == "refund" ? Json(nullptr) : money::minor_json(e.paid)},
+            {"balanceDue", money::minor_json(e.owed)},
+            {"taxAmount", money::minor_json(e.tax)},
+            {"placedAt", e.placed_at}};
+}
+
+}  // namespace
+
+Response sales_report(Request& request, Services& services) {
+    const AuthContext& ctx = *request.auth;
+    app::business_of(ctx);
+    if (!pos_access(ctx)) throw Forbidden("The sales report needs access to the point of sale or the invoices");
+    const Window w = window_of(request);
+    const Json report = services.db.with_session([&](data::Session& s) {
+        const auto entries = load(s, ctx, w.since, w.until);
+        Figures now, before;
+        for (const auto& e : entries) add(now, e);
+        for (const auto& e : load(s, ctx, w.previous_since, w.since)) add(before, e);
+
+        static const std::pair<const char*, const char*> kTypes[] = {
+            {"sale", "Sales Invoices"}, {"ticket", "Repair Tickets"}, {"refund", "Refunds"}};
+        Json types = Json::array();
+        for (const auto& [type, label] : kTypes) {
+            const auto it = now.types.find(type);
+            if (it == now.types.end()) continue;
+            types.push_back({{"type", type}, {"label", label}, {"count", it->second.first},
+                             {"amount", money::minor_json(it->second.second)}});
+        }
+        Json methods = Json::array();
+        for (const auto& [method, amount] : now.methods) methods.push_back({{"method", method}, {"amount", money::minor_json(amount)}});
+        Json statuses = Json::array();
+        for (const auto& [status, count] : now.statuses) statuses.push_back({{"status", status}, {"count", count}});
+        Json invoices = Json::array();
+        for (std::size_t i = 0; i < entries.size() && i < kMaxEntries; ++i) invoices.push_back(entry_json(entries[i]));
+
+        return Json{{"period", w.label},
+                    {"totalInvoices", now.count},
+                    {"grossRevenue", money::minor_json(now.gross)},
+                    {"netRevenue", money::minor_json(now.net())},
+                    {"totalPaid", money::minor_json(now.paid)},
+                    {"totalRefunded", money::minor_json(now.refunded)},
+                    {"outstanding", money::minor_json(now.outstanding)},
+                    {"revenueTrend", trend(now.net(), before.net())},
+                    {"collectedTrend", trend(now.paid, before.paid)},
+                    {"outstandingTrend", trend(now.outstanding, before.outstanding)},
+                    {"typeBreakdown", types},
+                    {"paymentBreakdown", methods},
+                    {"statusBreakdown", statuses},
+                    {"invoices", invoices},
+                    {"invoicesTruncated", entries.size() > kMaxEntries}};
+    });
+    return app::ok(report);
+}
+
+}  // namespace talvora::finance::reports
