@@ -12,10 +12,14 @@ export interface UploadedFile {
   key: string;
 }
 
-/** Posts `file` to "/upload"; the stored file's address and key, or null on any failure. */
-export async function uploadFile(file: Blob): Promise<UploadedFile | null> {
+/**
+ * Posts `file` to "/upload"; the stored file's address and key, or null on any
+ * failure. A private file is never served at its public address: only the
+ * module it is attached to serves it, to signed-in users of the business.
+ */
+export async function uploadFile(file: Blob, options: { private?: boolean } = {}): Promise<UploadedFile | null> {
   try {
-    const response = await ApiUpload('/upload', file);
+    const response = await ApiUpload(options.private ? '/upload?private=1' : '/upload', file);
     if (!response.ok) return null;
     const body: unknown = await response.json();
     const data = isRecord(body) && isRecord(body.data) ? body.data : {};

@@ -101,7 +101,7 @@ describe('PermissionGuard and BusinessFeatureGuard', () => {
 
 describe('StaffHome', () => {
   it.each([
-    { codes: ['rider_access', 'access_medical'], target: '/staff/rider/dashboard', title: 'Rider Dashboard' },
+    { codes: ['rider_access', 'access_medical'], target: '/staff/rider/dashboard', title: 'My Dashboard' },
     { codes: ['access_medical'], target: '/staff/medical/dashboard', title: 'Medical Dashboard' },
     { codes: ['pos_sales'], target: '/staff', title: /^Welcome, / },
   ])('with $codes shows $target', async ({ codes, target, title }) => {

@@ -2,6 +2,7 @@
 // restores the session and the active branch from local storage.
 import { describe, expect, it } from 'vitest';
 import { createAppStore, isBuiltStore, placeholderState } from './app-store';
+import { listState } from './list-store';
 import { resetStores } from './reset';
 import { setBranches } from '../branch/branch-store';
 import { fetchSuppliers } from '../../catalog/reference/suppliers-store';
@@ -37,6 +38,7 @@ describe('AppStore', () => {
     ['profile', { data: null, loading: true, pwSaving: false }],
     ['admin.expenses', { items: [], loading: true, actionLoading: false, error: null }],
     ['admin.budgets', { items: [], summary: null, loading: true, summaryLoading: false, aggregate: { totalBudgetUSD: 0, totalSpentAllUSD: 0, totalRemainingUSD: 0 } }],
+    ['admin.emailAccounts', listState()],
   ])('%s starts as stated', (path, expected) => {
     const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;
     const [head, tail] = path.split('.');
@@ -45,8 +47,8 @@ describe('AppStore', () => {
 
   it('keeps stores independent: a placeholder state is never shared', () => {
     const state = createAppStore().getState();
-    expect(state.admin.expenses).not.toBe(state.admin.budgets);
-    expect(state.admin.expenses.items).not.toBe(state.admin.budgets.items);
+    expect(state.admin.emailAccounts).not.toBe(state.admin.emailTemplates);
+    expect(state.admin.emailAccounts.items).not.toBe(state.admin.emailTemplates.items);
   });
 
   it.each([

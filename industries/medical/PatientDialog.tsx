@@ -27,7 +27,7 @@ async function storeAll(list: Held[]): Promise<string[]> {
   const out = await Promise.all(
     list.map(async (h) => {
       if (!h.file) return h.url;
-      const stored = await uploadFile(h.file);
+      const stored = await uploadFile(h.file, { private: true });
       return stored ? stored.key : null;
     }),
   );

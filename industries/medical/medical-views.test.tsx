@@ -41,6 +41,8 @@ describe('PatientDialog', () => {
     expect(screen.getAllByText('Preview PDF')).toHaveLength(3);
     await user.click(screen.getByRole('button', { name: 'Add Patient' }));
     await waitFor(() => expect(saved).toHaveBeenCalled());
+    // Health records never get a public address.
+    expect(service.sent('POST /upload').every((call) => call.query.get('private') === '1')).toBe(true);
     const [sent] = service.sent('POST /admin/medical/patients');
     expect(sent.body).toMatchObject({ name: 'Nadia', documentUrls: ['k1.pdf', 'k3.pdf'], imageUrls: [], dateOfBirth: `${new Date().getFullYear() - 35}-01-01` });
     expect(sent.body).not.toHaveProperty('bloodType');

@@ -6,6 +6,7 @@ import { useEffect, useState } from 'react';
 import { X } from 'lucide-react';
 import { ApiTransport } from '../../core/api/transport';
 import { readList } from '../../core/api/envelope';
+import { ApiErrorText } from '../../core/api/error-text';
 import { toast } from '../../core/feedback/toast';
 import { useCurrency } from '../settings/CurrencyContext';
 import type { MarketplaceListing } from './types';
@@ -38,7 +39,7 @@ function ListingCard({ listing, onPlaced }: { listing: MarketplaceListing; onPla
         body: JSON.stringify({ vendorBusinessId: listing.vendorBusinessId, lines: [{ listingId: listing.id, qty: quantity }] }),
       });
       if (!response.ok) {
-        toast.error((await response.text()) || 'Order failed');
+        toast.error(ApiErrorText(await response.json().catch(() => null), 'Order failed'));
         return;
       }
       toast.success('Wholesale order placed! Check your orders in the Marketplace.');

@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kAllowedTypes = "Allowed types: PNG, JPEG, GIF, WebP, PDF, CSV, XLSX, XLS, DOCX, DOC, TXT";
 
 constexpr std::string_view kInsertUpload =
-    "INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, created_at) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, is_private, created_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 // Private uploads (patients' scans, delivery proofs) are served only by their own module.
 constexpr std::string_view kSelectUpload =
     "SELECT content_type FROM uploads WHERE storage_key = ? AND is_private = 0";
@@ -108,7 +108,7 @@ Response upload(Request& request, app::Services& services) {
         services.db.insert(kInsertUpload,
                            {ctx.business_id ? data::Value(ctx.business_id) : data::Value(nullptr), ctx.user_id, key,
                             to_utf8(file->filename), kind->content_type, static_cast<std::int64_t>(file->bytes.size()),
-                            data::now_timestamp()});
+                            std::int64_t{request.query_param("private") == "1" ? 1 : 0}, data::now_timestamp()});
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(path, ec);

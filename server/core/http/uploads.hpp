@@ -2,7 +2,8 @@
 // allowed type (decided by its leading bytes and its extension together),
 // stores it under a generated key in <data_dir>/uploads and records it;
 // GET /uploads/<key> serves it back with its stored type, unless a module
-// has marked it private (uploads.is_private) and serves it itself.
+// has marked it private (uploads.is_private) and serves it itself. An upload
+// sent with ?private=1 is private from the start (health records, proofs).
 #pragma once
 
 #include <filesystem>

@@ -106,9 +106,11 @@ Checkout read_checkout(const Request& request, std::int64_t buyer) {
 
 data::Value opt(const std::optional<std::string>& v) { return v && !v->empty() ? data::Value(*v) : data::Value(nullptr); }
 
-std::string order_number(std::int64_t n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "WO-%05lld", static_cast<long long>(n));
+// Numbered per vendor, with the vendor in the number so that a buyer's
+// orders from several vendors never share one.
+std::string order_number(std::int64_t vendor, std::int64_t n) {
+    char text[48];
+    std::snprintf(text, sizeof text, "WO-%lld-%04lld", static_cast<long long>(vendor), static_cast<long long>(n));
     return text;
 }
 
@@ -193,7 +195,7 @@ Json write_checkout(data::Session& s, const AuthContext& ctx, const Checkout& c)
             "INSERT INTO wholesale_orders (buyer_business_id, vendor_business_id, order_seq, order_number, status, "
             "subtotal_minor, delivery_charge_minor, total_minor, notes, contact_name, contact_phone, delivery_address, "
             "checkout_key, created_by, created_at, updated_at) VALUES (?, ?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {buyer, g.vendor, seq, order_number(seq), subtotal, delivery, total, opt(c.notes), opt(c.contact_name),
+            {buyer, g.vendor, seq, order_number(g.vendor, seq), subtotal, delivery, total, opt(c.notes), opt(c.contact_name),
              opt(c.contact_phone), opt(c.address), opt(c.key), ctx.user_id, now, now});
         for (std::size_t li = 0; li < g.lines.size(); ++li) {
             const Priced& p = by_line.at({gi, li});

@@ -10,6 +10,7 @@
 #include "core/app/records.hpp"
 #include "core/app/validate.hpp"
 #include "core/dashboards/dashboards.hpp"
+#include "people/attendance/context.hpp"
 #include "people/directory/directory.hpp"
 #include "people/directory/handlers.hpp"
 
@@ -41,8 +42,9 @@ std::string text_of(year_month_day d) {
 
 }  // namespace
 
-std::string today() {
-    return text_of(year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())});
+std::string today(data::Session& s, std::int64_t business_id) {
+    namespace att = people::attendance;
+    return people::format_date(people::to_local(att::business_zone(s, business_id), people::now_seconds()).day);
 }
 
 namespace {
@@ -55,8 +57,8 @@ std::string days_before(const std::string& date, int n) {
 
 Response hrms_dashboard(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
-    const std::string now = today();
     const Json stats = services.db.with_session([&](data::Session& s) {
+        const std::string now = today(s, ctx.business_id);
         const auto figures = dashboards::hrms_figures(s, ctx, now, days_before(now, kTrendDays - 1));
         const auto staff = s.query_row(std::string("SELECT COUNT(*) AS n FROM users u WHERE u.business_id = ? AND u.is_active = 1 AND ") +
                                            kStaffOnly,
@@ -88,10 +90,12 @@ Response hrms_dashboard(Request& request, Services& services) {
 
 Response attendance_trend(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
-    const std::string now = today();
-    const std::string from = days_before(now, kTrendDays - 1);
-    const auto figures = services.db.with_session(
-        [&](data::Session& s) { return dashboards::hrms_figures(s, ctx, now, from); });
+    std::string now, from;
+    const auto figures = services.db.with_session([&](data::Session& s) {
+        now = today(s, ctx.business_id);
+        from = days_before(now, kTrendDays - 1);
+        return dashboards::hrms_figures(s, ctx, now, from);
+    });
     Json out = Json::array();
     for (int i = kTrendDays - 1; i >= 0; --i) {
         const std::string date = days_before(now, i);

@@ -22,4 +22,8 @@ std::vector<app::Route> routes();
 // the demo HRMS business.
 void seed_demo(data::Session& s, std::int64_t business_id);
 
+// Registers the attendance, leave and payroll figures of the HRMS dashboard
+// (done by routes()).
+void register_hrms_figures();
+
 }  // namespace talvora::people::directory

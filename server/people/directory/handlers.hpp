@@ -50,8 +50,8 @@ Response my_enrollments(Request& request, Services& services);
 Response hrms_dashboard(Request& request, Services& services);
 Response attendance_trend(Request& request, Services& services);
 
-// Today's calendar date (UTC), "YYYY-MM-DD".
-std::string today();
+// Today's calendar date in the business's time zone, "YYYY-MM-DD".
+std::string today(data::Session& s, std::int64_t business_id);
 // The SQL condition on users `u` for staff accounts (not the owner, clients or affiliates).
 inline constexpr const char* kStaffOnly = "u.role NOT IN ('admin', 'project-client', 'project_client', 'affiliate')";
 

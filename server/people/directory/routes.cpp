@@ -27,6 +27,7 @@ const app::resource::Resource kDocumentCategories{
 std::vector<app::Route> routes() {
     using app::Access;
     demo::add_business_seed("hrms", seed_demo);
+    register_hrms_figures();
     const Access members = Access::signed_in();
     const Access documents = Access::feature({"manage_documents"});
     const Access jobs = Access::feature({"manage_internal_jobs"});

@@ -7,6 +7,7 @@
 #include "core/demo/demo.hpp"
 #include "people/hr-records/handlers.hpp"
 #include "people/hr-records/hr_records.hpp"
+#include "sales/settings/settings.hpp"
 
 namespace talvora::people::hr_records {
 
@@ -43,6 +44,10 @@ void require_staff_member(data::Session& s, const AuthContext& ctx, std::int64_t
 std::vector<app::Route> routes() {
     using app::Access;
     demo::add_business_seed("hrms", seed_demo);
+    // Claims are money in the business currency: once there are any, the currency stays.
+    sales::settings::add_activity_check("hrms", [](data::Session& s, std::int64_t business_id) {
+        return s.query_row("SELECT id FROM hr_claims WHERE business_id = ? LIMIT 1", {business_id}).has_value();
+    });
     const Access claims = Access::feature({"manage_claims"});
     const Access notices = Access::feature({"manage_announcements"});
     const Access tasks = Access::feature({"manage_tasks"});

@@ -264,6 +264,27 @@ Response add_for_staff(Request& request, Services& services) {
     return app::ok(saved, "Leave added for staff member", 201);
 }
 
+// The medical front desk marks a staff member on leave for whole days: an
+// approved request without a quota, the reason as its type.
+Response medical_leave(Request& request, Services& services) {
+    const AuthContext& ctx = *request.auth;
+    const std::int64_t business = app::business_of(ctx);
+    const Json& body = app::object_body(request);
+    const std::int64_t user = app::id_of(body.value("userId", Json()), "userId");
+    Json draft_body{{"startDate", body.value("startDate", Json())},
+                    {"endDate", body.value("endDate", Json())},
+                    {"durationType", "full_day"},
+                    {"reason", body.value("reason", Json())}};
+    Draft d = read_draft(draft_body);
+    d.leave_type = d.reason.value_or("Leave");
+    const Json saved = services.db.transaction([&](data::Session& s) {
+        auto m = attendance::find_member(s, business, user);
+        if (!m) throw NotFound("Staff member not found");
+        return load_request(s, business, file_request(s, ctx, business, *m, d, "Approved"));
+    });
+    return app::ok(saved, "Leave marked", 201);
+}
+
 Response decide(Request& request, Services& services, const char* status) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business = app::business_of(ctx);
@@ -413,6 +434,7 @@ std::vector<app::Route> routes() {
         {"GET", "/api/v1/admin/leave", member, list_requests},
         {"POST", "/api/v1/admin/leave", member, apply},
         {"POST", "/api/v1/admin/leave/add-for-staff", managers, add_for_staff},
+        {"POST", "/api/v1/admin/medical/leaves", Access::any_of({"manage_attendance"}, {"access_medical"}), medical_leave},
         {"PATCH", "/api/v1/admin/leave/:id/approve", managers, approve},
         {"PATCH", "/api/v1/admin/leave/:id/reject", managers, reject},
         {"GET", "/api/v1/admin/leave-quotas", member, list_quotas},

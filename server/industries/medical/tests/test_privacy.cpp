@@ -12,9 +12,9 @@ namespace {
 
 using Privacy = MedicalTest;
 
-std::string upload_key(ApiTest& t, ServerProcess& server, const std::string& token) {
+std::string upload_key(ApiTest& t, ServerProcess& server, const std::string& token, bool is_private = false) {
     Headers headers = {"Content-Type: " + multipart_type(), bearer(token)};
-    const auto r = request("POST", server.url("/api/v1/upload"),
+    const auto r = request("POST", server.url(is_private ? "/api/v1/upload?private=1" : "/api/v1/upload"),
                            multipart_body({{"file", "xray.png", tiny_png(), "image/png"}}), headers);
     EXPECT_EQ(r.status, 200) << r.body;
     (void)t;
@@ -85,6 +85,12 @@ TEST_F(Privacy, ScansAreServedOnlyToTheirBusiness) {
     // A cashier of the clinic without the desk's codes is refused.
     const std::string cashier = user(clinic.business_id, "cashier", R"(["pos_sales"])");
     EXPECT_EQ(request("GET", server().url("/api/v1" + url), {}, {bearer(cashier)}).status, 403);
+
+    // Sent as private, a scan has no public address even before it is linked.
+    const std::string early = upload_key(*this, server(), owner, true);
+    EXPECT_EQ(request("GET", server().url("/uploads/" + early)).status, 404);
+    ASSERT_EQ(call("PATCH", path("patients/" + p), owner, {{"documentUrls", {early}}}).status, 200);
+    EXPECT_EQ(request("GET", server().url("/api/v1/admin/medical/files/" + early), {}, {bearer(owner)}).status, 200);
 }
 
 TEST_F(Privacy, ADoctorReadsOnlyTheirOwnPatients) {

@@ -30,7 +30,8 @@ TEST_F(WholesaleOrders, ACartPlacesOneOrderPerVendorPricedByTheService) {
                   group(vendor_b.business_id, {{{"listingId", buds}, {"qty", 12}, {"unitPrice", 0.01}}})});
     ASSERT_EQ(r.status, 201) << r.body;
     const Json placed = r.json()["data"];
-    EXPECT_EQ(placed["orderNumbers"], (Json{"WO-00001", "WO-00001"}));  // numbered per vendor
+    // Numbered per vendor, the vendor in the number.
+    EXPECT_EQ(placed["orderNumbers"], (Json{"WO-" + id(vendor_a.business_id) + "-0001", "WO-" + id(vendor_b.business_id) + "-0001"}));
     const Json& first = placed["orders"][0];
     EXPECT_EQ(first["vendorBusiness"]["name"], "Alpha Supplies");
     EXPECT_EQ(first["lines"][0]["unitPrice"], 90);  // the 50+ tier
@@ -52,7 +53,7 @@ TEST_F(WholesaleOrders, ACartPlacesOneOrderPerVendorPricedByTheService) {
     auto quick = call("POST", "/admin/vendor/wholesale-orders", buyer,
                       {{"vendorBusinessId", id(vendor_b.business_id)}, {"lines", {line(buds, 12)}}});
     ASSERT_EQ(quick.status, 201) << quick.body;
-    EXPECT_EQ(quick.json()["data"]["orderNumber"], "WO-00002");
+    EXPECT_EQ(quick.json()["data"]["orderNumber"], "WO-" + id(vendor_b.business_id) + "-0002");
 }
 
 TEST_F(WholesaleOrders, OneFailingLineCreatesNoOrderAtAll) {

@@ -118,6 +118,12 @@ TEST_F(Directory, DepartmentsAreRenamedAndDeletedWithTheirMembersKept) {
     EXPECT_EQ(stats["departments"][0]["headcount"], 1);
     EXPECT_EQ(call("GET", "/admin/hrms/staff/" + ids["Ava"], owner).json()["data"]["department"]["name"], "Retail");
 
+    const Tenant rival = create_business(db(), "Rival");
+    const std::string them = user(rival.business_id);
+    EXPECT_EQ(call("PATCH", "/admin/departments/" + dept, them, {{"name", "Theirs"}}).status, 404);
+    EXPECT_EQ(call("DELETE", "/admin/departments/" + dept, them).status, 404);
+    EXPECT_EQ(call("GET", "/admin/hrms/org-chart", them).json()["data"].size(), 1u);  // their own owner only
+
     EXPECT_EQ(call("DELETE", "/admin/departments/" + dept, hr).status, 200);
     EXPECT_TRUE(call("GET", "/admin/hrms/staff/" + ids["Ava"], owner).json()["data"]["department"].is_null());
     EXPECT_EQ(call("DELETE", "/admin/departments/" + dept, hr).status, 404);
@@ -125,13 +131,21 @@ TEST_F(Directory, DepartmentsAreRenamedAndDeletedWithTheirMembersKept) {
 
 TEST_F(Directory, DashboardFiguresAndTrend) {
     ASSERT_EQ(call("POST", "/admin/claims", tokens["Ava"], {{"title", "Taxi"}, {"amount", 5}}).status, 201);
+    // Two clock-ins today: whichever of present or late the policy makes them, the day counts both.
+    const std::string today = call("GET", "/admin/hrms/attendance-trend", owner).json()["data"][13]["date"];
+    ASSERT_EQ(call("POST", "/admin/attendance/clock-in", tokens["Ava"], {{"clientDate", today}}).status, 200);
+    ASSERT_EQ(call("POST", "/admin/attendance/clock-in", tokens["Ben"], {{"clientDate", today}}).status, 200);
     const Json stats = call("GET", "/admin/hrms/dashboard", owner).json()["data"];
     EXPECT_EQ(stats["pendingClaims"], 1);
+    EXPECT_EQ(stats["todayAttendance"], 2);
+    EXPECT_EQ(stats["pendingLeaves"], 0);
     EXPECT_EQ(stats["salaryDataIncluded"], true);
     EXPECT_EQ(stats["totalStaff"], 5);
     const Json trend = call("GET", "/admin/hrms/attendance-trend", owner).json()["data"];
     ASSERT_EQ(trend.size(), 14u);
     EXPECT_LT(trend[0]["date"].get<std::string>(), trend[13]["date"].get<std::string>());
+    EXPECT_EQ(trend[13]["present"].get<int>() + trend[13]["late"].get<int>() + trend[13]["halfDay"].get<int>(), 2);
+    EXPECT_EQ(trend[12]["present"].get<int>() + trend[12]["late"].get<int>(), 0);
     const std::string plain = token_for(db(), create_user(db(), place.business_id, "staff", "[]", "Pat Plain"));
     EXPECT_EQ(call("GET", "/admin/hrms/dashboard", plain).status, 403);
     EXPECT_EQ(call("GET", "/admin/attendance/upcoming-events", plain).status, 200);
@@ -216,6 +230,17 @@ TEST_F(Directory, StaffApplyOnceToAnOpenJob) {
     EXPECT_EQ(call("PATCH", "/admin/internal-jobs/applications/" + app_id, hr, {{"status", "hired"}}).status, 400);
     EXPECT_EQ(call("PATCH", "/admin/internal-jobs/applications/" + app_id, hr, {{"status", "reviewed"}}).json()["data"]["status"],
               "reviewed");
+
+    const Tenant rival = create_business(db(), "Rival");
+    const std::string them = user(rival.business_id);
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
+             {"POST", "/admin/internal-jobs/" + job + "/apply"},
+             {"PATCH", "/admin/internal-jobs/" + job + "/close"},
+             {"GET", "/admin/internal-jobs/" + job + "/applications"},
+             {"DELETE", "/admin/internal-jobs/" + job}})
+        EXPECT_EQ(call(method, path, them).status, 404) << method << " " << path;
+    EXPECT_EQ(call("PATCH", "/admin/internal-jobs/applications/" + app_id, them, {{"status", "accepted"}}).status, 404);
+    EXPECT_EQ(call("GET", "/admin/internal-jobs", them).json()["data"].size(), 0u);
 
     ASSERT_EQ(call("PATCH", "/admin/internal-jobs/" + job + "/close", hr).status, 200);
     EXPECT_EQ(call("PATCH", "/admin/internal-jobs/" + job + "/close", hr).status, 409);

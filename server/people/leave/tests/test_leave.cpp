@@ -158,3 +158,27 @@ TEST_F(Leave, ApprovedLeaveShowsInTheAttendanceList) {
 
 }  // namespace
 }  // namespace talvora::test
+
+namespace talvora::test {
+namespace {
+
+TEST_F(Leave, TheMedicalFrontDeskMarksLeave) {
+    const auto clinic = create_business(db(), "Clinic", R"(["access_medical","manage_attendance"])");
+    const std::string desk = user(clinic.business_id);
+    const auto nurse = create_user(db(), clinic.business_id, "staff", "[]", "Nia Nurse");
+    auto r = call("POST", "/admin/medical/leaves", desk,
+                  {{"userId", std::to_string(nurse)}, {"startDate", "2027-02-01"}, {"endDate", "2027-02-02"}, {"reason", "Sick Leave"}});
+    ASSERT_EQ(r.status, 201) << r.body;
+    EXPECT_EQ(r.json()["data"]["status"], "Approved");
+    EXPECT_EQ(r.json()["data"]["leaveType"], "Sick Leave");
+    // A business without the medical desk has no such route to use.
+    const auto shop = create_business(db(), "Shop", R"(["manage_attendance"])");
+    const auto clerk = create_user(db(), shop.business_id, "staff");
+    EXPECT_EQ(call("POST", "/admin/medical/leaves", user(shop.business_id),
+                   {{"userId", std::to_string(clerk)}, {"startDate", "2027-02-01"}, {"endDate", "2027-02-01"}})
+                  .status,
+              403);
+}
+
+}  // namespace
+}  // namespace talvora::test
