@@ -14,19 +14,25 @@
 namespace {
 
 const char* report_path = nullptr;
+gint64 navigation_us = 0, committed_us = 0, finished_us = 0;
 
 void on_painted(GObject* source, GAsyncResult* result, gpointer) {
     const gint64 painted = g_get_monotonic_time();
     if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
         g_object_unref(value);
     if (FILE* out = std::fopen(report_path, "a")) {
-        std::fprintf(out, "{\"painted_us\":%" G_GINT64_FORMAT "}\n", painted);
+        std::fprintf(out,
+                     "{\"navigation_us\":%" G_GINT64_FORMAT ",\"committed_us\":%" G_GINT64_FORMAT
+                     ",\"finished_us\":%" G_GINT64_FORMAT ",\"painted_us\":%" G_GINT64_FORMAT "}\n",
+                     navigation_us, committed_us, finished_us, painted);
         std::fclose(out);
     }
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED && committed_us == 0) committed_us = g_get_monotonic_time();
     if (event != WEBKIT_LOAD_FINISHED || report_path == nullptr) return;
+    finished_us = g_get_monotonic_time();
     webkit_web_view_call_async_javascript_function(
         view, "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));", -1, nullptr,
         nullptr, nullptr, nullptr, on_painted, nullptr);
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_container_add(GTK_CONTAINER(window), view);
+    navigation_us = g_get_monotonic_time();
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "about:blank");
     gtk_widget_show_all(window);
     gtk_main();

@@ -61,6 +61,10 @@ def memory_kib(pid):
     return rss, pss
 
 
+PHASES = ["navigation_us", "committed_us", "finished_us", "painted_us"]
+PHASE_NAMES = ["before navigation", "to first bytes", "to load finished", "to painted frame"]
+
+
 def one_run(command, folder, name):
     report = os.path.join(folder, name + ".json")
     started = time.monotonic_ns()
@@ -77,10 +81,14 @@ def one_run(command, folder, name):
                     line = f.readline()
             except FileNotFoundError:
                 pass
-        painted_ms = (json.loads(line)["painted_us"] * 1000 - started) / 1e6
+        report = json.loads(line)
+        painted_ms = (report["painted_us"] * 1000 - started) / 1e6
+        # Phases: exec to navigation, to the page's first bytes, to its load, to the painted frame.
+        marks = [started / 1000] + [report.get(k, report["painted_us"]) for k in PHASES]
+        phases = [(marks[i + 1] - marks[i]) / 1000 for i in range(len(PHASES))]
         time.sleep(IDLE_SECONDS)
         rss, pss = memory_kib(proc.pid)
-        return painted_ms, rss, pss
+        return painted_ms, rss, pss, phases
     finally:
         proc.send_signal(signal.SIGTERM)
         proc.wait()
@@ -103,6 +111,10 @@ def main():
     print(f"startup: exec to first painted frame, median of {runs}")
     for name, (ms, _, _) in med.items():
         print(f"  {name:<16} {ms:8.1f} ms")
+    print(f"phases, median of {runs} (ms)")
+    for name, rows in results.items():
+        cells = "  ".join(f"{label} {statistics.median(r[3][i] for r in rows):6.1f}" for i, label in enumerate(PHASE_NAMES))
+        print(f"  {name:<16} {cells}")
     print(f"memory: process tree {IDLE_SECONDS:.0f} s after paint, median of {runs}")
     for name, (_, rss, pss) in med.items():
         print(f"  {name:<16} RSS {rss:7.1f} MiB   PSS " + (f"{pss:7.1f} MiB" if pss is not None else "n/a"))

@@ -66,9 +66,12 @@ function settingsOf(admin: unknown): { logoUrl?: unknown } | null {
 
 const OwnerSupportWidget = lazy(() => import('../../platform/support/OwnerSupportWidget'));
 
-/** The support-chat widget's place: the owner's chat with support, for owners only. */
+/** Owners have a chat with support. */
+export const showsSupportChat = (role: string | undefined): boolean => role === 'admin';
+
+/** The support-chat widget's place. */
 export function SupportChatSlot({ role }: { role: string | undefined }): ReactNode {
-  if (role !== 'admin') return null;
+  if (!showsSupportChat(role)) return null;
   return (
     <Suspense fallback={null}>
       <OwnerSupportWidget />
@@ -191,7 +194,8 @@ function LayoutFrame() {
             onClose={() => setSidebarOpen(false)}
             supportUnread={supportBadge ? supportUnread : null}
           />
-          <main className="min-w-0 flex-1">
+          {/* Room below the last row so the floating support button never covers it. */}
+          <main className={showsSupportChat(user?.role) ? 'min-w-0 flex-1 pb-24' : 'min-w-0 flex-1'}>
             <PortalViewBoundary key={viewKey}>
               <Outlet />
             </PortalViewBoundary>

@@ -58,6 +58,14 @@ import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
+import {
+  marketplaceReducer,
+  riderReducer,
+  vendorIncomingOrdersReducer,
+  vendorListingsReducer,
+  vendorProfileReducer,
+  wholesaleOrdersReducer,
+} from '../../industries/wholesale/store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -129,6 +137,12 @@ const BuiltStores = {
     payslipTemplate: payslipTemplateReducer,
     salaryAdvances: salaryAdvancesReducer,
     fines: finesReducer,
+    marketplace: marketplaceReducer,
+    wholesaleOrders: wholesaleOrdersReducer,
+    vendorIncomingOrders: vendorIncomingOrdersReducer,
+    rider: riderReducer,
+    vendorProfile: vendorProfileReducer,
+    vendorListings: vendorListingsReducer,
   },
   superAdmin: {
     activity: activityReducer,

@@ -4,12 +4,13 @@
 
 import { useEffect, useState } from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
-import { useAppSelector } from '../../core/store/hooks';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
 import { ListPage, filterClass, outlineButton, primaryButton } from '../../core/widgets/ListPage';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { assignRider, fetchIncomingOrders, fetchRiders, setOrderStatus, type StaffMember, type WholesaleOrder, type WholesaleStatus } from './api';
+import { fetchRiders, type StaffMember, type WholesaleOrder, type WholesaleStatus } from './api';
+import { assignRiderToOrder, fetchIncomingOrders, selectIncomingOrders, updateIncomingOrderStatus } from './store';
 import { OrderStatusChip, ProofImage } from './ui';
 
 const Tabs: { key: 'all' | WholesaleStatus; label: string }[] = [
@@ -30,37 +31,25 @@ export default function IncomingOrdersView() {
   const { fmt } = useCurrency();
   const user = useAppSelector((state) => state.auth.user);
   const canAssign = permits(user?.permissionCodes, 'handle_deliveries');
-  const [orders, setOrders] = useState<WholesaleOrder[]>([]);
+  const dispatch = useAppDispatch();
+  const { items: orders, loading, actionLoading: busy } = useAppSelector(selectIncomingOrders);
   const [riders, setRiders] = useState<StaffMember[]>([]);
-  const [loading, setLoading] = useState(true);
   const [tab, setTab] = useState<'all' | WholesaleStatus>('all');
-  const [busy, setBusy] = useState<string | null>(null);
   const [open, setOpen] = useState<string | null>(null);
   useEffect(() => {
-    void fetchIncomingOrders().then((loaded) => {
-      if (loaded) setOrders(loaded);
-      setLoading(false);
-    });
+    void dispatch(fetchIncomingOrders());
     if (canAssign) void fetchRiders().then((loaded) => loaded && setRiders(loaded));
-  }, [canAssign]);
+  }, [dispatch, canAssign]);
 
-  const replace = (order: WholesaleOrder) => setOrders((all) => all.map((o) => (o.id === order.id ? order : o)));
   const move = async (order: WholesaleOrder, status: 'confirmed' | 'shipped' | 'cancelled') => {
-    setBusy(order.id);
-    const result = await setOrderStatus(order.id, status);
-    setBusy(null);
-    if (result.ok) replace(result.data);
-    else toast.error('Failed to update order status');
+    const result = await dispatch(updateIncomingOrderStatus({ id: order.id, status }));
+    if (updateIncomingOrderStatus.rejected.match(result)) toast.error('Failed to update order status');
   };
   const assign = async (order: WholesaleOrder, riderId: string) => {
     if (!riderId) return;
-    setBusy(order.id);
-    const result = await assignRider(order.id, riderId);
-    setBusy(null);
-    if (result.ok) {
-      replace(result.data);
-      toast.success('Rider assigned successfully');
-    } else toast.error(result.message || 'Failed to assign rider');
+    const result = await dispatch(assignRiderToOrder({ id: order.id, riderId }));
+    if (assignRiderToOrder.rejected.match(result)) toast.error(result.payload ?? 'Failed to assign rider');
+    else toast.success('Rider assigned successfully');
   };
   const pending = orders.filter((o) => o.status === 'pending').length;
   const shown = tab === 'all' ? orders : orders.filter((o) => o.status === tab);

@@ -5,14 +5,15 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Minus, Plus, ShoppingCart, X } from 'lucide-react';
-import { useAppSelector } from '../../core/store/hooks';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { toast } from '../../core/feedback/toast';
 import { uploadedImageSource } from '../../core/api/uploads';
 import { ListPage, fieldClass, filterClass, outlineButton, primaryButton } from '../../core/widgets/ListPage';
 import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { fetchBusinessSettings, fetchMarketplace, placeCheckout, type MarketplaceListing } from './api';
+import { fetchBusinessSettings, placeCheckout, type MarketplaceListing } from './api';
+import { fetchListings, selectMarketplace } from './store';
 import { addItem, belowMoq, groupByVendor, setItemQty, tierPrice, type CartItem } from './pricing';
 
 function newKey(): string {
@@ -224,8 +225,8 @@ function CartDrawer({ cart, setCart, onClose, onPlaced }: { cart: CartItem[]; se
 }
 
 export default function MarketplaceView() {
-  const [listings, setListings] = useState<MarketplaceListing[]>([]);
-  const [loading, setLoading] = useState(true);
+  const dispatch = useAppDispatch();
+  const { listings, loading } = useAppSelector(selectMarketplace);
   const [search, setSearch] = useState('');
   const [specialization, setSpecialization] = useState('');
   const [vendor, setVendor] = useState('');
@@ -233,11 +234,8 @@ export default function MarketplaceView() {
   const [cart, setCart] = useState<CartItem[]>([]);
   const [drawer, setDrawer] = useState(false);
   useEffect(() => {
-    void fetchMarketplace().then((loaded) => {
-      if (loaded) setListings(loaded);
-      setLoading(false);
-    });
-  }, []);
+    void dispatch(fetchListings());
+  }, [dispatch]);
   const specializations = useMemo(() => distinct(listings.map((l) => l.vendorCategory)), [listings]);
   const vendors = useMemo(() => distinct(listings.map((l) => l.vendorBusiness?.name)), [listings]);
   const categories = useMemo(() => distinct(listings.map((l) => l.category)), [listings]);
@@ -310,7 +308,7 @@ export default function MarketplaceView() {
           onPlaced={() => {
             setCart([]);
             setDrawer(false);
-            void fetchMarketplace().then((loaded) => loaded && setListings(loaded));
+            void dispatch(fetchListings());
           }}
         />
       )}

@@ -1,18 +1,20 @@
 // RiderDashboardView ("/staff/rider/dashboard"): the rider's delivery figures.
 
-import { useEffect, useState } from 'react';
-import { useAppSelector } from '../../core/store/hooks';
+import { useEffect } from 'react';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { ListPage } from '../../core/widgets/ListPage';
-import { fetchRiderDashboard, type RiderDashboard } from './api';
+import type { RiderDashboard } from './api';
+import { fetchRiderDashboard, selectRider } from './store';
 import { Figure } from './ui';
 
 
 export default function RiderDashboardView() {
   const name = useAppSelector((state) => state.auth.user?.name);
-  const [data, setData] = useState<RiderDashboard>({ assigned: 0, outForDelivery: 0, delivered: 0, total: 0 });
+  const dispatch = useAppDispatch();
+  const data: RiderDashboard = useAppSelector(selectRider).dashboard ?? { assigned: 0, outForDelivery: 0, delivered: 0, total: 0 };
   useEffect(() => {
-    void fetchRiderDashboard().then((loaded) => loaded && setData(loaded));
-  }, []);
+    void dispatch(fetchRiderDashboard());
+  }, [dispatch]);
   return (
     <ListPage title="My Dashboard" subtitle={`Welcome back, ${name || 'Rider'} — here's your delivery overview`}>
       <div className="grid gap-4 sm:grid-cols-4">

@@ -3,15 +3,18 @@
 // a proof photo (DeliveryConfirmDialog).
 
 import { useEffect, useState } from 'react';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { ListPage, fieldClass, outlineButton, primaryButton } from '../../core/widgets/ListPage';
 import { Modal } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { fetchRiderDeliveries, markDelivered, markPickedUp, type WholesaleOrder } from './api';
+import type { WholesaleOrder } from './api';
+import { fetchMyDeliveries, markDelivered, markPickedUp, selectRider } from './store';
 import { ImagePicker, OrderStatusChip, ProofImage } from './ui';
 
-function DeliveryConfirmDialog({ order, onClose, onDone }: { order: WholesaleOrder; onClose: () => void; onDone: (o: WholesaleOrder) => void }) {
+function DeliveryConfirmDialog({ order, onClose, onDone }: { order: WholesaleOrder; onClose: () => void; onDone: () => void }) {
+  const dispatch = useAppDispatch();
   const [method, setMethod] = useState<'cod' | 'bank_transfer'>('cod');
   const [note, setNote] = useState('');
   const [proof, setProof] = useState('');
@@ -23,19 +26,20 @@ function DeliveryConfirmDialog({ order, onClose, onDone }: { order: WholesaleOrd
       return;
     }
     setSaving(true);
-    const result = await markDelivered(order.id, {
+    const result = await dispatch(markDelivered({
+      id: order.id,
       paymentMethod: method,
       ...(note.trim() ? { paymentNote: note.trim() } : {}),
       proofImageUrl: proof,
       ...(method === 'bank_transfer' && screenshot ? { paymentProofUrl: screenshot } : {}),
-    });
+    }));
     setSaving(false);
-    if (!result.ok) {
-      toast.error(result.message || 'Failed to mark delivered');
+    if (markDelivered.rejected.match(result)) {
+      toast.error(result.payload ?? 'Failed to mark delivered');
       return;
     }
     toast.success('Order marked as delivered');
-    onDone(result.data);
+    onDone();
   };
   const cash = method === 'cod';
   return (
@@ -99,28 +103,20 @@ function DeliveryConfirmDialog({ order, onClose, onDone }: { order: WholesaleOrd
 
 export default function RiderDeliveriesView() {
   const { fmt } = useCurrency();
-  const [orders, setOrders] = useState<WholesaleOrder[]>([]);
-  const [loading, setLoading] = useState(true);
+  const dispatch = useAppDispatch();
+  const { deliveries: orders, loading, actionLoading: busy } = useAppSelector(selectRider);
   const [tab, setTab] = useState<'active' | 'delivered'>('active');
-  const [busy, setBusy] = useState<string | null>(null);
   const [open, setOpen] = useState<string | null>(null);
   const [delivering, setDelivering] = useState<WholesaleOrder | null>(null);
   useEffect(() => {
-    void fetchRiderDeliveries().then((loaded) => {
-      if (loaded) setOrders(loaded);
-      setLoading(false);
-    });
-  }, []);
-  const replace = (order: WholesaleOrder) => setOrders((all) => all.map((o) => (o.id === order.id ? order : o)));
+    void dispatch(fetchMyDeliveries());
+  }, [dispatch]);
   const pickUp = async (order: WholesaleOrder) => {
-    setBusy(order.id);
-    const result = await markPickedUp(order.id);
-    setBusy(null);
-    if (!result.ok) {
-      toast.error(result.message || 'Failed to update order');
+    const result = await dispatch(markPickedUp(order.id));
+    if (markPickedUp.rejected.match(result)) {
+      toast.error(result.payload ?? 'Failed to update order');
       return;
     }
-    replace(result.data);
     toast.success('Order marked as picked up');
   };
   const active = orders.filter((o) => o.status !== 'delivered' && o.status !== 'cancelled');
@@ -206,10 +202,7 @@ export default function RiderDeliveriesView() {
         <DeliveryConfirmDialog
           order={delivering}
           onClose={() => setDelivering(null)}
-          onDone={(o) => {
-            replace(o);
-            setDelivering(null);
-          }}
+          onDone={() => setDelivering(null)}
         />
       )}
     </ListPage>

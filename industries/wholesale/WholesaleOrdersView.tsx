@@ -2,10 +2,12 @@
 // placed through the marketplace, by status, with their progress and lines.
 
 import { useEffect, useState } from 'react';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import { ListPage } from '../../core/widgets/ListPage';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { fetchMyOrders, type WholesaleOrder, type WholesaleStatus } from './api';
+import type { WholesaleStatus } from './api';
+import { fetchWholesaleOrders, selectWholesaleOrders } from './store';
 import { OrderStatusChip } from './ui';
 
 const Tabs = ['all', 'pending', 'confirmed', 'shipped', 'delivered', 'cancelled'] as const;
@@ -22,16 +24,13 @@ const Notes: Record<WholesaleStatus, string> = {
 
 export default function WholesaleOrdersView() {
   const { fmt } = useCurrency();
-  const [orders, setOrders] = useState<WholesaleOrder[]>([]);
-  const [loading, setLoading] = useState(true);
+  const dispatch = useAppDispatch();
+  const { items: orders, loading } = useAppSelector(selectWholesaleOrders);
   const [tab, setTab] = useState<(typeof Tabs)[number]>('all');
   const [open, setOpen] = useState<string | null>(null);
   useEffect(() => {
-    void fetchMyOrders().then((loaded) => {
-      if (loaded) setOrders(loaded);
-      setLoading(false);
-    });
-  }, []);
+    void dispatch(fetchWholesaleOrders());
+  }, [dispatch]);
   const shown = tab === 'all' ? orders : orders.filter((o) => o.status === tab);
   return (
     <ListPage title="My Wholesale Orders" subtitle="Track orders you've placed through the vendor marketplace">

@@ -113,7 +113,6 @@ export interface StaffMember {
   permissionCodes?: string[];
 }
 
-export const fetchMarketplace = () => loadJson('/admin/vendor/marketplace', (b) => readList<MarketplaceListing>(b));
 export interface CheckoutBody {
   orders: { vendorBusinessId: string; lines: { listingId: string; qty: number }[] }[];
   notes?: string;
@@ -135,23 +134,9 @@ export async function placeCheckout(body: CheckoutBody, key: string) {
     return { ok: false as const, message: 'Network error. Please try again.' };
   }
 }
-export const fetchMyOrders = () => loadJson('/admin/vendor/orders/mine', (b) => readList<WholesaleOrder>(b));
-export const fetchIncomingOrders = () => loadJson('/admin/vendor/orders/incoming', (b) => readList<WholesaleOrder>(b));
-export const setOrderStatus = (id: string, status: 'confirmed' | 'shipped' | 'cancelled') =>
-  sendJson<WholesaleOrder>('PATCH', `/admin/vendor/orders/${encodeURIComponent(id)}/status`, { status });
-export const assignRider = (id: string, riderId: string) =>
-  sendJson<WholesaleOrder>('PATCH', `/admin/vendor/orders/${encodeURIComponent(id)}/assign`, { riderId });
 export const fetchVendorDashboard = () => loadJson('/admin/vendor/dashboard', (b) => readRecord<VendorDashboard | null>(b));
 
-export const fetchProfile = () => loadJson('/admin/vendor/profile', (b) => readRecord<VendorProfile | null>(b) ?? null);
-export const submitProfile = (body: Record<string, unknown>) => sendJson<VendorProfile>('POST', '/admin/vendor/profile', body);
 
-export const fetchListings = () => loadJson('/admin/vendor/listings', (b) => readList<MarketplaceListing>(b));
-export const saveListing = (body: Record<string, unknown>, id?: string) =>
-  id
-    ? sendJson<MarketplaceListing>('PATCH', `/admin/vendor/listings/${encodeURIComponent(id)}`, body)
-    : sendJson<MarketplaceListing>('POST', '/admin/vendor/listings', body);
-export const deleteListing = (id: string) => sendJson('DELETE', `/admin/vendor/listings/${encodeURIComponent(id)}`);
 
 export const fetchRiders = () =>
   loadJson(withQuery('/admin/staff', { limit: 200 }), (b) => readList<StaffMember>(b).filter((s) => (s.permissionCodes ?? []).includes('rider_access')));
@@ -160,8 +145,3 @@ export const addCategory = (name: string) => sendJson<{ id: string; name: string
 export const fetchBusinessSettings = () =>
   loadJson('/admin/settings', (b) => readRecord<Record<string, string | undefined> | null>(b) ?? null);
 
-export const fetchRiderDeliveries = () => loadJson('/admin/vendor/rider/deliveries', (b) => readList<WholesaleOrder>(b));
-export const fetchRiderDashboard = () => loadJson('/admin/vendor/rider/dashboard', (b) => readRecord<RiderDashboard | null>(b));
-export const markPickedUp = (id: string) => sendJson<WholesaleOrder>('PATCH', `/admin/vendor/rider/orders/${encodeURIComponent(id)}/pickup`);
-export const markDelivered = (id: string, body: { paymentMethod: string; paymentNote?: string; proofImageUrl: string; paymentProofUrl?: string }) =>
-  sendJson<WholesaleOrder>('PATCH', `/admin/vendor/rider/orders/${encodeURIComponent(id)}/deliver`, body);

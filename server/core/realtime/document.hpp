@@ -44,6 +44,7 @@ struct Doc {
     Json data = Json::object();
     std::int64_t version = 0;  // raised by every write; 0: not stored
     std::optional<std::int64_t> business_id;
+    std::string owner;  // the anonymous visitor who created it ("" for users' documents)
     std::string created_at;
     std::string updated_at;
 };

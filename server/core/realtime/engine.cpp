@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kWriteAttempts = 64;
 constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;
+// An anonymous visitor's documents: each at most 64 KiB, together at most
+// 2,000 documents and 4 MiB, so one visitor cannot fill the store.
+constexpr std::size_t kMaxVisitorDocumentBytes = 64 * 1024;
+constexpr Quota kVisitorQuota{2000, 4 * 1024 * 1024};
 constexpr std::size_t kMaxQueryDocuments = 5000;
 
 class DatabaseDirectory : public Directory {
@@ -137,7 +141,9 @@ Doc Engine::write(const Principal& who, const Path& path, const Json& data, Writ
         Doc doc;
         doc.id = path.id();
         doc.data = apply_write(before ? &before->data : nullptr, data, mode, now);
-        if (doc.data.dump().size() > kMaxDocumentBytes) throw PayloadTooLarge("Document too large");
+        const std::size_t size = doc.data.dump().size();
+        if (size > kMaxDocumentBytes || (who.is_visitor() && size > kMaxVisitorDocumentBytes))
+            throw PayloadTooLarge("Document too large");
         const Check check{who,        before ? Action::update : Action::create,
                           doc.id,     before ? &*before : nullptr,
                           &doc.data,  parent,
@@ -148,7 +154,17 @@ Doc Engine::write(const Principal& who, const Path& path, const Json& data, Writ
         doc.updated_at = now;
         doc.business_id =
             before ? before->business_id : (who.business_id ? std::optional(who.business_id) : std::nullopt);
-        const bool stored = before ? store_.replace(collection, doc, before->version) : store_.insert(collection, doc);
+        doc.owner = before ? before->owner : (who.is_visitor() ? who.uid : std::string());
+        // Visitors are held to their quota; a user's write into a visitor's
+        // document still counts towards the visitor's usage.
+        const Quota quota = who.is_visitor() ? kVisitorQuota : Quota{};
+        bool stored = false;
+        try {
+            stored = before ? store_.replace(collection, doc, before->version, quota)
+                            : store_.insert(collection, doc, quota);
+        } catch (const QuotaExceeded& e) {
+            throw TooManyRequests(e.what());
+        }
         if (stored) {
             tell(hub_, collection, doc.id);
             return doc;

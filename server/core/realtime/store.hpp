@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@
 #include "core/realtime/document.hpp"
 
 namespace talvora::realtime {
+
+// What one owner's documents may hold together (0: unbounded).
+struct Quota {
+    std::int64_t documents = 0;
+    std::int64_t bytes = 0;
+};
+
+struct QuotaExceeded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class Store {
 public:
@@ -30,9 +41,12 @@ public:
     std::vector<Doc> list(const std::string& collection, std::optional<std::int64_t> business_id);
 
     // False when a document with that id exists (now).
-    bool insert(const std::string& collection, const Doc& doc);
+    // A document with an owner counts against that owner's `quota`; a write
+    // beyond it throws QuotaExceeded and stores nothing.
+    bool insert(const std::string& collection, const Doc& doc, const Quota& quota = {});
     // False when the stored version is no longer `expected_version`.
-    bool replace(const std::string& collection, const Doc& doc, std::int64_t expected_version);
+    bool replace(const std::string& collection, const Doc& doc, std::int64_t expected_version,
+                 const Quota& quota = {});
     bool remove(const std::string& collection, const std::string& id, std::int64_t expected_version);
 
     data::Database& db() { return db_; }

@@ -155,7 +155,6 @@ Response update_application(Request& request, Services& services) {
 Response apply_to_job(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     app::business_of(ctx);
-    if (ctx.role == "admin") throw Forbidden("Only staff members can apply for internal jobs");
     const std::int64_t id = request.id_param();
     const Json& body = request.body.empty() ? Json::object() : app::object_body(request);
     const auto letter = app::clearable_text(body, "coverLetter", 5000).value_or(std::nullopt);
@@ -163,6 +162,7 @@ Response apply_to_job(Request& request, Services& services) {
         const Json record = services.db.transaction([&](data::Session& s) {
             const auto job = find_job(s, ctx, id);
             if (!job) throw NotFound("Job not found");
+            if (ctx.role == "admin") throw Forbidden("Only staff members can apply for internal jobs");
             if (job->get<std::string>("status") != "open") throw Conflict("This job is no longer open");
             if (auto deadline = job->get_opt<std::string>("deadline"); deadline && *deadline < today(s, ctx.business_id))
                 throw Conflict("The application deadline has passed");

@@ -3,6 +3,9 @@
 //   uri, title     of the web view once painted
 //   painted_us     CLOCK_MONOTONIC microseconds when the second animation
 //                  frame after load-finished ran
+//   navigation_us, committed_us, finished_us
+//                  the same clock when the start page was asked for, when
+//                  its first bytes arrived and when it finished loading
 //   load_error     the load failure message, or null
 //   eval           the --test-eval result as JSON (null without it),
 //   eval_error     or the script's exception message
@@ -93,7 +96,10 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* state = static_cast<ReportState*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED && !state->report.contains("committed_us"))
+        state->report["committed_us"] = g_get_monotonic_time();
     if (event != WEBKIT_LOAD_FINISHED || state->started) return;
+    state->report["finished_us"] = g_get_monotonic_time();
     if (state->error_page_follows) {
         state->error_page_follows = false;
         return;
@@ -108,6 +114,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 void arm_test_report(GApplication* app, GtkWindow* window, WebKitWebView* view, const LaunchOptions& options) {
     if (options.test_report.empty()) return;
     auto* state = new ReportState{app, window, view, options};
+    // Armed just before the start page is asked for.
+    state->report["navigation_us"] = g_get_monotonic_time();
     g_object_set_data_full(G_OBJECT(view), "talvora-test-report", state,
                            [](gpointer p) { delete static_cast<ReportState*>(p); });
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), state);

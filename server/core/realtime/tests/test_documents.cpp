@@ -411,4 +411,32 @@ TEST_F(RealtimeDocuments, SupportMembersReachUnclaimedAndTheirOwnOwnerChatsOnly)
 }
 
 }  // namespace
+// An anonymous visitor's documents are bounded one by one and together;
+// reaching the bound refuses that visitor's next write and nobody else's.
+TEST_F(RealtimeDocuments, VisitorsAreHeldToTheirQuota) {
+    auto visitor = visitor_socket();
+    auto other = visitor_socket();
+    for (auto* v : {visitor.get(), other.get()})
+        ok(v->request(op("set", "guest_conversations/s-" + v->uid(),
+                         {{"sessionId", "s-" + v->uid()}, {"guestUid", v->uid()}, {"status", "open"}})));
+    const std::string messages = "guest_conversations/s-" + visitor->uid() + "/messages";
+    EXPECT_EQ(code_of(visitor->request(op("create", messages, {{"content", std::string(70 * 1024, 'x')}}))),
+              "resource-exhausted");
+    // 60 KiB messages: the 4 MiB a visitor may hold end the run within 70.
+    int stored = 0;
+    std::string last;
+    for (; stored < 80; ++stored) {
+        const Json answer = visitor->request(op("create", messages, {{"content", std::string(60 * 1024, 'x')}}));
+        last = code_of(answer);
+        if (last != "ok") break;
+    }
+    EXPECT_EQ(last, "resource-exhausted");
+    EXPECT_GE(stored, 60);
+    EXPECT_LT(stored, 70);
+    // A small write that fits still passes; the other visitor is unaffected.
+    ok(visitor->request(op("create", messages, {{"content", "short"}})));
+    ok(other->request(op("create", "guest_conversations/s-" + other->uid() + "/messages",
+                         {{"content", std::string(60 * 1024, 'y')}})));
+}
+
 }  // namespace talvora::realtime::testing

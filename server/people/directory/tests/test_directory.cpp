@@ -118,6 +118,12 @@ TEST_F(Directory, DepartmentsAreRenamedAndDeletedWithTheirMembersKept) {
     EXPECT_EQ(stats["departments"][0]["headcount"], 1);
     EXPECT_EQ(call("GET", "/admin/hrms/staff/" + ids["Ava"], owner).json()["data"]["department"]["name"], "Retail");
 
+    const Tenant rival = create_business(db(), "Rival");
+    const std::string them = user(rival.business_id);
+    EXPECT_EQ(call("PATCH", "/admin/departments/" + dept, them, {{"name", "Theirs"}}).status, 404);
+    EXPECT_EQ(call("DELETE", "/admin/departments/" + dept, them).status, 404);
+    EXPECT_EQ(call("GET", "/admin/hrms/org-chart", them).json()["data"].size(), 1u);  // their own owner only
+
     EXPECT_EQ(call("DELETE", "/admin/departments/" + dept, hr).status, 200);
     EXPECT_TRUE(call("GET", "/admin/hrms/staff/" + ids["Ava"], owner).json()["data"]["department"].is_null());
     EXPECT_EQ(call("DELETE", "/admin/departments/" + dept, hr).status, 404);
@@ -224,6 +230,17 @@ TEST_F(Directory, StaffApplyOnceToAnOpenJob) {
     EXPECT_EQ(call("PATCH", "/admin/internal-jobs/applications/" + app_id, hr, {{"status", "hired"}}).status, 400);
     EXPECT_EQ(call("PATCH", "/admin/internal-jobs/applications/" + app_id, hr, {{"status", "reviewed"}}).json()["data"]["status"],
               "reviewed");
+
+    const Tenant rival = create_business(db(), "Rival");
+    const std::string them = user(rival.business_id);
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
+             {"POST", "/admin/internal-jobs/" + job + "/apply"},
+             {"PATCH", "/admin/internal-jobs/" + job + "/close"},
+             {"GET", "/admin/internal-jobs/" + job + "/applications"},
+             {"DELETE", "/admin/internal-jobs/" + job}})
+        EXPECT_EQ(call(method, path, them).status, 404) << method << " " << path;
+    EXPECT_EQ(call("PATCH", "/admin/internal-jobs/applications/" + app_id, them, {{"status", "accepted"}}).status, 404);
+    EXPECT_EQ(call("GET", "/admin/internal-jobs", them).json()["data"].size(), 0u);
 
     ASSERT_EQ(call("PATCH", "/admin/internal-jobs/" + job + "/close", hr).status, 200);
     EXPECT_EQ(call("PATCH", "/admin/internal-jobs/" + job + "/close", hr).status, 409);
