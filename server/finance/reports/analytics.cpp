@@ -68,7 +68,7 @@ Response analytics_report(Request& request, Services& services) {
         p.emplace_back(w.until);
 
         // Revenue buckets: days of the window, or its months for a year.
-        const bool monthly = w.days > 90;
+        const bool monthly = w.days > 90 || w.code == "all";
         std::map<std::string, Minor> buckets;
         const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
         if (monthly) {
