@@ -194,7 +194,6 @@ int main(int argc, char** argv) {
         realtime::set_change_sink(&realtime);
         // Rent invoices, reminders and the like, on the service's own thread.
         app::Scheduler scheduler(services);
-        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;

@@ -195,6 +195,12 @@ constexpr Rule kRules[] = {
 
 }  // namespace
 
+std::string_view server_time_field(std::string_view shape) {
+    if (shape == "internal_chat_conversations/*/messages") return "createdAt";
+    if (shape == "support_conversations/*/messages" || shape == "guest_conversations/*/messages") return "timestamp";
+    return {};
+}
+
 const Rule* find_rule(std::string_view shape) {
     for (const auto& rule : kRules)
         if (rule.collection == shape) return &rule;
