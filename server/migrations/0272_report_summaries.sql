@@ -54,6 +54,11 @@ CREATE TABLE refunds_daily (
     PRIMARY KEY (business_id, branch_id, day)
 );
 
+-- Periods are ranges of days of one business (any branch).
+CREATE INDEX sales_daily_days ON sales_daily (business_id, day);
+CREATE INDEX product_daily_days ON product_daily (business_id, day);
+CREATE INDEX refunds_daily_days ON refunds_daily (business_id, day);
+
 INSERT INTO sales_daily (business_id, branch_id, day, status, payment_method, orders, total_minor, paid_minor, owed_minor,
                          revenue_minor, kept_minor, tax_share_minor)
 SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), o.status, o.payment_method, COUNT(*),
@@ -284,4 +289,163 @@ CREATE CONSTRAINT TRIGGER refunds_daily_changed AFTER UPDATE ON order_refunds DE
     EXECUTE FUNCTION refunds_daily_changed();
 CREATE CONSTRAINT TRIGGER refunds_daily_removed AFTER DELETE ON order_refunds DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
     EXECUTE FUNCTION refunds_daily_changed();
+{{end}}
+
+{{sqlite}}
+-- Per row, at once (one writer at a time): the old row's figures come out,
+-- the new row's go in.
+CREATE TRIGGER sales_daily_added AFTER INSERT ON orders BEGIN
+    INSERT INTO sales_daily (business_id, branch_id, day, status, payment_method, orders, total_minor, paid_minor, owed_minor,
+                             revenue_minor, kept_minor, tax_share_minor)
+    VALUES (NEW.business_id, COALESCE(NEW.branch_id, 0), substr(NEW.placed_at, 1, 10), NEW.status, NEW.payment_method, 1,
+            NEW.total_minor, NEW.amount_paid_minor,
+            (CASE WHEN NEW.status = 'Refunded' OR NEW.balance_due_minor < 0 THEN 0 ELSE NEW.balance_due_minor END),
+            (NEW.amount_paid_minor - NEW.refunded_minor),
+            (CASE WHEN NEW.amount_paid_minor - NEW.refunded_minor < 0 THEN 0 WHEN NEW.amount_paid_minor - NEW.refunded_minor > NEW.total_minor THEN NEW.total_minor ELSE NEW.amount_paid_minor - NEW.refunded_minor END),
+            (CASE WHEN NEW.total_minor > 0 THEN ((NEW.tax_minor + NEW.included_tax_minor) * (CASE WHEN NEW.amount_paid_minor - NEW.refunded_minor < 0 THEN 0 WHEN NEW.amount_paid_minor - NEW.refunded_minor > NEW.total_minor THEN NEW.total_minor ELSE NEW.amount_paid_minor - NEW.refunded_minor END) * 2 + NEW.total_minor) / (2 * NEW.total_minor) ELSE 0 END))
+    ON CONFLICT (business_id, branch_id, day, status, payment_method) DO UPDATE SET
+        orders = orders + excluded.orders, total_minor = total_minor + excluded.total_minor,
+        paid_minor = paid_minor + excluded.paid_minor, owed_minor = owed_minor + excluded.owed_minor,
+        revenue_minor = revenue_minor + excluded.revenue_minor, kept_minor = kept_minor + excluded.kept_minor,
+        tax_share_minor = tax_share_minor + excluded.tax_share_minor;
+END;
+CREATE TRIGGER sales_daily_changed AFTER UPDATE ON orders
+    WHEN OLD.business_id IS NOT NEW.business_id OR OLD.branch_id IS NOT NEW.branch_id OR OLD.placed_at IS NOT NEW.placed_at
+    OR OLD.status IS NOT NEW.status OR OLD.payment_method IS NOT NEW.payment_method OR OLD.total_minor IS NOT NEW.total_minor
+    OR OLD.amount_paid_minor IS NOT NEW.amount_paid_minor OR OLD.balance_due_minor IS NOT NEW.balance_due_minor OR OLD.refunded_minor IS NOT NEW.refunded_minor
+    OR OLD.tax_minor IS NOT NEW.tax_minor OR OLD.included_tax_minor IS NOT NEW.included_tax_minor
+BEGIN
+    INSERT INTO sales_daily (business_id, branch_id, day, status, payment_method, orders, total_minor, paid_minor, owed_minor,
+                             revenue_minor, kept_minor, tax_share_minor)
+    VALUES (OLD.business_id, COALESCE(OLD.branch_id, 0), substr(OLD.placed_at, 1, 10), OLD.status, OLD.payment_method, -1,
+            -OLD.total_minor, -OLD.amount_paid_minor,
+            -(CASE WHEN OLD.status = 'Refunded' OR OLD.balance_due_minor < 0 THEN 0 ELSE OLD.balance_due_minor END),
+            -(OLD.amount_paid_minor - OLD.refunded_minor),
+            -(CASE WHEN OLD.amount_paid_minor - OLD.refunded_minor < 0 THEN 0 WHEN OLD.amount_paid_minor - OLD.refunded_minor > OLD.total_minor THEN OLD.total_minor ELSE OLD.amount_paid_minor - OLD.refunded_minor END),
+            -(CASE WHEN OLD.total_minor > 0 THEN ((OLD.tax_minor + OLD.included_tax_minor) * (CASE WHEN OLD.amount_paid_minor - OLD.refunded_minor < 0 THEN 0 WHEN OLD.amount_paid_minor - OLD.refunded_minor > OLD.total_minor THEN OLD.total_minor ELSE OLD.amount_paid_minor - OLD.refunded_minor END) * 2 + OLD.total_minor) / (2 * OLD.total_minor) ELSE 0 END))
+    ON CONFLICT (business_id, branch_id, day, status, payment_method) DO UPDATE SET
+        orders = orders + excluded.orders, total_minor = total_minor + excluded.total_minor,
+        paid_minor = paid_minor + excluded.paid_minor, owed_minor = owed_minor + excluded.owed_minor,
+        revenue_minor = revenue_minor + excluded.revenue_minor, kept_minor = kept_minor + excluded.kept_minor,
+        tax_share_minor = tax_share_minor + excluded.tax_share_minor;
+    INSERT INTO sales_daily (business_id, branch_id, day, status, payment_method, orders, total_minor, paid_minor, owed_minor,
+                             revenue_minor, kept_minor, tax_share_minor)
+    VALUES (NEW.business_id, COALESCE(NEW.branch_id, 0), substr(NEW.placed_at, 1, 10), NEW.status, NEW.payment_method, 1,
+            NEW.total_minor, NEW.amount_paid_minor,
+            (CASE WHEN NEW.status = 'Refunded' OR NEW.balance_due_minor < 0 THEN 0 ELSE NEW.balance_due_minor END),
+            (NEW.amount_paid_minor - NEW.refunded_minor),
+            (CASE WHEN NEW.amount_paid_minor - NEW.refunded_minor < 0 THEN 0 WHEN NEW.amount_paid_minor - NEW.refunded_minor > NEW.total_minor THEN NEW.total_minor ELSE NEW.amount_paid_minor - NEW.refunded_minor END),
+            (CASE WHEN NEW.total_minor > 0 THEN ((NEW.tax_minor + NEW.included_tax_minor) * (CASE WHEN NEW.amount_paid_minor - NEW.refunded_minor < 0 THEN 0 WHEN NEW.amount_paid_minor - NEW.refunded_minor > NEW.total_minor THEN NEW.total_minor ELSE NEW.amount_paid_minor - NEW.refunded_minor END) * 2 + NEW.total_minor) / (2 * NEW.total_minor) ELSE 0 END))
+    ON CONFLICT (business_id, branch_id, day, status, payment_method) DO UPDATE SET
+        orders = orders + excluded.orders, total_minor = total_minor + excluded.total_minor,
+        paid_minor = paid_minor + excluded.paid_minor, owed_minor = owed_minor + excluded.owed_minor,
+        revenue_minor = revenue_minor + excluded.revenue_minor, kept_minor = kept_minor + excluded.kept_minor,
+        tax_share_minor = tax_share_minor + excluded.tax_share_minor;
+END;
+CREATE TRIGGER sales_daily_removed AFTER DELETE ON orders BEGIN
+    INSERT INTO sales_daily (business_id, branch_id, day, status, payment_method, orders, total_minor, paid_minor, owed_minor,
+                             revenue_minor, kept_minor, tax_share_minor)
+    VALUES (OLD.business_id, COALESCE(OLD.branch_id, 0), substr(OLD.placed_at, 1, 10), OLD.status, OLD.payment_method, -1,
+            -OLD.total_minor, -OLD.amount_paid_minor,
+            -(CASE WHEN OLD.status = 'Refunded' OR OLD.balance_due_minor < 0 THEN 0 ELSE OLD.balance_due_minor END),
+            -(OLD.amount_paid_minor - OLD.refunded_minor),
+            -(CASE WHEN OLD.amount_paid_minor - OLD.refunded_minor < 0 THEN 0 WHEN OLD.amount_paid_minor - OLD.refunded_minor > OLD.total_minor THEN OLD.total_minor ELSE OLD.amount_paid_minor - OLD.refunded_minor END),
+            -(CASE WHEN OLD.total_minor > 0 THEN ((OLD.tax_minor + OLD.included_tax_minor) * (CASE WHEN OLD.amount_paid_minor - OLD.refunded_minor < 0 THEN 0 WHEN OLD.amount_paid_minor - OLD.refunded_minor > OLD.total_minor THEN OLD.total_minor ELSE OLD.amount_paid_minor - OLD.refunded_minor END) * 2 + OLD.total_minor) / (2 * OLD.total_minor) ELSE 0 END))
+    ON CONFLICT (business_id, branch_id, day, status, payment_method) DO UPDATE SET
+        orders = orders + excluded.orders, total_minor = total_minor + excluded.total_minor,
+        paid_minor = paid_minor + excluded.paid_minor, owed_minor = owed_minor + excluded.owed_minor,
+        revenue_minor = revenue_minor + excluded.revenue_minor, kept_minor = kept_minor + excluded.kept_minor,
+        tax_share_minor = tax_share_minor + excluded.tax_share_minor;
+END;
+-- An order that changes status, day or branch moves its lines.
+CREATE TRIGGER product_daily_order_changed AFTER UPDATE ON orders
+    WHEN OLD.business_id IS NOT NEW.business_id OR OLD.branch_id IS NOT NEW.branch_id OR OLD.placed_at IS NOT NEW.placed_at OR OLD.status IS NOT NEW.status
+BEGIN
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT OLD.business_id, COALESCE(OLD.branch_id, 0), substr(OLD.placed_at, 1, 10), COALESCE(i.product_id, 0), i.product_name,
+           -SUM(i.quantity_milli), -SUM(i.line_total_minor), -SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli)
+    FROM order_items i WHERE i.order_id = OLD.id AND OLD.status NOT IN ('Cancelled', 'Refunded')
+    GROUP BY 4, 5 ORDER BY 4, 5
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT NEW.business_id, COALESCE(NEW.branch_id, 0), substr(NEW.placed_at, 1, 10), COALESCE(i.product_id, 0), i.product_name,
+           SUM(i.quantity_milli), SUM(i.line_total_minor), SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli)
+    FROM order_items i WHERE i.order_id = NEW.id AND NEW.status NOT IN ('Cancelled', 'Refunded')
+    GROUP BY 4, 5 ORDER BY 4, 5
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+END;
+-- A deleted order takes its lines out while they are still there.
+CREATE TRIGGER product_daily_order_removed BEFORE DELETE ON orders BEGIN
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT OLD.business_id, COALESCE(OLD.branch_id, 0), substr(OLD.placed_at, 1, 10), COALESCE(i.product_id, 0), i.product_name,
+           -SUM(i.quantity_milli), -SUM(i.line_total_minor), -SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli)
+    FROM order_items i WHERE i.order_id = OLD.id AND OLD.status NOT IN ('Cancelled', 'Refunded')
+    GROUP BY 4, 5 ORDER BY 4, 5
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+END;
+CREATE TRIGGER product_daily_items_added AFTER INSERT ON order_items BEGIN
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), COALESCE(NEW.product_id, 0), NEW.product_name,
+           NEW.quantity_milli, NEW.line_total_minor, (COALESCE(NEW.unit_cost_minor, 0) * NEW.quantity_milli)
+    FROM orders o WHERE o.id = NEW.order_id AND o.status NOT IN ('Cancelled', 'Refunded')
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+END;
+CREATE TRIGGER product_daily_items_changed AFTER UPDATE ON order_items BEGIN
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), COALESCE(OLD.product_id, 0), OLD.product_name,
+           -OLD.quantity_milli, -OLD.line_total_minor, -(COALESCE(OLD.unit_cost_minor, 0) * OLD.quantity_milli)
+    FROM orders o WHERE o.id = OLD.order_id AND o.status NOT IN ('Cancelled', 'Refunded')
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), COALESCE(NEW.product_id, 0), NEW.product_name,
+           NEW.quantity_milli, NEW.line_total_minor, (COALESCE(NEW.unit_cost_minor, 0) * NEW.quantity_milli)
+    FROM orders o WHERE o.id = NEW.order_id AND o.status NOT IN ('Cancelled', 'Refunded')
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+END;
+-- A line deleted by cascade with its order finds no order: the order took it out.
+CREATE TRIGGER product_daily_items_removed AFTER DELETE ON order_items BEGIN
+    INSERT INTO product_daily (business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli)
+    SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), COALESCE(OLD.product_id, 0), OLD.product_name,
+           -OLD.quantity_milli, -OLD.line_total_minor, -(COALESCE(OLD.unit_cost_minor, 0) * OLD.quantity_milli)
+    FROM orders o WHERE o.id = OLD.order_id AND o.status NOT IN ('Cancelled', 'Refunded')
+    ON CONFLICT (business_id, branch_id, day, product_id, product_name) DO UPDATE SET
+        units_milli = units_milli + excluded.units_milli, revenue_minor = revenue_minor + excluded.revenue_minor,
+        cost_minor_milli = cost_minor_milli + excluded.cost_minor_milli;
+END;
+CREATE TRIGGER refunds_daily_added AFTER INSERT ON order_refunds BEGIN
+    INSERT INTO refunds_daily (business_id, branch_id, day, refunds, amount_minor)
+    VALUES (NEW.business_id, COALESCE(NEW.branch_id, 0), substr(NEW.created_at, 1, 10), 1, NEW.amount_minor)
+    ON CONFLICT (business_id, branch_id, day) DO UPDATE SET
+        refunds = refunds + excluded.refunds, amount_minor = amount_minor + excluded.amount_minor;
+END;
+CREATE TRIGGER refunds_daily_changed AFTER UPDATE ON order_refunds
+    WHEN OLD.business_id IS NOT NEW.business_id OR OLD.branch_id IS NOT NEW.branch_id OR OLD.created_at IS NOT NEW.created_at OR OLD.amount_minor IS NOT NEW.amount_minor
+BEGIN
+    INSERT INTO refunds_daily (business_id, branch_id, day, refunds, amount_minor)
+    VALUES (OLD.business_id, COALESCE(OLD.branch_id, 0), substr(OLD.created_at, 1, 10), -1, -OLD.amount_minor)
+    ON CONFLICT (business_id, branch_id, day) DO UPDATE SET
+        refunds = refunds + excluded.refunds, amount_minor = amount_minor + excluded.amount_minor;
+    INSERT INTO refunds_daily (business_id, branch_id, day, refunds, amount_minor)
+    VALUES (NEW.business_id, COALESCE(NEW.branch_id, 0), substr(NEW.created_at, 1, 10), 1, NEW.amount_minor)
+    ON CONFLICT (business_id, branch_id, day) DO UPDATE SET
+        refunds = refunds + excluded.refunds, amount_minor = amount_minor + excluded.amount_minor;
+END;
+CREATE TRIGGER refunds_daily_removed AFTER DELETE ON order_refunds BEGIN
+    INSERT INTO refunds_daily (business_id, branch_id, day, refunds, amount_minor)
+    VALUES (OLD.business_id, COALESCE(OLD.branch_id, 0), substr(OLD.created_at, 1, 10), -1, -OLD.amount_minor)
+    ON CONFLICT (business_id, branch_id, day) DO UPDATE SET
+        refunds = refunds + excluded.refunds, amount_minor = amount_minor + excluded.amount_minor;
+END;
 {{end}}
