@@ -11,7 +11,7 @@ import { readRecord } from '../../core/api/envelope';
 import { asList, createOperation } from '../../core/store/operation';
 import type { MarketplaceListing, RiderDashboard, VendorProfile, WholesaleOrder } from './api';
 
-const message = (fallback: string) => ({ failure: fallback, bodyMessage: true });
+const message = (fallback: string) => ({ failure: fallback, bodyMessage: true, networkFailure: 'Network error' });
 
 export const fetchListings = createOperation<MarketplaceListing[], void>({
   name: 'admin/marketplace/fetchListings',
@@ -40,6 +40,7 @@ export const updateIncomingOrderStatus = createOperation<WholesaleOrder, { id: s
   path: ({ id }) => `/admin/vendor/orders/${encodeURIComponent(id)}/status`,
   body: ({ status }) => ({ status }),
   failure: 'Failed to update order',
+  networkFailure: 'Network error',
   result: (body) => readRecord<WholesaleOrder>(body),
 });
 
@@ -144,6 +145,7 @@ export const deleteVendorListing = createOperation<string, string>({
   method: 'DELETE',
   path: (id) => `/admin/vendor/listings/${encodeURIComponent(id)}`,
   failure: 'Failed to delete listing',
+  networkFailure: 'Network error',
   result: (_body, id) => id,
 });
 

@@ -26,9 +26,15 @@ import { CartPanel } from './CartPanel';
 import { CheckoutDialog, type CheckoutSubmission } from './CheckoutDialog';
 import { ProductCard, stockColour, stockNumber } from './ProductCard';
 import { findLoaded, lookUpCode, matches, searchProducts } from './product-lookup';
-import { PRODUCTS_PATH, checkout, fetchRefData, setProducts } from './pos-store';
+import { PRODUCTS_PATH, checkout, setProducts } from './pos-store';
 import type { CartCharge, CartLine, CheckoutRequest, PosCustomer, PosProduct } from './types';
 import { VendorSuggestionDrawer } from './VendorSuggestionDrawer';
+import { OfflineStatus } from './offline/OfflineStatus';
+import { offlineReceipt, receiptPrintInput, storedReceipt } from './offline/receipt';
+import { ReceiptPrinterDialog } from './offline/ReceiptPrinterDialog';
+import { loadPrinterSettings, receiptBytes, savePrinterSettings, sendToPrinter, silentPrintingAvailable, type ReceiptPrinterSettings } from './offline/receipt-printer';
+import type { ReceiptData } from './offline/outbox';
+import { offlineDb, useOfflineSales } from './offline/useOfflineSales';
 
 export const VENDOR_SUGGESTIONS_KEY = 'vendor_suggestions_enabled';
 
@@ -82,8 +88,41 @@ function Terminal() {
   const productsRef = useRef(pos.products);
   productsRef.current = pos.products;
 
+  const offline = useOfflineSales({ template, profile });
+  const silent = silentPrintingAvailable();
+  const [printer, setPrinter] = useState<ReceiptPrinterSettings | null>(null);
+  const [printerOpen, setPrinterOpen] = useState(false);
   useEffect(() => {
-    void dispatch(fetchRefData());
+    if (!silent) return;
+    void offlineDb()
+      .then(loadPrinterSettings)
+      .then(setPrinter)
+      .catch(() => undefined);
+  }, [silent]);
+  const savePrinter = async (settings: ReceiptPrinterSettings | null) => {
+    try {
+      await savePrinterSettings(await offlineDb(), settings);
+      setPrinter(settings);
+      setPrinterOpen(false);
+      toast.success(settings ? 'Receipt printer saved' : 'Receipts open in the print window');
+    } catch {
+      toast.error('The printer settings could not be saved');
+    }
+  };
+
+  // To the receipt printer without a dialog when one is set (desktop), else
+  // (or when it fails) the print window.
+  const printReceipt = async (receipt: ReceiptData, printWindow: () => void) => {
+    if (printer && silent) {
+      const contactLines = [profile.address, profile.phone].filter((x): x is string => Boolean(x));
+      const error = await sendToPrinter(printer, receiptBytes(receipt, printer, { symbol: currency.symbol, contactLines }));
+      if (!error) return;
+      toast.error(`${error}. The receipt opens in the print window instead.`);
+    }
+    printWindow();
+  };
+
+  useEffect(() => {
     void dispatch(fetchInvoiceTemplate());
     void dispatch(fetchSettings());
   }, [dispatch]);
@@ -171,6 +210,10 @@ function Terminal() {
     if (sale.amountPaid !== undefined) request.amountPaid = sale.amountPaid;
     if (sale.customTotal !== null) request.customTotal = sale.customTotal;
     const outcome = await dispatch(checkout(request));
+    if (checkout.rejected.match(outcome) && outcome.payload?.unreachable) {
+      await sellOffline(sale, request);
+      return;
+    }
     if (checkout.rejected.match(outcome)) {
       const recorded = outcome.payload?.recorded;
       toast.error(outcome.payload?.message || 'Checkout failed. Please try again.');
@@ -187,8 +230,8 @@ function Terminal() {
     const order = outcome.payload;
     // The sale is recorded: a window that fails to print must not keep the cart.
     // The invoice prints what the service stored, not the cart.
-    try {
-      const rows = storedInvoiceRows(order as unknown as ReceiptOrder);
+    const rows = storedInvoiceRows(order as unknown as ReceiptOrder);
+    const printWindow = () => {
       printInvoice({
         ...rows,
         order: { ...rows.order, amountReceived: sale.amountReceived },
@@ -201,6 +244,9 @@ function Terminal() {
         invoiceTerms: currency.invoiceTerms,
         template,
       });
+    };
+    try {
+      await printReceipt(storedReceipt(rows, pos.businessName, sale.amountReceived), printWindow);
     } catch {
       toast.error('The invoice could not be opened for printing');
     }
@@ -216,6 +262,32 @@ function Terminal() {
     }
   };
 
+  // The service is out of reach: the sale is kept with its key in the outbox
+  // (before anything prints) and booked when the service answers again.
+  const sellOffline = async (sale: CheckoutSubmission, request: CheckoutRequest) => {
+    const { idempotencyKey, ...body } = request;
+    const receipt = offlineReceipt(sale, charges, pos.businessName);
+    let stored;
+    try {
+      stored = await offline.sellOffline({ key: idempotencyKey, request: body, receipt });
+    } catch {
+      stored = null;
+    }
+    if (!stored) {
+      toast.error('The service cannot be reached and the sale could not be kept offline. Please try again.');
+      return;
+    }
+    try {
+      await printReceipt(stored.receipt, () => printInvoice(receiptPrintInput(stored.receipt, { profile, symbol: currency.symbol, invoiceTerms: currency.invoiceTerms, template })));
+    } catch {
+      toast.error('The receipt could not be opened for printing');
+    }
+    clearCart();
+    setCheckoutOpen(false);
+    saleKey.current = newKey();
+    toast.success(`Saved offline as ${stored.provisionalNumber}`);
+  };
+
   const mayCreateTickets = !user?.permissionCodes?.length || user.permissionCodes.includes('create_tickets');
 
   return (
@@ -226,12 +298,20 @@ function Terminal() {
             <h1 className="text-2xl font-semibold">Point of Sale</h1>
             <p className="text-sm text-gray-500">Select products to add to cart</p>
           </div>
+          <div className="flex gap-2">
+          {silent && (
+            <button type="button" onClick={() => setPrinterOpen(true)} className="rounded-md border border-gray-300 px-3 py-2 text-sm dark:border-gray-600">
+              Receipt Printer
+            </button>
+          )}
           {mayCreateTickets && (
             <button type="button" onClick={() => navigate('/admin/tickets/new')} className="rounded-md bg-orange-500 px-3 py-2 text-sm text-white">
               Create Ticket
             </button>
           )}
+          </div>
         </div>
+        <OfflineStatus waiting={offline.waiting} attention={offline.attention} fromCopy={offline.fromCopy} onSync={() => void offline.sync()} onRetry={(seq) => void offline.retry(seq)} />
         <div className="mt-4">
           <SearchInput placeholder="Enter item name, SKU or scan barcode" onSearch={setSearch} clearTrigger={clearSearch} onKeyDown={onSearchKey} aria-label="Search products" />
         </div>
@@ -323,6 +403,7 @@ function Terminal() {
           onSubmit={completeSale}
         />
       )}
+      {printerOpen && <ReceiptPrinterDialog initial={printer} onClose={() => setPrinterOpen(false)} onSave={savePrinter} />}
       <VendorSuggestionDrawer open={drawerOpen} search={search.trim()} businessCategory={user?.businessCategory} onClose={() => setDrawerOpen(false)} />
     </div>
   );

@@ -2,8 +2,8 @@
 // the staff member's HR profile, the period's attendance and leave, the
 // pending fines and the active advances. One slip per staff member and
 // period (a unique key); the fines it applies and the advance instalments it
-// recovers are claimed under row locks (staff member, then advances by id,
-// then fines by a conditional update), so each is taken exactly once even
+// recovers are claimed under row locks (the staff member, then fines and
+// claims by conditional updates, then advances by id), so each is taken once even
 // when payroll runs concurrently. A bulk run is all or nothing per staff
 // member and reports the ones it could not pay. Deleting a run gives back
 // what its slips recovered and applied.

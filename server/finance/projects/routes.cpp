@@ -1,0 +1,75 @@
+// The route table of the projects desk. Projects and their P&L need
+// "manage_projects"; sale lines also open to "manage_project_sales",
+// milestones to "manage_milestones", boards to "manage_kanban",
+// marketplaces to "manage_marketplaces" and client records to
+// "manage_clients" (the project form lists and adds clients too).
+#include "finance/projects/handlers.hpp"
+#include "finance/projects/projects.hpp"
+
+namespace talvora::finance::projects {
+
+namespace {
+
+template <Kind K, Response (*F)(Kind, Request&, Services&)>
+Response bind(Request& request, Services& services) {
+    return F(K, request, services);
+}
+
+}  // namespace
+
+std::vector<app::Route> routes() {
+    register_demo();
+    using app::Access;
+    const std::vector<std::string> features{"manage_projects", "manage_kanban", "manage_clients", "manage_marketplaces"};
+    const auto desk = Access::any_of({"manage_projects"}, features);
+    const auto sales = Access::any_of({"manage_projects", "manage_project_sales"}, features);
+    const auto milestones = Access::any_of({"manage_projects", "manage_milestones"}, features);
+    const auto board = Access::any_of({"manage_kanban", "manage_projects"}, features);
+    const auto markets = Access::any_of({"manage_marketplaces", "manage_projects"}, features);
+    const auto people = Access::any_of({"manage_clients", "manage_projects"}, features);
+    std::vector<app::Route> out{
+        {"GET", "/api/v1/admin/projects", desk, list_projects},
+        {"POST", "/api/v1/admin/projects", desk, create_project},
+        {"GET", "/api/v1/admin/projects/:id", desk, get_project},
+        {"PATCH", "/api/v1/admin/projects/:id", desk, update_project},
+        {"DELETE", "/api/v1/admin/projects/:id", desk, delete_project},
+        {"GET", "/api/v1/admin/projects/:id/pl", desk, project_pl},
+        {"GET", "/api/v1/admin/projects/:id/incomes", sales, bind<Kind::Income, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/incomes", sales, bind<Kind::Income, create_entry>},
+        {"POST", "/api/v1/admin/projects/:id/incomes/bulk", sales, bind<Kind::Income, import_entries>},
+        {"DELETE", "/api/v1/admin/projects/:id/incomes/bulk", sales, delete_incomes},
+        {"GET", "/api/v1/admin/projects/:id/incomes/check-duplicate", sales, check_duplicate},
+        {"PATCH", "/api/v1/admin/projects/:id/incomes/:incomeId", sales, bind<Kind::Income, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/incomes/:incomeId", sales, bind<Kind::Income, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/call-center-entries", sales, bind<Kind::CallCenter, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/call-center-entries", sales, bind<Kind::CallCenter, create_entry>},
+        {"POST", "/api/v1/admin/projects/:id/call-center-entries/bulk", sales, bind<Kind::CallCenter, import_entries>},
+        {"PATCH", "/api/v1/admin/projects/:id/call-center-entries/:entryId", sales, bind<Kind::CallCenter, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/call-center-entries/:entryId", sales, bind<Kind::CallCenter, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/category-entries", sales, bind<Kind::CategoryEntry, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/category-entries", sales, bind<Kind::CategoryEntry, create_entry>},
+        {"POST", "/api/v1/admin/projects/:id/category-entries/bulk", sales, bind<Kind::CategoryEntry, import_entries>},
+        {"PATCH", "/api/v1/admin/projects/:id/category-entries/:entryId", sales, bind<Kind::CategoryEntry, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/category-entries/:entryId", sales, bind<Kind::CategoryEntry, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/expenses", desk, bind<Kind::Expense, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/expenses", desk, bind<Kind::Expense, create_entry>},
+        {"PATCH", "/api/v1/admin/projects/:id/expenses/:expenseId", desk, bind<Kind::Expense, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/expenses/:expenseId", desk, bind<Kind::Expense, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/milestones", milestones, bind<Kind::Milestone, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/milestones", milestones, bind<Kind::Milestone, create_entry>},
+        {"PATCH", "/api/v1/admin/projects/:id/milestones/:milestoneId", milestones, bind<Kind::Milestone, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/milestones/:milestoneId", milestones, bind<Kind::Milestone, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/kanban", board, get_board},
+        {"POST", "/api/v1/admin/projects/:id/columns", board, create_column},
+        {"PATCH", "/api/v1/admin/projects/:id/columns/:columnId", board, update_column},
+        {"DELETE", "/api/v1/admin/projects/:id/columns/:columnId", board, delete_column},
+        {"POST", "/api/v1/admin/projects/:id/kanban/tasks", board, create_task},
+        {"PATCH", "/api/v1/admin/projects/:id/kanban/tasks/:taskId", board, update_task},
+        {"DELETE", "/api/v1/admin/projects/:id/kanban/tasks/:taskId", board, delete_task},
+    };
+    app::resource::add_routes(out, "/api/v1/admin/project-clients", clients(), people, people);
+    app::resource::add_routes(out, "/api/v1/admin/project-marketplaces", marketplaces(), markets, markets);
+    return out;
+}
+
+}  // namespace talvora::finance::projects
