@@ -40,6 +40,7 @@
 #include "industries/restaurant/restaurant.hpp"
 #include "finance/expenses/expenses.hpp"
 #include "finance/reports/reports.hpp"
+#include "finance/projects/projects.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
@@ -104,6 +105,7 @@ std::vector<Route> all_routes() {
     add(talvora::industries::real_estate::routes());
     add(talvora::finance::expenses::routes());
     add(talvora::finance::reports::routes());
+    add(talvora::finance::projects::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }
@@ -192,7 +194,6 @@ int main(int argc, char** argv) {
         realtime::set_change_sink(&realtime);
         // Rent invoices, reminders and the like, on the service's own thread.
         app::Scheduler scheduler(services);
-        const auto reminders = industries::medical::start_reminder_scheduler(*db);
 
         http::ServerOptions options;
         options.address = config.address;

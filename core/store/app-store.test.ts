@@ -36,6 +36,8 @@ describe('AppStore', () => {
     ['admin.myBusinesses', { main: null, branches: [], loading: true }],
     ['admin.wholesaleOrders', { error: '' }],
     ['profile', { data: null, loading: true, pwSaving: false }],
+    ['admin.expenses', { items: [], loading: true, actionLoading: false, error: null }],
+    ['admin.budgets', { items: [], summary: null, loading: true, summaryLoading: false, aggregate: { totalBudgetUSD: 0, totalSpentAllUSD: 0, totalRemainingUSD: 0 } }],
     ['admin.emailAccounts', listState()],
   ])('%s starts as stated', (path, expected) => {
     const state = createAppStore().getState() as unknown as Record<string, Record<string, unknown>>;

@@ -58,7 +58,14 @@ import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
-import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, wholesaleOrdersReducer } from '../../industries/wholesale/store';
+import {
+  marketplaceReducer,
+  riderReducer,
+  vendorIncomingOrdersReducer,
+  vendorListingsReducer,
+  vendorProfileReducer,
+  wholesaleOrdersReducer,
+} from '../../industries/wholesale/store';
 import { listState } from './list-store';
 import { resetStores } from './reset';
 import { StatedInitialStates, StoreGroups, TopLevelStores } from './store-table';
@@ -134,6 +141,8 @@ const BuiltStores = {
     wholesaleOrders: wholesaleOrdersReducer,
     vendorIncomingOrders: vendorIncomingOrdersReducer,
     rider: riderReducer,
+    vendorProfile: vendorProfileReducer,
+    vendorListings: vendorListingsReducer,
   },
   superAdmin: {
     activity: activityReducer,

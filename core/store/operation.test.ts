@@ -138,4 +138,12 @@ describe('createOperation', () => {
     fetchMock.mockRejectedValueOnce(new TypeError('Network error'));
     await expect(dispatch(upload()).unwrap()).rejects.toBe('Network error');
   });
+
+  it('names a request that got no answer apart from a bad answer', async () => {
+    const load = createOperation({ name: 'rider/fetchMyDeliveries', path: '/admin/vendor/rider/deliveries', failure: 'Failed to load deliveries', networkFailure: 'Network error', result: asRecord<unknown>() });
+    fetchMock.mockRejectedValueOnce(new TypeError('Failed to fetch'));
+    await expect(dispatch(load()).unwrap()).rejects.toBe('Network error');
+    fetchMock.mockResolvedValueOnce(new Response('not json', { status: 200 }));
+    await expect(dispatch(load()).unwrap()).rejects.toBe('Failed to load deliveries');
+  });
 });

@@ -30,6 +30,8 @@ export interface OperationConfig<Result, Arg> {
   bodyMessage?: boolean | ((body: unknown, failure: string) => string);
   /** Reject with the thrown error's own message instead of the failure text. */
   thrownMessage?: boolean;
+  /** The rejection when the request itself fails (no answer at all), such as "Network error"; the failure text otherwise. */
+  networkFailure?: string;
   result: ResultPicker<Result, NoInfer<Arg>>;
 }
 
@@ -73,14 +75,20 @@ async function readErrorBody(response: Response): Promise<unknown> {
 }
 
 export function createOperation<Result, Arg = void>(config: OperationConfig<Result, Arg>): Operation<Result, Arg> {
-  const { name, method, path, body, headers, failure, bodyMessage, thrownMessage, result } = config;
+  const { name, method, path, body, headers, failure, bodyMessage, thrownMessage, networkFailure, result } = config;
   return createAsyncThunk<Result, Arg, { rejectValue: string }>(name, async (arg, { rejectWithValue }) => {
     try {
-      const response = await ApiTransport(typeof path === 'function' ? path(arg) : path, {
-        method: method ?? 'GET',
-        ...(body ? { body: JSON.stringify(body(arg)) } : {}),
-        ...(headers ? { headers: headers(arg) } : {}),
-      });
+      let response: Response;
+      try {
+        response = await ApiTransport(typeof path === 'function' ? path(arg) : path, {
+          method: method ?? 'GET',
+          ...(body ? { body: JSON.stringify(body(arg)) } : {}),
+          ...(headers ? { headers: headers(arg) } : {}),
+        });
+      } catch (error) {
+        if (networkFailure) return rejectWithValue(networkFailure);
+        throw error;
+      }
       if (!response.ok) {
         if (!bodyMessage) return rejectWithValue(failure);
         const errorBody = await readErrorBody(response);

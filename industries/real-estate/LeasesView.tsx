@@ -214,7 +214,19 @@ export default function LeasesView() {
     load();
   };
   const columns: DataTableColumn<Lease>[] = [
-    { header: 'Ref #', cell: (l) => l.referenceNumber, nowrap: true },
+    {
+      header: 'Ref #',
+      nowrap: true,
+      cell: (l) => {
+        const signed = (l.signatures ?? []).filter((x) => x.status === 'Signed');
+        return (
+          <div>
+            <div>{l.referenceNumber}</div>
+            {signed.length > 0 && (signed.every((x) => x.intact !== false) ? <Badge tone="green">Signed</Badge> : <Badge tone="amber">Changed since signing</Badge>)}
+          </div>
+        );
+      },
+    },
     { header: 'Property / Unit', cell: (l) => <span>{l.unit.property.title}{l.unit.unitNumber ? <span className="text-gray-500"> · Unit {l.unit.unitNumber}</span> : null}</span> },
     { header: 'Tenant', cell: (l) => l.tenant?.name ?? '—' },
     { header: 'Term', cell: (l) => `${l.startDate} → ${l.endDate}`, nowrap: true },

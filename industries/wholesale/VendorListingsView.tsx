@@ -5,13 +5,14 @@
 
 import { useCallback, useEffect, useState, type FormEvent } from 'react';
 import { ChevronDown, ChevronUp, Pencil, Trash2 } from 'lucide-react';
-import { useAppSelector } from '../../core/store/hooks';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Dialog, Field, fieldClass, iconButton, ListPage, outlineButton, primaryButton, StatusBadge } from '../../core/widgets/ListPage';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
-import { addCategory, deleteListing, fetchCategories, fetchOwnListings, fetchProfile, saveListing, type MarketplaceListing, type PriceTier } from './api';
+import { addCategory, fetchCategories, type MarketplaceListing, type PriceTier } from './api';
+import { createVendorListing, deleteVendorListing, fetchVendorListings, selectVendorListings, updateVendorListing } from './store';
 import { complianceFields } from './pricing';
 import { ImagePicker } from './ui';
 
@@ -50,6 +51,7 @@ function draftOf(l: MarketplaceListing | null): Draft {
 }
 
 function ListingDialog({ editing, currency, onClose, onSaved }: { editing: MarketplaceListing | null; currency: string; onClose: () => void; onSaved: () => void }) {
+  const dispatch = useAppDispatch();
   const user = useAppSelector((state) => state.auth.user);
   const delivers = permits(user?.permissionCodes, 'handle_deliveries');
   const compliance = complianceFields(user?.permissionCodes?.length ? user.permissionCodes : user?.businessPermissionCodes);
@@ -85,11 +87,12 @@ function ListingDialog({ editing, currency, onClose, onSaved }: { editing: Marke
       ...(compliance ? { meta: d.meta } : {}),
     };
     setSaving(true);
-    const result = await saveListing(body, editing?.id);
+    const result = editing ? await dispatch(updateVendorListing({ id: editing.id, fields: body })) : await dispatch(createVendorListing(body));
     setSaving(false);
-    if (!result.ok) {
-      toast.error(result.message || 'Failed to save listing');
-      setError(result.message);
+    if (!updateVendorListing.fulfilled.match(result) && !createVendorListing.fulfilled.match(result)) {
+      const refusal = typeof result.payload === 'string' ? result.payload : 'Failed to save listing';
+      toast.error(refusal);
+      setError(refusal);
       return;
     }
     toast.success(editing ? 'Listing updated' : 'Listing created');
@@ -244,26 +247,20 @@ function ListingDialog({ editing, currency, onClose, onSaved }: { editing: Marke
 
 export default function VendorListingsView() {
   const { fmt, currency } = useCurrency();
-  const [items, setItems] = useState<MarketplaceListing[]>([]);
-  const [approved, setApproved] = useState<boolean | null>(null);
+  const dispatch = useAppDispatch();
+  const { items, isApproved: approved, actionLoading: busy } = useAppSelector(selectVendorListings);
   const [dialog, setDialog] = useState<{ editing: MarketplaceListing | null } | null>(null);
   const [deleting, setDeleting] = useState<MarketplaceListing | null>(null);
-  const [busy, setBusy] = useState(false);
   const [open, setOpen] = useState<string | null>(null);
   const reload = useCallback(async () => {
-    const [profile, listings] = await Promise.all([fetchProfile(), fetchOwnListings()]);
-    setApproved(profile?.status === 'active');
-    if (listings) setItems(listings);
-  }, []);
+    await dispatch(fetchVendorListings());
+  }, [dispatch]);
   useEffect(() => {
     void reload();
   }, [reload]);
   const toggle = async (l: MarketplaceListing) => {
-    setBusy(true);
-    const result = await saveListing({ isActive: !l.isActive }, l.id);
-    setBusy(false);
-    if (result.ok) setItems((all) => all.map((x) => (x.id === l.id ? result.data : x)));
-    else toast.error('Failed to update listing');
+    const result = await dispatch(updateVendorListing({ id: l.id, fields: { isActive: !l.isActive } }));
+    if (updateVendorListing.rejected.match(result)) toast.error('Failed to update listing');
   };
   if (approved === false)
     return (
@@ -342,12 +339,9 @@ export default function VendorListingsView() {
         loading={busy}
         onConfirm={() => {
           if (!deleting) return;
-          setBusy(true);
-          void deleteListing(deleting.id).then((result) => {
-            setBusy(false);
-            if (result.ok) {
+          void dispatch(deleteVendorListing(deleting.id)).then((result) => {
+            if (deleteVendorListing.fulfilled.match(result)) {
               toast.success('Listing removed');
-              setItems((all) => all.filter((x) => x.id !== deleting.id));
               setDeleting(null);
             } else toast.error('Failed to delete listing');
           });

@@ -3,12 +3,13 @@
 // marketplace at once; a suspended profile cannot be changed.
 
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { useAppSelector } from '../../core/store/hooks';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { uploadFile } from '../../core/api/uploads';
 import { toast } from '../../core/feedback/toast';
 import { Field, fieldClass, ListPage, outlineButton, primaryButton } from '../../core/widgets/ListPage';
 import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
-import { fetchBusinessSettings, fetchProfile, submitProfile, type VendorProfile } from './api';
+import { fetchBusinessSettings } from './api';
+import { fetchVendorProfile, selectVendorProfile, submitVendorProfile } from './store';
 import { complianceFields } from './pricing';
 
 const Legal = [
@@ -48,16 +49,16 @@ function UploadButton({ onStored }: { onStored: (key: string) => void }) {
 export default function VendorProfileView() {
   const user = useAppSelector((state) => state.auth.user);
   const compliance = complianceFields(user?.permissionCodes?.length ? user.permissionCodes : user?.businessPermissionCodes);
-  const [profile, setProfile] = useState<VendorProfile | null>(null);
+  const dispatch = useAppDispatch();
+  const { profile, saving } = useAppSelector(selectVendorProfile);
   const [loaded, setLoaded] = useState(false);
   const [prefilled, setPrefilled] = useState(false);
   const [form, setForm] = useState({ businessDescription: '', website: '', phone: '', address: '', registrationNumber: '', taxId: '', ownerNationalId: '' });
   const [meta, setMeta] = useState<Record<string, string>>({});
-  const [saving, setSaving] = useState(false);
 
   useEffect(() => {
-    void Promise.all([fetchProfile(), fetchBusinessSettings()]).then(([p, settings]) => {
-      setProfile(p ?? null);
+    void Promise.all([dispatch(fetchVendorProfile()), fetchBusinessSettings()]).then(([loadedProfile, settings]) => {
+      const p = fetchVendorProfile.fulfilled.match(loadedProfile) ? loadedProfile.payload : null;
       if (p) {
         setForm({
           businessDescription: p.businessDescription ?? '',
@@ -82,7 +83,7 @@ export default function VendorProfileView() {
       }
       setLoaded(true);
     });
-  }, []);
+  }, [dispatch]);
 
   const suspended = profile?.status === 'suspended';
   const legalDone = Legal.every(([key]) => form[key].trim() !== '');
@@ -97,20 +98,20 @@ export default function VendorProfileView() {
       toast.error('Please enter a valid phone number');
       return;
     }
-    setSaving(true);
     const cleanMeta = Object.fromEntries(Object.entries(meta).filter(([, v]) => v.trim() !== ''));
-    const result = await submitProfile({
-      ...form,
-      ...(user?.businessCategory ? { vendorCategory: user.businessCategory } : {}),
-      ...(Object.keys(cleanMeta).length ? { meta: cleanMeta } : {}),
-    });
-    setSaving(false);
-    if (!result.ok) {
-      toast.error(result.message || 'Failed to save profile');
+    const first = !profile;
+    const result = await dispatch(
+      submitVendorProfile({
+        ...form,
+        ...(user?.businessCategory ? { vendorCategory: user.businessCategory } : {}),
+        ...(Object.keys(cleanMeta).length ? { meta: cleanMeta } : {}),
+      }),
+    );
+    if (submitVendorProfile.rejected.match(result)) {
+      toast.error(result.payload ?? 'Failed to save profile');
       return;
     }
-    toast.success(profile ? 'Vendor profile updated' : 'Your vendor profile is now live on the marketplace!');
-    setProfile(result.data);
+    toast.success(first ? 'Your vendor profile is now live on the marketplace!' : 'Vendor profile updated');
   };
 
   return (

@@ -136,15 +136,7 @@ export async function placeCheckout(body: CheckoutBody, key: string) {
 }
 export const fetchVendorDashboard = () => loadJson('/admin/vendor/dashboard', (b) => readRecord<VendorDashboard | null>(b));
 
-export const fetchProfile = () => loadJson('/admin/vendor/profile', (b) => readRecord<VendorProfile | null>(b) ?? null);
-export const submitProfile = (body: Record<string, unknown>) => sendJson<VendorProfile>('POST', '/admin/vendor/profile', body);
 
-export const fetchOwnListings = () => loadJson('/admin/vendor/listings', (b) => readList<MarketplaceListing>(b));
-export const saveListing = (body: Record<string, unknown>, id?: string) =>
-  id
-    ? sendJson<MarketplaceListing>('PATCH', `/admin/vendor/listings/${encodeURIComponent(id)}`, body)
-    : sendJson<MarketplaceListing>('POST', '/admin/vendor/listings', body);
-export const deleteListing = (id: string) => sendJson('DELETE', `/admin/vendor/listings/${encodeURIComponent(id)}`);
 
 export const fetchRiders = () =>
   loadJson(withQuery('/admin/staff', { limit: 200 }), (b) => readList<StaffMember>(b).filter((s) => (s.permissionCodes ?? []).includes('rider_access')));

@@ -1,14 +1,17 @@
 // The marketplace's DomainStores: "marketplace" (the listings buyers browse),
 // "wholesaleOrders" (the buyer's orders), "vendorIncomingOrders" (orders
-// placed with this vendor) and "rider" (the signed-in rider's deliveries and
-// figures). Each is reset with every store on sign-out.
+// placed with this vendor), "vendorProfile" and "vendorListings" (the
+// seller's own), and "rider" (the signed-in rider's deliveries and figures).
+// Each is reset with every store on sign-out.
 
-import { createSlice } from '@reduxjs/toolkit';
+import { createAsyncThunk, createSlice } from '@reduxjs/toolkit';
+import { ApiTransport } from '../../core/api/transport';
+import { readList } from '../../core/api/envelope';
 import { readRecord } from '../../core/api/envelope';
 import { asList, createOperation } from '../../core/store/operation';
-import type { MarketplaceListing, RiderDashboard, WholesaleOrder } from './api';
+import type { MarketplaceListing, RiderDashboard, VendorProfile, WholesaleOrder } from './api';
 
-const message = (fallback: string) => ({ failure: fallback, bodyMessage: true });
+const message = (fallback: string) => ({ failure: fallback, bodyMessage: true, networkFailure: 'Network error' });
 
 export const fetchListings = createOperation<MarketplaceListing[], void>({
   name: 'admin/marketplace/fetchListings',
@@ -37,6 +40,7 @@ export const updateIncomingOrderStatus = createOperation<WholesaleOrder, { id: s
   path: ({ id }) => `/admin/vendor/orders/${encodeURIComponent(id)}/status`,
   body: ({ status }) => ({ status }),
   failure: 'Failed to update order',
+  networkFailure: 'Network error',
   result: (body) => readRecord<WholesaleOrder>(body),
 });
 
@@ -85,6 +89,64 @@ export const markDelivered = createOperation<WholesaleOrder, DeliveryBody>({
   body: ({ id: _id, ...rest }) => rest,
   ...message('Failed to mark delivered'),
   result: (body) => readRecord<WholesaleOrder>(body),
+});
+
+export const fetchVendorProfile = createOperation<VendorProfile | null, void>({
+  name: 'admin/fetchVendorProfile',
+  path: '/admin/vendor/profile',
+  ...message('Failed to load vendor profile'),
+  result: (body) => readRecord<VendorProfile | null>(body) ?? null,
+});
+
+export const submitVendorProfile = createOperation<VendorProfile, Record<string, unknown>>({
+  name: 'admin/submitVendorProfile',
+  method: 'POST',
+  path: '/admin/vendor/profile',
+  body: (fields) => fields,
+  ...message('Failed to submit profile'),
+  result: (body) => readRecord<VendorProfile>(body),
+});
+
+/** The profile and the listings at once: the listings, and whether the profile is active. */
+export const fetchVendorListings = createAsyncThunk<{ items: MarketplaceListing[]; isApproved: boolean }, void, { rejectValue: string }>(
+  'admin/fetchVendorListings',
+  async (_arg, { rejectWithValue }) => {
+    try {
+      const [profile, listings] = await Promise.all([ApiTransport('/admin/vendor/profile'), ApiTransport('/admin/vendor/listings')]);
+      if (!profile.ok || !listings.ok) return rejectWithValue('Failed to load listings');
+      const p = readRecord<VendorProfile | null>(await profile.json());
+      return { items: readList<MarketplaceListing>(await listings.json()), isApproved: p?.status === 'active' };
+    } catch {
+      return rejectWithValue('Failed to load listings');
+    }
+  },
+);
+
+export const createVendorListing = createOperation<MarketplaceListing, Record<string, unknown>>({
+  name: 'admin/createVendorListing',
+  method: 'POST',
+  path: '/admin/vendor/listings',
+  body: (fields) => fields,
+  ...message('Failed to create listing'),
+  result: (body) => readRecord<MarketplaceListing>(body),
+});
+
+export const updateVendorListing = createOperation<MarketplaceListing, { id: string; fields: Record<string, unknown> }>({
+  name: 'admin/updateVendorListing',
+  method: 'PATCH',
+  path: ({ id }) => `/admin/vendor/listings/${encodeURIComponent(id)}`,
+  body: ({ fields }) => fields,
+  ...message('Failed to update listing'),
+  result: (body) => readRecord<MarketplaceListing>(body),
+});
+
+export const deleteVendorListing = createOperation<string, string>({
+  name: 'admin/deleteVendorListing',
+  method: 'DELETE',
+  path: (id) => `/admin/vendor/listings/${encodeURIComponent(id)}`,
+  failure: 'Failed to delete listing',
+  networkFailure: 'Network error',
+  result: (_body, id) => id,
 });
 
 const replaced = (items: WholesaleOrder[], order: WholesaleOrder) => items.map((o) => (o.id === order.id ? order : o));
@@ -161,6 +223,78 @@ const incoming = createSlice({
   },
 });
 
+const vendorProfile = createSlice({
+  name: 'vendorProfile',
+  initialState: { profile: null as VendorProfile | null, loading: false, saving: false, error: '' },
+  reducers: {},
+  extraReducers: (b) => {
+    b.addCase(fetchVendorProfile.pending, (s) => {
+      s.loading = true;
+      s.error = '';
+    })
+      .addCase(fetchVendorProfile.fulfilled, (s, a) => {
+        s.loading = false;
+        s.profile = a.payload;
+      })
+      .addCase(fetchVendorProfile.rejected, (s, a) => {
+        s.loading = false;
+        s.error = a.payload ?? 'Failed to load vendor profile';
+      })
+      .addCase(submitVendorProfile.pending, (s) => {
+        s.saving = true;
+        s.error = '';
+      })
+      .addCase(submitVendorProfile.fulfilled, (s, a) => {
+        s.saving = false;
+        s.profile = a.payload;
+      })
+      .addCase(submitVendorProfile.rejected, (s, a) => {
+        s.saving = false;
+        s.error = a.payload ?? 'Failed to submit profile';
+      });
+  },
+});
+
+const vendorListings = createSlice({
+  name: 'vendorListings',
+  initialState: { items: [] as MarketplaceListing[], isApproved: null as boolean | null, loading: false, actionLoading: false, error: '' },
+  reducers: {},
+  extraReducers: (b) => {
+    b.addCase(fetchVendorListings.pending, (s) => {
+      s.loading = true;
+      s.error = '';
+    })
+      .addCase(fetchVendorListings.fulfilled, (s, a) => {
+        s.loading = false;
+        s.items = a.payload.items;
+        s.isApproved = a.payload.isApproved;
+      })
+      .addCase(fetchVendorListings.rejected, (s, a) => {
+        s.loading = false;
+        s.error = a.payload ?? 'Failed to load listings';
+      })
+      .addCase(createVendorListing.fulfilled, (s, a) => {
+        s.actionLoading = false;
+        s.items.push(a.payload);
+      })
+      .addCase(updateVendorListing.fulfilled, (s, a) => {
+        s.actionLoading = false;
+        s.items = s.items.map((l) => (l.id === a.payload.id ? a.payload : l));
+      })
+      .addCase(deleteVendorListing.fulfilled, (s, a) => {
+        s.actionLoading = false;
+        s.items = s.items.filter((l) => l.id !== a.payload);
+      });
+    for (const op of [createVendorListing, updateVendorListing, deleteVendorListing]) {
+      b.addCase(op.pending, (s) => {
+        s.actionLoading = true;
+      }).addCase(op.rejected, (s) => {
+        s.actionLoading = false;
+      });
+    }
+  },
+});
+
 const rider = createSlice({
   name: 'rider',
   initialState: {
@@ -225,6 +359,8 @@ export const marketplaceReducer = marketplace.reducer;
 export const wholesaleOrdersReducer = wholesaleOrders.reducer;
 export const vendorIncomingOrdersReducer = incoming.reducer;
 export const riderReducer = rider.reducer;
+export const vendorProfileReducer = vendorProfile.reducer;
+export const vendorListingsReducer = vendorListings.reducer;
 
 type Root = {
   admin: {
@@ -232,9 +368,13 @@ type Root = {
     wholesaleOrders: ReturnType<typeof wholesaleOrdersReducer>;
     vendorIncomingOrders: ReturnType<typeof vendorIncomingOrdersReducer>;
     rider: ReturnType<typeof riderReducer>;
+    vendorProfile: ReturnType<typeof vendorProfileReducer>;
+    vendorListings: ReturnType<typeof vendorListingsReducer>;
   };
 };
 export const selectMarketplace = (s: Root) => s.admin.marketplace;
 export const selectWholesaleOrders = (s: Root) => s.admin.wholesaleOrders;
 export const selectIncomingOrders = (s: Root) => s.admin.vendorIncomingOrders;
 export const selectRider = (s: Root) => s.admin.rider;
+export const selectVendorProfile = (s: Root) => s.admin.vendorProfile;
+export const selectVendorListings = (s: Root) => s.admin.vendorListings;

@@ -14,8 +14,9 @@ import type { MarketplaceListing, WholesaleOrder } from './api';
 import MarketplaceView from './MarketplaceView';
 import RiderDashboardView from './RiderDashboardView';
 import RiderDeliveriesView from './RiderDeliveriesView';
+import VendorListingsView from './VendorListingsView';
 import VendorProfileView from './VendorProfileView';
-import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, wholesaleOrdersReducer } from './store';
+import { marketplaceReducer, riderReducer, vendorIncomingOrdersReducer, vendorListingsReducer, vendorProfileReducer, wholesaleOrdersReducer } from './store';
 
 const user = { id: 'u1', name: 'Riley Rider', email: 'r@x.test', role: 'admin', permissionCodes: [], businessPermissionCodes: [] };
 const admin = combineReducers({
@@ -23,6 +24,8 @@ const admin = combineReducers({
   wholesaleOrders: wholesaleOrdersReducer,
   vendorIncomingOrders: vendorIncomingOrdersReducer,
   rider: riderReducer,
+  vendorProfile: vendorProfileReducer,
+  vendorListings: vendorListingsReducer,
 });
 const mount = (ui: ReactNode) => renderWithStore(<MemoryRouter>{ui}</MemoryRouter>, configureStore({ reducer: { auth: () => ({ user }), admin } }));
 
@@ -140,5 +143,24 @@ describe('rider store', () => {
     expect(state.dashboard?.assigned).toBe(0);
     state = riderReducer(state, { type: 'rider/markDelivered/fulfilled', payload: order({ status: 'delivered' }) });
     expect(state.dashboard).toEqual({ assigned: 0, outForDelivery: 1, delivered: 5, total: 5 });
+  });
+});
+
+describe('VendorListingsView', () => {
+  it('asks for an active profile first, then toggles a listing with isActive alone', async () => {
+    const service = stubService({
+      'GET /admin/vendor/profile': [{ body: { data: null } }, { body: { data: { status: 'active' } } }],
+      'GET /admin/vendor/listings': { body: { data: [listing('a', 'me', { priceTiers: [{ minQty: 10, discountPct: 5 }] })] } },
+      'PATCH /admin/vendor/listings/a': { body: { data: listing('a', 'me', { isActive: false, priceTiers: [{ minQty: 10, discountPct: 5 }] }) } },
+    });
+    const first = mount(<VendorListingsView />);
+    expect(await screen.findByText('Vendor approval required')).toBeTruthy();
+    first.unmount();
+    mount(<VendorListingsView />);
+    const row = await screen.findByRole('listitem', { name: 'Item a' });
+    expect(row.textContent).toContain('1 tier');
+    await userEvent.click(within(row).getByRole('button', { name: 'Active' }));
+    expect(await within(row).findByRole('button', { name: 'Inactive' })).toBeTruthy();
+    expect(service.sent('PATCH /admin/vendor/listings/a')[0].body).toEqual({ isActive: false });
   });
 });

@@ -441,14 +441,14 @@ export default function LeaveView() {
     else void dispatch(fetchMyUsage());
   }, [dispatch, owner]);
   useEffect(() => {
-    void dispatch(fetchLeave({ status: filter, page }));
-  }, [dispatch, filter, page]);
+    void dispatch(fetchLeave({ status: filter, page, mine: !owner }));
+  }, [dispatch, filter, page, owner]);
 
   const after = (decided: boolean) => {
     setDialog(null);
     setReviewing(null);
     setPage(1);
-    void dispatch(fetchLeave({ status: filter, page: 1 }));
+    void dispatch(fetchLeave({ status: filter, page: 1, mine: !owner }));
     if (decided) void dispatch(owner ? fetchQuotas() : fetchMyUsage());
   };
 

@@ -17,9 +17,9 @@ interface Page {
 
 const zeroCounts: StatusCounts = { Pending: 0, Approved: 0, Rejected: 0 };
 
-export const fetchLeave = createOperation<Page, { status?: LeaveStatus | 'all'; page?: number; limit?: number }>({
+export const fetchLeave = createOperation<Page, { status?: LeaveStatus | 'all'; page?: number; limit?: number; mine?: boolean }>({
   name: 'admin/leave/fetch',
-  path: ({ status, page = 1, limit = 10 }) => `/admin/leave?${status && status !== 'all' ? `status=${status}&` : ''}page=${page}&limit=${limit}`,
+  path: ({ status, page = 1, limit = 10, mine }) => `/admin/leave?${status && status !== 'all' ? `status=${status}&` : ''}page=${page}&limit=${limit}${mine ? '&mine=true' : ''}`,
   failure: 'Failed to load leave requests',
   result: (body) => {
     const b = isRecord(body) ? body : {};

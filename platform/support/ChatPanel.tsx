@@ -8,16 +8,19 @@ import { clockTime } from '../../core/chat/chat-values';
 import { PlainMessage } from '../../core/chat/message-format';
 import type { ChatMessage } from './support-documents';
 
+/** The round button at the bottom right; its label shows as a tool tip so it covers as little of the page as it can. */
 export function FloatingChatButton({ open, unread, disabled, onClick }: { open: boolean; unread: number; disabled?: boolean; onClick: () => void }) {
+  const label = open ? 'Close' : 'Contact Us';
   return (
     <button
       type="button"
       onClick={onClick}
       disabled={disabled}
-      className="fixed bottom-6 right-6 z-40 flex items-center gap-2 rounded-full bg-blue-600 px-5 py-3 text-sm font-medium text-white shadow-lg hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-60"
+      title={label}
+      className="fixed bottom-5 right-5 z-40 flex h-12 w-12 items-center justify-center rounded-full bg-blue-600 text-white shadow-lg hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-60"
     >
-      {open ? <X className="h-5 w-5" /> : <MessageCircle className="h-5 w-5" />}
-      <span>{open ? 'Close' : 'Contact Us'}</span>
+      {open ? <X className="h-5 w-5" aria-hidden="true" /> : <MessageCircle className="h-5 w-5" aria-hidden="true" />}
+      <span className="sr-only">{label}</span>
       {!open && unread > 0 ? (
         <span aria-label={`${unread} unread`} className="absolute -right-1 -top-1 flex h-5 min-w-5 items-center justify-center rounded-full bg-red-500 px-1 text-xs font-bold">
           {unread}
@@ -32,7 +35,7 @@ export function ChatPanelFrame({ title = 'Support Chat', actions, children }: { 
     <section
       role="dialog"
       aria-label={title}
-      className="fixed bottom-24 right-6 z-40 flex h-[480px] w-[360px] max-w-[calc(100vw-3rem)] flex-col overflow-hidden rounded-2xl border border-gray-200 bg-white text-gray-900 shadow-2xl dark:border-gray-700 dark:bg-gray-900 dark:text-gray-100"
+      className="fixed bottom-20 right-5 z-40 flex h-[480px] w-[360px] max-w-[calc(100vw-3rem)] flex-col overflow-hidden rounded-2xl border border-gray-200 bg-white text-gray-900 shadow-2xl dark:border-gray-700 dark:bg-gray-900 dark:text-gray-100"
     >
       <header className="flex items-start justify-between gap-2 bg-blue-600 px-4 py-3 text-white">
         <div>

@@ -137,10 +137,6 @@ function ConversationPane({
   const change = (status: ConversationStatus) =>
     void setStatus(member, conversation, status).catch(() => toast.error('Failed to update status'));
   const send = async (text: string) => {
-    if (!mayReply(member, conversation)) {
-      toast.error("You don't have permission to reply");
-      return;
-    }
     setReply('');
     try {
       await replyTo(member, conversation, text);
@@ -189,8 +185,10 @@ function ConversationPane({
         <p className="border-t border-gray-200 px-4 py-3 text-sm text-gray-600 dark:border-gray-700">
           This conversation is <strong>completed</strong>. Change status to reply.
         </p>
-      ) : (
+      ) : mayReply(member, conversation) ? (
         <ChatInput value={reply} onChange={setReply} onSend={(text) => void send(text)} placeholder={guest ? 'Reply to guest...' : 'Reply to customer...'} />
+      ) : (
+        <p className="border-t border-gray-200 px-4 py-3 text-sm text-gray-500 dark:border-gray-700">You don&apos;t have permission to reply</p>
       )}
       {ticket ? <CreateTicketDialog conversation={conversation} member={member} team={team} onClose={() => setTicket(false)} /> : null}
     </div>

@@ -76,7 +76,11 @@ export interface InvoicePrintInput {
   template?: InvoiceTemplateConfig | null;
   /** The printed date; the moment of printing when left out. */
   printedAt?: Date;
+  /** A sale made offline: its number is provisional until the service books it. */
+  provisional?: boolean;
 }
+
+export const PROVISIONAL_NOTE = 'PROVISIONAL RECEIPT: sold offline, the invoice number follows when the sale is synced';
 
 /** Window width for a template's paper: page width + 80 px. */
 export function invoiceWindowWidth(template: InvoiceTemplateConfig | null | undefined): number {
@@ -314,6 +318,9 @@ export function buildInvoiceHtml(input: InvoicePrintInput): string {
     `<style>${PRINT_BUTTON_CSS}body{margin:0;background:#fff}</style></head><body>` +
     `<div data-paper="${thermal ? 'thermal' : 'a4'}" data-style="${style}" style="max-width:${width}px;margin:0 auto;padding:${padding};${pageBorder}` +
     `font-family:${FONT_FAMILY};font-size:${fontSize};color:#111;background:#fff;box-sizing:border-box;overflow:hidden">` +
+    (input.provisional
+      ? `<div data-part="provisional" style="margin:6px 0;padding:6px;border:2px dashed #b45309;color:#b45309;font-weight:bold;text-align:center;font-size:12px">${esc(PROVISIONAL_NOTE)}</div>`
+      : '') +
     header +
     details +
     items +

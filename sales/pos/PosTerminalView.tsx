@@ -26,9 +26,12 @@ import { CartPanel } from './CartPanel';
 import { CheckoutDialog, type CheckoutSubmission } from './CheckoutDialog';
 import { ProductCard, stockColour, stockNumber } from './ProductCard';
 import { findLoaded, lookUpCode, matches, searchProducts } from './product-lookup';
-import { PRODUCTS_PATH, checkout, fetchRefData, setProducts } from './pos-store';
+import { PRODUCTS_PATH, checkout, setProducts } from './pos-store';
 import type { CartCharge, CartLine, CheckoutRequest, PosCustomer, PosProduct } from './types';
 import { VendorSuggestionDrawer } from './VendorSuggestionDrawer';
+import { OfflineStatus } from './offline/OfflineStatus';
+import { offlineReceipt, receiptPrintInput } from './offline/receipt';
+import { useOfflineSales } from './offline/useOfflineSales';
 
 export const VENDOR_SUGGESTIONS_KEY = 'vendor_suggestions_enabled';
 
@@ -82,8 +85,9 @@ function Terminal() {
   const productsRef = useRef(pos.products);
   productsRef.current = pos.products;
 
+  const offline = useOfflineSales({ template, profile });
+
   useEffect(() => {
-    void dispatch(fetchRefData());
     void dispatch(fetchInvoiceTemplate());
     void dispatch(fetchSettings());
   }, [dispatch]);
@@ -171,6 +175,10 @@ function Terminal() {
     if (sale.amountPaid !== undefined) request.amountPaid = sale.amountPaid;
     if (sale.customTotal !== null) request.customTotal = sale.customTotal;
     const outcome = await dispatch(checkout(request));
+    if (checkout.rejected.match(outcome) && outcome.payload?.unreachable) {
+      await sellOffline(sale, request);
+      return;
+    }
     if (checkout.rejected.match(outcome)) {
       const recorded = outcome.payload?.recorded;
       toast.error(outcome.payload?.message || 'Checkout failed. Please try again.');
@@ -216,6 +224,32 @@ function Terminal() {
     }
   };
 
+  // The service is out of reach: the sale is kept with its key in the outbox
+  // (before anything prints) and booked when the service answers again.
+  const sellOffline = async (sale: CheckoutSubmission, request: CheckoutRequest) => {
+    const { idempotencyKey, ...body } = request;
+    const receipt = offlineReceipt(sale, charges, pos.businessName);
+    let stored;
+    try {
+      stored = await offline.sellOffline({ key: idempotencyKey, request: body, receipt });
+    } catch {
+      stored = null;
+    }
+    if (!stored) {
+      toast.error('The service cannot be reached and the sale could not be kept offline. Please try again.');
+      return;
+    }
+    try {
+      printInvoice(receiptPrintInput(stored.receipt, { profile, symbol: currency.symbol, invoiceTerms: currency.invoiceTerms, template }));
+    } catch {
+      toast.error('The receipt could not be opened for printing');
+    }
+    clearCart();
+    setCheckoutOpen(false);
+    saleKey.current = newKey();
+    toast.success(`Saved offline as ${stored.provisionalNumber}`);
+  };
+
   const mayCreateTickets = !user?.permissionCodes?.length || user.permissionCodes.includes('create_tickets');
 
   return (
@@ -232,6 +266,7 @@ function Terminal() {
             </button>
           )}
         </div>
+        <OfflineStatus waiting={offline.waiting} attention={offline.attention} fromCopy={offline.fromCopy} onSync={() => void offline.sync()} onRetry={(seq) => void offline.retry(seq)} />
         <div className="mt-4">
           <SearchInput placeholder="Enter item name, SKU or scan barcode" onSearch={setSearch} clearTrigger={clearSearch} onKeyDown={onSearchKey} aria-label="Search products" />
         </div>

@@ -29,7 +29,7 @@ const initialState: PosState = {
   error: null,
 };
 
-interface RefData {
+export interface RefData {
   products: PosProduct[];
   businessName: string;
   availableCharges: CartCharge[];
@@ -81,6 +81,15 @@ export const fetchRefData = createAsyncThunk<RefData, void, { rejectValue: strin
 export interface CheckoutRefusal {
   message: string;
   recorded?: PosOrder;
+  /** No answer from the service (refused connection, time-out, a proxy's 5xx): the sale may be made offline. */
+  unreachable?: boolean;
+}
+
+/** How long a checkout waits for the service before the sale is made offline. */
+export const CHECKOUT_TIMEOUT_MS = 10_000;
+
+export function timeoutSignal(ms: number): AbortSignal | undefined {
+  return typeof AbortSignal !== 'undefined' && 'timeout' in AbortSignal ? AbortSignal.timeout(ms) : undefined;
 }
 
 export const checkout = createAsyncThunk<PosOrder, CheckoutRequest, { rejectValue: CheckoutRefusal }>('admin/pos/checkout', async (request, { rejectWithValue }) => {
@@ -90,7 +99,10 @@ export const checkout = createAsyncThunk<PosOrder, CheckoutRequest, { rejectValu
       method: 'POST',
       headers: { 'Idempotency-Key': idempotencyKey },
       body: JSON.stringify(body),
+      signal: timeoutSignal(CHECKOUT_TIMEOUT_MS),
     });
+    if (response.status === 502 || response.status === 503 || response.status === 504)
+      return rejectWithValue({ message: 'The service cannot be reached', unreachable: true });
     let parsed: unknown;
     try {
       parsed = await response.json();
@@ -104,7 +116,7 @@ export const checkout = createAsyncThunk<PosOrder, CheckoutRequest, { rejectValu
     }
     return (isRecord(parsed) ? parsed.data : undefined) as PosOrder;
   } catch {
-    return rejectWithValue({ message: 'Checkout failed' });
+    return rejectWithValue({ message: 'The service cannot be reached', unreachable: true });
   }
 });
 
@@ -114,6 +126,14 @@ const slice = createSlice({
   reducers: {
     setProducts(state, action: PayloadAction<PosProduct[]>) {
       state.products = action.payload;
+    },
+    /** The local copy, when the service cannot be reached. */
+    loadedOffline(state, action: PayloadAction<RefData>) {
+      state.products = action.payload.products;
+      state.businessName = action.payload.businessName;
+      state.availableCharges = action.payload.availableCharges;
+      state.loading = false;
+      state.error = null;
     },
   },
   extraReducers: (builder) => {
@@ -144,5 +164,5 @@ const slice = createSlice({
   },
 });
 
-export const { setProducts } = slice.actions;
+export const { setProducts, loadedOffline } = slice.actions;
 export const posReducer = slice.reducer;

@@ -110,6 +110,18 @@ test('an owner chats with support from the portal', async ({ browser, request })
   await reply.press('Shift+Enter');
 
   await expect(panel.getByText('Try turning it off and on')).toBeVisible();
+
+  // The member's own inbox lists it as theirs and answers it too.
+  await desk.goto('/support-staff');
+  await expect(desk.getByRole('heading', { name: 'Customer Support' })).toBeVisible();
+  await desk.getByRole('list', { name: 'My Conversations' }).getByRole('button').filter({ hasText: owner.businessName }).click();
+  await expect(desk.getByText('Assigned to you', { exact: true })).toBeVisible();
+  await desk.getByLabel('Reply to customer...').fill('Did that help?');
+  await desk.getByLabel('Reply to customer...').press('Enter');
+  await expect(panel.getByText('Did that help?')).toBeVisible();
+  await desk.goto('/super-admin/customer-support');
+  await desk.getByRole('list', { name: 'Conversations' }).getByRole('button').filter({ hasText: owner.businessName }).click();
+
   await panel.getByRole('button', { name: 'Minimize' }).click();
   await desk.getByRole('button', { name: 'Open', exact: true, expanded: false }).click();
   await desk.getByRole('menuitem', { name: 'Completed' }).click();

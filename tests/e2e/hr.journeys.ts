@@ -7,16 +7,11 @@
 
 import { expect, test, type Page } from '@playwright/test';
 import { demoEmail, demoPassword, type DemoRole } from './support/demo';
-import { fillSignIn } from './support/views';
+import { switchUser } from './support/views';
 
 const run = Date.now().toString(36);
 
-/** Signs the page out (its stored session cleared in place, so no redirect races the sign-in page) and in as `role`. */
-async function as(page: Page, role: DemoRole): Promise<void> {
-  if (page.url().startsWith('http')) await page.evaluate(() => localStorage.clear());
-  await fillSignIn(page, demoEmail('hrms', role), demoPassword());
-  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
-}
+const as = (page: Page, role: DemoRole) => switchUser(page, demoEmail('hrms', role), demoPassword());
 
 const toast = (page: Page, text: string) => page.locator('[data-sonner-toast]').getByText(text);
 

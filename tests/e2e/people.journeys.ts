@@ -7,14 +7,9 @@
 
 import { expect, test, type Page } from '@playwright/test';
 import { demoEmail, demoPassword, type DemoRole } from './support/demo';
-import { fillSignIn } from './support/views';
+import { switchUser } from './support/views';
 
-async function as(page: Page, role: DemoRole): Promise<void> {
-  await page.goto('/login');
-  await page.evaluate(() => localStorage.clear());
-  await fillSignIn(page, demoEmail('hrms', role), demoPassword());
-  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
-}
+const as = (page: Page, role: DemoRole) => switchUser(page, demoEmail('hrms', role), demoPassword());
 
 const toast = (page: Page, text: string) => page.locator('[data-sonner-toast]').getByText(text);
 const pad = (n: number) => String(n).padStart(2, '0');

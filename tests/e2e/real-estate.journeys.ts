@@ -128,6 +128,8 @@ test('an agency leases a unit, gets it signed, collects and prints the rent, imp
   await signer.goto(link);
   await expect(signer.getByRole('alert')).toHaveText('This signing link has already been used.');
   await signerContext.close();
+  await page.reload();
+  await expect(page.getByRole('row', { name: /RE-L-0001/ }).getByText('Signed', { exact: true })).toBeVisible();
 
   // The month's rent: generated, paid and printed.
   await page.goto('/admin/real-estate/rent-invoices');

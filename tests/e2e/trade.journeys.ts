@@ -85,10 +85,28 @@ test('a pharmacy connects to a factory, orders, and the factory delivers', async
 });
 
 test('a cart from two vendors is placed, confirmed, and delivered by a rider with a photo', async ({ page, browser, request }) => {
+  // A new vendor goes live and lists a product.
   const second = await owner(request, 'vendor', 'Beta Wholesale', 'Wholesale Vendor');
-  const auth = { Authorization: `Bearer ${second.token}` };
-  expect((await request.post('/api/v1/admin/vendor/profile', { headers: auth, data: { registrationNumber: 'R-1', taxId: 'T-1', ownerNationalId: 'N-1' } })).status()).toBe(201);
-  expect((await request.post('/api/v1/admin/vendor/listings', { headers: auth, data: { productName: 'Bulk Notebook', basePrice: 2, moq: 10, unit: 'piece', stock: 500, isActive: true } })).status()).toBe(201);
+  const seller = await signedIn(browser, second.email, second.password);
+  await seller.goto('/admin/vendor/listings');
+  await expect(seller.getByText('Vendor approval required')).toBeVisible();
+  await seller.goto('/admin/vendor-profile');
+  await seller.getByLabel('Business Registration Number').fill('REG-77');
+  await seller.getByLabel('Tax ID / NTN / VAT Number').fill('TAX-77');
+  await seller.getByLabel('Owner National ID / Passport No.').fill('ID-77');
+  await seller.getByRole('button', { name: 'Go Live on Marketplace' }).click();
+  await expect(seller.getByText('Your vendor profile is now live on the marketplace!')).toBeVisible();
+  await expect(seller.getByText('Live on Marketplace')).toBeVisible();
+  await seller.goto('/admin/vendor/listings');
+  await seller.getByRole('button', { name: 'Add Listing' }).click();
+  const add = seller.getByRole('dialog', { name: 'Add Listing' });
+  await add.getByLabel('Product Name *').fill('Bulk Notebook');
+  await add.getByLabel(/^Base Price/).fill('2');
+  await add.getByLabel('Min. Order Qty (MOQ)').fill('10');
+  await add.getByLabel('Quantity in Stock').fill('500');
+  await add.getByRole('button', { name: 'Create Listing' }).click();
+  await expect(seller.getByText('Listing created')).toBeVisible();
+  await expect(seller.getByRole('listitem', { name: 'Bulk Notebook' })).toContainText('MOQ: 10 piece');
   const shop = await owner(request, 'shop', 'Corner Shop', 'Retail Shop');
 
   await fillSignIn(page, shop.email, shop.password);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,10 @@ std::string demo_phone(std::int64_t business_id, int n);
 // A seeder for the demo business of one kind only, given its id.
 using BusinessSeed = void (*)(data::Session& s, std::int64_t business_id);
 void add_business_seed(std::string kind, BusinessSeed seed);
+
+// The uploads folder of the service being seeded (empty outside
+// seed_demo_command), for seeders that store files with their records.
+const std::filesystem::path& uploads_dir();
 
 // `talvora-server --seed-demo`. On a database without businesses, creates
 // the demo data in one transaction. Every account has the same password:

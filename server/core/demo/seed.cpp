@@ -231,7 +231,14 @@ void add_business_seed(std::string kind, BusinessSeed seed) {
     });
 }
 
+namespace {
+std::filesystem::path seeding_uploads;
+}  // namespace
+
+const std::filesystem::path& uploads_dir() { return seeding_uploads; }
+
 int seed_demo_command(app::Services& services) {
+    seeding_uploads = services.uploads_dir;
     const char* setting = std::getenv("TALVORA_DEMO_PASSWORD");
     const bool shared = setting && *setting;
     if (shared && std::string_view(setting).size() < kMinPasswordLength) {

@@ -141,6 +141,13 @@ Doc Engine::write(const Principal& who, const Path& path, const Json& data, Writ
         Doc doc;
         doc.id = path.id();
         doc.data = apply_write(before ? &before->data : nullptr, data, mode, now);
+        // A message's time is the server's at its creation, and stays.
+        if (const auto stamp = server_time_field(collection_shape(collection)); !stamp.empty()) {
+            const std::string key(stamp);
+            if (!before) doc.data[key] = timestamp_value(now);
+            else if (const auto kept = before->data.find(key); kept != before->data.end()) doc.data[key] = *kept;
+            else doc.data.erase(key);
+        }
         const std::size_t size = doc.data.dump().size();
         if (size > kMaxDocumentBytes || (who.is_visitor() && size > kMaxVisitorDocumentBytes))
             throw PayloadTooLarge("Document too large");

@@ -28,7 +28,7 @@ void set_change_sink(ChangeSink* sink) { g_sink.store(sink); }
 void put_document(data::Session& s, const std::string& collection, const std::string& id, std::int64_t business_id,
                   const Json& data) {
     const std::string now = data::now_timestamp();
-    s.execute(kUpsert, {collection, id, data.dump(), business_id, now, now});
+    s.execute(kUpsert, {collection, id, data.dump(), business_id ? data::Value(business_id) : data::Value(nullptr), now, now});
 }
 
 void announce(const std::string& collection, const std::string& id) {

@@ -25,7 +25,8 @@ public:
 // request that announces.
 void set_change_sink(ChangeSink* sink);
 
-// Stores `data` as document collection/id of `business_id`, creating it or
+// Stores `data` as document collection/id of `business_id` (0: of no
+// business, as platform support's documents are), creating it or
 // replacing its data and raising its version, in the caller's transaction.
 void put_document(data::Session& s, const std::string& collection, const std::string& id, std::int64_t business_id,
                   const Json& data);

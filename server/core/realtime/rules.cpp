@@ -166,6 +166,7 @@ bool team_message_remove(const Check& c) {
 bool anyone(const Check&) { return true; }
 bool nobody(const Check&) { return false; }
 bool restaurant_reader(const Check& c) { return c.who.holds_enabled("access_restaurant"); }
+bool board_reader(const Check& c) { return c.who.holds_enabled("manage_kanban") || c.who.holds_enabled("manage_projects"); }
 bool own_document(const Check& c) { return c.who.is_user() && c.doc_id == c.who.uid; }
 // Presence says "seen now" in server time only, so only an open connection
 // keeps a user online and a client that stops writing drops off.
@@ -189,9 +190,16 @@ constexpr Rule kRules[] = {
     {"internal_chat_conversations/*/messages",   true,     team_message_read,    team_message_create,    team_message_update, team_message_remove},
     {"internal_chat_presence",                   true,     anyone,               presence_write,         presence_write,      own_document},
     {"restaurant_order_feed",                    true,     restaurant_reader,    nobody,                 nobody,              nobody},
+    {"project_board_feed",                       true,     board_reader,         nobody,                 nobody,              nobody},
 };
 
 }  // namespace
+
+std::string_view server_time_field(std::string_view shape) {
+    if (shape == "internal_chat_conversations/*/messages") return "createdAt";
+    if (shape == "support_conversations/*/messages" || shape == "guest_conversations/*/messages") return "timestamp";
+    return {};
+}
 
 const Rule* find_rule(std::string_view shape) {
     for (const auto& rule : kRules)

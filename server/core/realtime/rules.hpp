@@ -20,6 +20,9 @@
 //                                    participants only, all of that business;
 //                                    the participant list never changes
 //   internal_chat_conversations/*/messages
+//                                    (and the messages of both support
+//                                    conversations: their time of creation
+//                                    is the server's, see server_time_field)
 //                                    participants; senderId = uid; only the
 //                                    sender (or whoever may delete the
 //                                    conversation) deletes
@@ -77,6 +80,11 @@ struct Rule {
 
 // The rule for a collection shape, or null (no access).
 const Rule* find_rule(std::string_view shape);
+
+// The field that holds a document's time of creation in collections whose
+// documents carry the server's time whatever the writer sends (chat
+// messages: "createdAt" or "timestamp"); empty for other collections.
+std::string_view server_time_field(std::string_view shape);
 
 // Whether `check` is allowed by `rule`, business scope included.
 bool allowed(const Rule& rule, const Check& check);

@@ -68,7 +68,7 @@ Response analytics_report(Request& request, Services& services) {
         p.emplace_back(w.until);
 
         // Revenue buckets: days of the window, or its months for a year.
-        const bool monthly = w.days > 90;
+        const bool monthly = w.days > 90 || w.code == "all";
         std::map<std::string, Minor> buckets;
         const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
         if (monthly) {
@@ -81,11 +81,13 @@ Response analytics_report(Request& request, Services& services) {
             for (int back = w.days - 1; back >= 0; --back)
                 buckets[data::format_timestamp(today - std::chrono::days{back}).substr(0, 10)] = 0;
         }
-        const std::size_t width = monthly ? 7 : 10;
-        for (const auto& r : s.query("SELECT o.placed_at, o.amount_paid_minor - o.refunded_minor AS kept FROM orders o WHERE " +
-                                         scope + " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
+        const std::string width = monthly ? "7" : "10";
+        for (const auto& r : s.query("SELECT substr(o.placed_at, 1, " + width + ") AS bucket, "
+                                     "SUM(o.amount_paid_minor - o.refunded_minor) AS kept FROM orders o WHERE " + scope +
+                                         " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
+                                         "GROUP BY substr(o.placed_at, 1, " + width + ")",
                                      p)) {
-            const auto it = buckets.find(r.get<std::string>("placed_at").substr(0, width));
+            const auto it = buckets.find(r.get<std::string>("bucket"));
             if (it != buckets.end()) add_to(it->second, r.get<std::int64_t>("kept"), "revenueByMonth");
         }
         static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

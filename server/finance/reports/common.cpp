@@ -19,6 +19,11 @@ Window window_of(const Request& request, const std::string& fallback) {
     static const Known known[] = {{"7d", "Last 7 Days", 7},    {"30d", "Last 30 Days", 30}, {"90d", "Last 90 Days", 90},
                                   {"1y", "Last Year", 365},    {"week", "Last 7 Days", 7},  {"month", "Last 30 Days", 30},
                                   {"year", "Last Year", 365}};
+    if (code == "all") {
+        const std::string start = "1970-01-01T00:00:00.000Z";
+        return {"all", "All Time", 0, start,
+                data::format_timestamp(std::chrono::system_clock::now() + std::chrono::seconds{1}), start};
+    }
     for (const auto& k : known) {
         if (code != k.code) continue;
         const auto now = std::chrono::system_clock::now();

@@ -39,16 +39,26 @@ Pnl load(data::Session& s, const AuthContext& ctx, const std::string& since, con
     const std::string scope = branch_scope("o", ctx, p);
     p.emplace_back(since);
     p.emplace_back(until);
-    for (const auto& r : s.query("SELECT o.total_minor, o.amount_paid_minor - o.refunded_minor AS kept, "
-                                 "o.tax_minor + o.included_tax_minor AS tax, o.placed_at FROM orders o WHERE " + scope +
-                                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
+    // Per sale: kept = paid less refunded (never below 0, at most the
+    // total); its tax share = round(tax × kept / total), half up, summed by
+    // day. PostgreSQL takes the product in numeric, SQLite in integers.
+    const std::string kept = "(CASE WHEN o.amount_paid_minor - o.refunded_minor < 0 THEN 0 "
+                             "WHEN o.amount_paid_minor - o.refunded_minor > o.total_minor THEN o.total_minor "
+                             "ELSE o.amount_paid_minor - o.refunded_minor END)";
+    const std::string tax = "(o.tax_minor + o.included_tax_minor)";
+    const std::string share =
+        s.dialect() == data::Dialect::postgres
+            ? "CASE WHEN o.total_minor > 0 THEN FLOOR((CAST(" + tax + " AS NUMERIC) * " + kept +
+                  " * 2 + o.total_minor) / (2 * o.total_minor)) ELSE 0 END"
+            : "CASE WHEN o.total_minor > 0 THEN (" + tax + " * " + kept + " * 2 + o.total_minor) / (2 * o.total_minor) ELSE 0 END";
+    for (const auto& r : s.query("SELECT substr(o.placed_at, 1, 10) AS day, SUM(" + kept + ") AS kept, SUM(" + share +
+                                     ") AS tax FROM orders o WHERE " + scope +
+                                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
+                                     "GROUP BY substr(o.placed_at, 1, 10)",
                                  p)) {
-        const Minor total = r.get<std::int64_t>("total_minor");
-        const Minor kept = std::max<Minor>(0, r.get<std::int64_t>("kept"));
-        const Minor tax = total > 0 ? money::mul_div_round(r.get<std::int64_t>("tax"), std::min(kept, total), total) : 0;
-        add_to(pnl.gross, kept, "grossRevenue");
-        add_to(pnl.taxes, tax, "totalTaxes");
-        add_to(pnl.by_day[r.get<std::string>("placed_at").substr(0, 10)], kept, "revenueByDay");
+        add_to(pnl.gross, r.get<std::int64_t>("kept"), "grossRevenue");
+        add_to(pnl.taxes, r.get<std::int64_t>("tax"), "totalTaxes");
+        add_to(pnl.by_day[r.get<std::string>("day")], r.get<std::int64_t>("kept"), "revenueByDay");
     }
     for (const auto& r : s.query("SELECT i.product_id, MAX(i.product_name) AS name, SUM(i.quantity_milli) AS units, "
                                  "SUM(i.line_total_minor) AS revenue, SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli) AS cost "

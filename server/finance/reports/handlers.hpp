@@ -33,7 +33,8 @@ struct Window {
     std::string since, until, previous_since;
 };
 // The `period` parameter ("7d", "30d", "90d", "1y"; also "week", "month",
-// "year"), `fallback` when absent; BadRequest naming it otherwise.
+// "year", and "all": everything, without a window before it), `fallback`
+// when absent; BadRequest naming it otherwise.
 Window window_of(const Request& request, const std::string& fallback = "30d");
 
 // The scope of a table aliased `alias` with business_id and branch_id: the

@@ -28,6 +28,12 @@ struct Entry {
     Minor total = 0, paid = 0, tax = 0, owed = 0;
 };
 
+// Repair tickets with what was paid on them (the advance and later payments).
+constexpr std::string_view kTickets =
+    "SELECT t.id, t.ticket_number, t.customer_name, t.status, t.estimated_cost_minor, t.tax_minor, t.created_at, "
+    "t.advance_minor + COALESCE((SELECT SUM(tp.amount_minor) FROM repair_ticket_payments tp WHERE tp.ticket_id = t.id), 0) "
+    "AS paid FROM repair_tickets t WHERE ";
+
 struct Figures {
     std::int64_t count = 0;
     Minor gross = 0, refunded = 0, paid = 0, outstanding = 0;
@@ -37,25 +43,12 @@ struct Figures {
     Minor net() const { return gross - refunded; }
 };
 
-void add(Figures& f, const Entry& e) {
-    ++f.count;
-    auto& type = f.types[e.type];
-    ++type.first;
-    ++f.statuses[e.status];
-    if (e.type == "refund") {
-        add_to(f.refunded, -e.total, "totalRefunded");
-        add_to(type.second, -e.total, "typeBreakdown");
-        return;
-    }
-    add_to(type.second, e.total, "typeBreakdown");
-    add_to(f.gross, e.total, "grossRevenue");
-    add_to(f.paid, e.paid, "totalPaid");
-    add_to(f.outstanding, e.owed, "outstanding");
-    if (e.paid != 0) add_to(f.methods[e.type == "ticket" ? "Repair" : e.method.value_or("Other")], e.paid, "paymentBreakdown");
-}
-
-std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until) {
+// The period's entries, newest first, at most `limit` of each source (and
+// so of all); the figures come from sum_up over the same rows.
+std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until,
+                        std::size_t limit) {
     std::vector<Entry> out;
+    const std::string cap = " LIMIT " + std::to_string(limit);
     {
         std::vector<data::Value> p;
         const std::string scope = branch_scope("o", ctx, p);
@@ -65,7 +58,8 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
                  "SELECT o.id, o.order_number, COALESCE(c.name, 'Walk-in Customer') AS customer, o.status, o.payment_method, "
                  "o.total_minor, o.amount_paid_minor, o.balance_due_minor, o.tax_minor + o.included_tax_minor AS tax, "
                  "o.placed_at FROM orders o LEFT JOIN customers c ON c.id = o.customer_id WHERE " + scope +
-                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
+                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? ORDER BY o.placed_at DESC, o.id DESC" +
+                     cap,
                  p)) {
             Entry e;
             e.id = r.get<std::int64_t>("id");
@@ -90,7 +84,8 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
         for (const auto& r : s.query(
                  "SELECT r.id, r.refund_number, COALESCE(c.name, 'Walk-in Customer') AS customer, o.payment_method, "
                  "r.amount_minor, r.created_at FROM order_refunds r JOIN orders o ON o.id = r.order_id "
-                 "LEFT JOIN customers c ON c.id = o.customer_id WHERE " + scope + " AND r.created_at >= ? AND r.created_at < ?",
+                 "LEFT JOIN customers c ON c.id = o.customer_id WHERE " + scope +
+                     " AND r.created_at >= ? AND r.created_at < ? ORDER BY r.created_at DESC, r.id DESC" + cap,
                  p)) {
             Entry e;
             e.id = r.get<std::int64_t>("id");
@@ -109,12 +104,9 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
         const std::string scope = branch_scope("t", ctx, p);
         p.emplace_back(since);
         p.emplace_back(until);
-        for (const auto& r : s.query(
-                 "SELECT t.id, t.ticket_number, t.customer_name, t.status, t.estimated_cost_minor, t.tax_minor, t.created_at, "
-                 "t.advance_minor + COALESCE((SELECT SUM(tp.amount_minor) FROM repair_ticket_payments tp "
-                 "WHERE tp.ticket_id = t.id), 0) AS paid FROM repair_tickets t WHERE " + scope +
-                     " AND t.created_at >= ? AND t.created_at < ?",
-                 p)) {
+        for (const auto& r : s.query(std::string(kTickets) + scope +
+                                         " AND t.created_at >= ? AND t.created_at < ? ORDER BY t.created_at DESC, t.id DESC" + cap,
+                                     p)) {
             Entry e;
             e.id = r.get<std::int64_t>("id");
             e.number = r.get<std::string>("ticket_number");
@@ -132,7 +124,74 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
         return a.placed_at != b.placed_at ? a.placed_at > b.placed_at : a.number > b.number;
     });
+    if (out.size() > limit) out.resize(limit);
     return out;
+}
+
+// The figures of every entry of the period, summed by the database in
+// groups (status and method) and added up here with checked sums; the same
+// rules as add() applies to one entry.
+Figures sum_up(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until) {
+    Figures f;
+    std::vector<data::Value> p;
+    const std::string orders = branch_scope("o", ctx, p);
+    p.emplace_back(since);
+    p.emplace_back(until);
+    for (const auto& r : s.query("SELECT o.status, o.payment_method, COUNT(*) AS n, SUM(o.total_minor) AS total, "
+                                 "SUM(o.amount_paid_minor) AS paid, SUM(CASE WHEN o.status = 'Refunded' OR "
+                                 "o.balance_due_minor < 0 THEN 0 ELSE o.balance_due_minor END) AS owed FROM orders o WHERE " +
+                                     orders + " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
+                                              "GROUP BY o.status, o.payment_method",
+                                 p)) {
+        const std::int64_t n = r.get<std::int64_t>("n");
+        const Minor paid = r.get<std::int64_t>("paid");
+        f.count += n;
+        auto& type = f.types["sale"];
+        type.first += n;
+        add_to(type.second, r.get<std::int64_t>("total"), "typeBreakdown");
+        add_to(f.gross, r.get<std::int64_t>("total"), "grossRevenue");
+        add_to(f.paid, paid, "totalPaid");
+        add_to(f.outstanding, r.get<std::int64_t>("owed"), "outstanding");
+        f.statuses[r.get<std::string>("status")] += n;
+        if (paid != 0) add_to(f.methods[r.get<std::string>("payment_method")], paid, "paymentBreakdown");
+    }
+    std::vector<data::Value> q;
+    const std::string refunds = branch_scope("r", ctx, q);
+    q.emplace_back(since);
+    q.emplace_back(until);
+    const auto refunded = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r "
+                                      "WHERE " + refunds + " AND r.created_at >= ? AND r.created_at < ?",
+                                      q);
+    if (const std::int64_t n = refunded->get<std::int64_t>("n"); n > 0) {
+        f.count += n;
+        f.statuses["Refunded"] += n;
+        auto& type = f.types["refund"];
+        type.first += n;
+        add_to(type.second, refunded->get<std::int64_t>("amount"), "typeBreakdown");
+        add_to(f.refunded, refunded->get<std::int64_t>("amount"), "totalRefunded");
+    }
+    std::vector<data::Value> t;
+    const std::string tickets = branch_scope("t", ctx, t);
+    t.emplace_back(since);
+    t.emplace_back(until);
+    for (const auto& r : s.query("SELECT k.status, COUNT(*) AS n, SUM(k.estimated_cost_minor) AS total, "
+                                 "SUM(CASE WHEN k.paid > k.estimated_cost_minor THEN k.estimated_cost_minor ELSE k.paid END) AS paid "
+                                 "FROM (" + std::string(kTickets) + tickets +
+                                     " AND t.created_at >= ? AND t.created_at < ?) k GROUP BY k.status",
+                                 t)) {
+        const std::int64_t n = r.get<std::int64_t>("n");
+        const Minor total = r.get<std::int64_t>("total"), paid = r.get<std::int64_t>("paid");
+        f.count += n;
+        auto& type = f.types["ticket"];
+        type.first += n;
+        add_to(type.second, total, "typeBreakdown");
+        add_to(f.gross, total, "grossRevenue");
+        add_to(f.paid, paid, "totalPaid");
+        add_to(f.outstanding, total - paid, "outstanding");
+        f.statuses[r.get<std::string>("status")] += n;
+        if (paid != 0) add_to(f.methods["Repair"], paid, "paymentBreakdown");
+    }
+    return f;
 }
 
 Json entry_json(const Entry& e) {
@@ -157,10 +216,9 @@ Response sales_report(Request& request, Services& services) {
     if (!pos_access(ctx)) throw Forbidden("The sales report needs access to the point of sale or the invoices");
     const Window w = window_of(request);
     const Json report = services.db.with_session([&](data::Session& s) {
-        const auto entries = load(s, ctx, w.since, w.until);
-        Figures now, before;
-        for (const auto& e : entries) add(now, e);
-        for (const auto& e : load(s, ctx, w.previous_since, w.since)) add(before, e);
+        const auto entries = load(s, ctx, w.since, w.until, kMaxEntries + 1);
+        const Figures now = sum_up(s, ctx, w.since, w.until);
+        const Figures before = sum_up(s, ctx, w.previous_since, w.since);
 
         static const std::pair<const char*, const char*> kTypes[] = {
             {"sale", "Sales Invoices"}, {"ticket", "Repair Tickets"}, {"refund", "Refunds"}};

@@ -2,12 +2,8 @@
 // other) with their due-time notification, visits with vitals and clinical
 // notes, and insurance policies. Every record belongs to the caller's
 // business; a patient or doctor named in a body must be one of its records.
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
-#include <spdlog/spdlog.h>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
@@ -383,48 +379,11 @@ int notify_due_reminders(data::Database& db, const std::string& now_minute) {
     return notified;
 }
 
-namespace {
-
-class Scheduler final : public ReminderScheduler {
-public:
-    Scheduler(data::Database& db, std::chrono::seconds every) : db_(db) {
-        thread_ = std::thread([this, every] {
-            std::unique_lock lock(mutex_);
-            while (!wake_.wait_for(lock, every, [this] { return stopping_; })) {
-                lock.unlock();
-                try {
-                    notify_due_reminders(db_, data::now_timestamp().substr(0, 16));
-                } catch (const std::exception& e) {
-                    spdlog::warn("medical reminders: {}", e.what());
-                }
-                lock.lock();
-            }
-        });
-    }
-    ~Scheduler() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    data::Database& db_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-}  // namespace
-
-std::unique_ptr<ReminderScheduler> start_reminder_scheduler(data::Database& db) {
+std::chrono::seconds reminder_interval() {
     long seconds = 60;
     if (const char* setting = std::getenv("TALVORA_MEDICAL_REMINDER_SECONDS"); setting && *setting)
         seconds = std::max(1L, std::strtol(setting, nullptr, 10));
-    return std::make_unique<Scheduler>(db, std::chrono::seconds(seconds));
+    return std::chrono::seconds(seconds);
 }
 
 }  // namespace talvora::industries::medical

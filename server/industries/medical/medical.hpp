@@ -5,6 +5,7 @@
 // own appointments.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,12 +25,8 @@ std::vector<app::Route> routes();
 // repeated runs notify it once. Returns how many were notified.
 int notify_due_reminders(data::Database& db, const std::string& now_minute);
 
-// Runs notify_due_reminders every TALVORA_MEDICAL_REMINDER_SECONDS (60 unless
-// set) on its own thread until the returned object is destroyed.
-class ReminderScheduler {
-public:
-    virtual ~ReminderScheduler() = default;
-};
-std::unique_ptr<ReminderScheduler> start_reminder_scheduler(data::Database& db);
+// How often the service runs notify_due_reminders: TALVORA_MEDICAL_REMINDER_SECONDS,
+// 60 unless set.
+std::chrono::seconds reminder_interval();
 
 }  // namespace talvora::industries::medical

@@ -1,6 +1,8 @@
 // The route table of the medical desk. The clinic's endpoints need the
 // desk's codes and a business with "access_medical" enabled; the follow-up
 // views have codes of their own; the doctor portal is for role "doctor".
+#include "core/app/scheduler.hpp"
+#include "core/data/timestamp.hpp"
 #include "core/demo/demo.hpp"
 #include "industries/medical/handlers.hpp"
 #include "industries/medical/medical.hpp"
@@ -10,8 +12,14 @@ namespace talvora::industries::medical {
 void seed_demo(data::Session& s, const demo::DemoBusiness& b);
 
 std::vector<app::Route> routes() {
-    static const bool seeded = (demo::add_seeder(seed_demo), true);
-    (void)seeded;
+    static const bool once = [] {
+        demo::add_seeder(seed_demo);
+        app::add_job({"medical reminders",
+                      [](app::Services& s) { notify_due_reminders(s.db, data::now_timestamp().substr(0, 16)); }, -1,
+                      reminder_interval()});
+        return true;
+    }();
+    (void)once;
     using app::Access;
     const std::vector<std::string> feature = {"access_medical"};
     const std::vector<std::string> clinic = {"access_medical", "manage_patients", "manage_doctors",

@@ -29,6 +29,10 @@ namespace {
 // of monthly rent); a later run continues.
 constexpr int kMaxPeriodsPerRun = 120;
 
+// The advisory lock key of a business's rent run: this constant with the
+// business id in its low bits.
+constexpr std::int64_t kRentLockKey = std::int64_t{0x52454E54} << 32;
+
 constexpr const char* kSelect =
     "SELECT i.*, l.reference_number AS lease_reference, u.unit_number, p.title AS property_title, "
     "c.name AS tenant_name";
@@ -73,6 +77,9 @@ void mark_overdue(data::Session& s, std::int64_t business_id, const std::string&
 
 // One business's run, inside its transaction.
 std::int64_t generate_for(data::Session& s, std::int64_t business_id, const Date& day) {
+    // Runs of several instances on PostgreSQL take turns per business.
+    if (s.dialect() == data::Dialect::postgres)
+        s.query_row("SELECT pg_advisory_xact_lock(?)", {kRentLockKey ^ business_id});
     // Every writer of this business's invoices queues here, so the existence
     // check below sees what a concurrent run wrote.
     lock_counter(s, business_id, "invoice");

@@ -172,6 +172,18 @@ Json write_checkout(data::Session& s, const AuthContext& ctx, const Checkout& c)
                  row->get_opt<std::int64_t>("delivery_charge_minor").value_or(0)};
         by_line.emplace(std::make_pair(gi, li), std::move(p));
     }
+    // The vendors' counters, also in id order, so two carts naming the same
+    // vendors in another order never wait on each other in a cycle.
+    std::map<std::int64_t, std::int64_t> seqs;
+    for (const Group& g : c.groups) seqs[g.vendor] = 0;
+    for (auto& [vendor, seq] : seqs) {
+        s.execute("INSERT INTO wholesale_order_counters (vendor_business_id, last_number) VALUES (?, 0) "
+                  "ON CONFLICT (vendor_business_id) DO NOTHING",
+                  {vendor});
+        s.execute("UPDATE wholesale_order_counters SET last_number = last_number + 1 WHERE vendor_business_id = ?", {vendor});
+        seq = s.query_row("SELECT last_number FROM wholesale_order_counters WHERE vendor_business_id = ?", {vendor})
+                  ->get<std::int64_t>("last_number");
+    }
     Json out = Json::array();
     const std::string now = data::now_timestamp();
     for (std::size_t gi = 0; gi < c.groups.size(); ++gi) {
@@ -184,13 +196,7 @@ Json write_checkout(data::Session& s, const AuthContext& ctx, const Checkout& c)
             delivery = std::max(delivery, p.delivery);
         }
         const money::Minor total = money::add_amount(subtotal, delivery, g.field);
-        s.execute("INSERT INTO wholesale_order_counters (vendor_business_id, last_number) VALUES (?, 0) "
-                  "ON CONFLICT (vendor_business_id) DO NOTHING",
-                  {g.vendor});
-        s.execute("UPDATE wholesale_order_counters SET last_number = last_number + 1 WHERE vendor_business_id = ?", {g.vendor});
-        const std::int64_t seq = s.query_row("SELECT last_number FROM wholesale_order_counters WHERE vendor_business_id = ?",
-                                             {g.vendor})
-                                     ->get<std::int64_t>("last_number");
+        const std::int64_t seq = seqs.at(g.vendor);
         const std::int64_t id = s.insert(
             "INSERT INTO wholesale_orders (buyer_business_id, vendor_business_id, order_seq, order_number, status, "
             "subtotal_minor, delivery_charge_minor, total_minor, notes, contact_name, contact_phone, delivery_address, "

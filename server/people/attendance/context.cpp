@@ -32,6 +32,15 @@ Policy load_policy(data::Session& s, std::int64_t business) {
     return p;
 }
 
+bool holds_code(const AuthContext& ctx, std::string_view code) {
+    if (ctx.permission_codes.empty()) {
+        std::string role = ctx.role;
+        std::replace(role.begin(), role.end(), '_', '-');
+        return role == "admin" || role == "super-admin" || role == "support-staff";
+    }
+    return std::find(ctx.permission_codes.begin(), ctx.permission_codes.end(), code) != ctx.permission_codes.end();
+}
+
 std::string business_zone(data::Session& s, std::int64_t business) {
     auto row = s.query_row("SELECT timezone FROM business_settings WHERE business_id = ?", {business});
     return row ? row->get<std::string>("timezone") : std::string("UTC");

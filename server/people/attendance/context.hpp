@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/api.hpp"
 #include "core/data/database.hpp"
 #include "people/attendance/calendar.hpp"
 #include "people/attendance/rules.hpp"
@@ -19,6 +20,10 @@ namespace talvora::people::attendance {
 Policy load_policy(data::Session& s, std::int64_t business);
 // The business's IANA zone ("UTC" when none is set).
 std::string business_zone(data::Session& s, std::int64_t business);
+
+// Whether the caller holds `code` by the route rule: an empty code list holds
+// every code only for owners and operators.
+bool holds_code(const AuthContext& ctx, std::string_view code);
 
 // A staff member as attendance, leave and payroll read them.
 struct Member {

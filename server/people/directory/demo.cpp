@@ -1,10 +1,14 @@
 // The demo HRMS business's directory: departments with their staff,
 // reporting lines up to the owner, dates for birthdays and anniversaries,
-// document categories, two internal jobs (one with an application) and two
+// document categories and documents, two internal jobs (one with an application) and two
 // trainings (one with an enrolment).
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 
 #include "core/data/timestamp.hpp"
+#include "core/demo/demo.hpp"
 #include "people/directory/directory.hpp"
 
 namespace talvora::people::directory {
@@ -15,6 +19,26 @@ std::optional<std::int64_t> member(data::Session& s, std::int64_t business_id, c
     const auto row = s.query_row("SELECT id FROM users WHERE business_id = ? AND role = ? ORDER BY id LIMIT 1",
                                  {business_id, std::string(role)});
     return row ? std::optional(row->get<std::int64_t>("id")) : std::nullopt;
+}
+
+// A small PDF kept as a private upload of the business, with its document
+// record; nothing when the seeding service has no uploads folder.
+void add_document(data::Session& s, std::int64_t business_id, std::int64_t owner, const std::string& title,
+                  const std::string& category, std::optional<std::int64_t> shared_with, const std::string& now) {
+    const auto& folder = demo::uploads_dir();
+    if (folder.empty()) return;
+    std::random_device random;
+    char key[40];
+    std::snprintf(key, sizeof key, "%08x%08x%08x%08x.pdf", random(), random(), random(), random());
+    const std::string bytes = "%PDF-1.4\n% " + title + "\n%%EOF\n";
+    std::ofstream(folder / key, std::ios::binary) << bytes;
+    s.execute("INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, created_at, "
+              "is_private) VALUES (?, ?, ?, ?, 'application/pdf', ?, ?, 1)",
+              {business_id, owner, std::string(key), title + ".pdf", static_cast<std::int64_t>(bytes.size()), now});
+    s.execute("INSERT INTO hr_documents (business_id, title, description, category, storage_key, file_name, content_type, "
+              "shared_with_id, uploaded_by_id, created_at, updated_at) VALUES (?, ?, NULL, ?, ?, ?, 'application/pdf', ?, ?, ?, ?)",
+              {business_id, title, category, std::string(key), title + ".pdf",
+               shared_with ? data::Value(*shared_with) : data::Value(nullptr), owner, now, now});
 }
 
 }  // namespace
@@ -56,6 +80,9 @@ void seed_demo(data::Session& s, std::int64_t business_id) {
     for (const char* name : {"Policy", "Handbook", "Contract", "Form"})
         s.execute("INSERT INTO hr_document_categories (business_id, name, created_at, updated_at) VALUES (?, ?, ?, ?)",
                   {business_id, std::string(name), now, now});
+    add_document(s, business_id, *owner, "Staff Handbook", "Handbook", std::nullopt, now);
+    add_document(s, business_id, *owner, "Leave Policy", "Policy", std::nullopt, now);
+    add_document(s, business_id, *owner, "Casey Cashier - Contract", "Contract", *cashier, now);
 
     const std::int64_t lead = s.insert(
         "INSERT INTO hr_internal_jobs (business_id, title, description, department, requirements, deadline, status, "

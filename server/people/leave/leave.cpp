@@ -41,12 +41,6 @@ namespace {
 constexpr const char* kRequestNotFound = "Leave request not found";
 constexpr const char* kQuotaNotFound = "Leave quota not found";
 
-// The route rule: an empty code list holds every code only for owners and operators.
-bool holds(const AuthContext& ctx, std::string_view code) {
-    if (ctx.permission_codes.empty()) return ctx.role == "admin" || ctx.role == "super-admin" || ctx.role == "support-staff";
-    return std::find(ctx.permission_codes.begin(), ctx.permission_codes.end(), code) != ctx.permission_codes.end();
-}
-
 Json days_json(std::int64_t hundredths) { return hundredths / 100.0; }
 
 Json quota_json(const data::Row& r) {
@@ -203,7 +197,7 @@ Response list_requests(Request& request, Services& services) {
     auto status = request.query_param("status");
     if (status && !status->empty() && *status != "Pending" && *status != "Approved" && *status != "Rejected")
         throw BadRequest("status", "status must be Pending, Approved or Rejected");
-    const bool all = holds(ctx, "manage_leave") && request.query_param("mine").value_or("") != "true";
+    const bool all = attendance::holds_code(ctx, "manage_leave") && request.query_param("mine").value_or("") != "true";
     return services.db.with_session([&](data::Session& s) {
         std::string where;
         std::vector<data::Value> params{business};

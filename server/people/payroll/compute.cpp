@@ -52,7 +52,9 @@ SlipFigures compute_slip(const SlipInput& in) {
     out.fines = in.fines;
     out.transport = in.transport;
 
-    Minor gross = add(add(add(out.base, out.incentive), out.claims), out.commission);
+    out.kpi_commission = in.kpi_commission;
+    out.kpi_incentive = in.kpi_incentive;
+    Minor gross = add(add(add(add(add(out.base, out.incentive), out.claims), out.commission), out.kpi_commission), out.kpi_incentive);
     Minor before_advances = gross - add(add(attendance, out.fines), out.transport);
     Minor room = std::max<Minor>(0, before_advances);
     Minor pending_after = 0;
@@ -67,6 +69,17 @@ SlipFigures compute_slip(const SlipInput& in) {
     out.advance_pending_after = pending_after;
     out.deductions = add(add(add(attendance, out.fines), out.transport), out.advance);
     out.net = gross - out.deductions;
+    return out;
+}
+
+KpiResult sales_kpi(const SalesKpi& k) {
+    KpiResult out;
+    if (k.target_type == "amount") out.achieved = k.sold_amount >= k.target_hundredths;
+    else if (k.target_type == "count") out.achieved = Wide(k.sold_milli) >= Wide(k.target_hundredths) * 10;
+    if (!out.achieved) return out;
+    if (k.commission_type == "percent") out.commission = rounded(Wide(k.sold_amount) * k.commission_basis, 10'000);
+    else if (k.commission_type == "flat_per_unit") out.commission = rounded(Wide(k.commission_flat) * k.sold_milli, 1'000);
+    out.incentive = k.incentive;
     return out;
 }
 

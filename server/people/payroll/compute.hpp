@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace talvora::people::payroll {
@@ -48,6 +49,8 @@ struct SlipInput {
     Minor attendance_incentive = 0;
     Minor claims = 0;
     Minor commission = 0;
+    Minor kpi_commission = 0;  // earned only with the target achieved (see sales_kpi)
+    Minor kpi_incentive = 0;
     Minor fines = 0;
     Minor transport = 0;
     std::vector<AdvanceDue> advances;
@@ -62,13 +65,36 @@ struct SlipFigures {
     Minor base = 0;
     Minor late = 0, half_day = 0, breaks = 0;
     Minor incentive = 0, incentive_attributed = 0, incentive_spillover = 0;
-    Minor claims = 0, commission = 0;
+    Minor claims = 0, commission = 0, kpi_commission = 0, kpi_incentive = 0;
     Minor fines = 0, advance = 0, transport = 0;
     Minor deductions = 0;
     Minor net = 0;
     Minor advance_pending_after = 0;
     std::vector<Recovery> recoveries;
 };
+
+// The monthly sales target of a staff member and what they sold.
+struct SalesKpi {
+    std::string target_type;              // "amount", "count" or empty (no target)
+    std::int64_t target_hundredths = 0;   // minor units, or hundredths of a unit
+    std::string commission_type;          // "percent", "flat_per_unit" or empty
+    std::int64_t commission_basis = 0;    // hundredths of a percent
+    Minor commission_flat = 0;            // per unit sold
+    Minor incentive = 0;                  // once, when achieved
+    Minor sold_amount = 0;                // net of refunds
+    std::int64_t sold_milli = 0;          // units in thousandths
+};
+
+struct KpiResult {
+    bool achieved = false;
+    Minor commission = 0;
+    Minor incentive = 0;
+};
+
+// Without a target nothing is earned; with it achieved (sales at or above the
+// target), the commission (a percentage of the sales, or a rate per unit) and
+// the one-time incentive are earned.
+KpiResult sales_kpi(const SalesKpi& kpi);
 
 // Throws std::overflow_error when a figure leaves the money range.
 SlipFigures compute_slip(const SlipInput& in);

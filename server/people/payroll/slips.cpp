@@ -2,8 +2,8 @@
 // the staff member's HR profile, the period's attendance and leave, the
 // pending fines and the active advances. One slip per staff member and
 // period (a unique key); the fines it applies and the advance instalments it
-// recovers are claimed under row locks (staff member, then advances by id,
-// then fines by a conditional update), so each is taken exactly once even
+// recovers are claimed under row locks (the staff member, then fines and
+// claims by conditional updates, then advances by id), so each is taken once even
 // when payroll runs concurrently. A bulk run is all or nothing per staff
 // member and reports the ones it could not pay. Deleting a run gives back
 // what its slips recovered and applied.
@@ -33,11 +33,6 @@ namespace {
 
 constexpr const char* kTraining = "Payroll can't be run for employees in Training & Nesting status.";
 constexpr const char* kSlipNotFound = "Payslip not found";
-
-bool holds(const AuthContext& ctx, std::string_view code) {
-    if (ctx.permission_codes.empty()) return ctx.role == "admin" || ctx.role == "super-admin" || ctx.role == "support-staff";
-    return std::find(ctx.permission_codes.begin(), ctx.permission_codes.end(), code) != ctx.permission_codes.end();
-}
 
 Period read_period(const Json& body) {
     Period p;
@@ -82,7 +77,28 @@ struct Computed {
     SlipFigures figures;
     std::vector<std::int64_t> fine_ids;
     std::vector<std::int64_t> claim_ids;
+    SalesKpi kpi;
+    KpiResult kpi_result;
 };
+
+// What `user` sold from `start` to `end` (local days of `zone`): sales net of
+// refunds, and units, of their orders that were not cancelled or refunded.
+void read_sales(data::Session& s, std::int64_t business, std::int64_t user, std::string_view zone, Day start, Day end,
+                SalesKpi& kpi) {
+    const std::string from = seconds_stamp(from_local(zone, start, 0));
+    const std::string to = seconds_stamp(from_local(zone, end + 1, 0));
+    auto sums = s.query_row(
+        "SELECT COALESCE(SUM(total_minor - refunded_minor), 0) AS amount, COUNT(*) AS n FROM orders WHERE business_id = ? "
+        "AND created_by = ? AND status NOT IN ('Cancelled', 'Refunded') AND placed_at >= ? AND placed_at < ?",
+        {business, user, from, to});
+    kpi.sold_amount = sums->get<std::int64_t>("amount");
+    kpi.sold_milli = s.query_row(
+                          "SELECT COALESCE(SUM(i.quantity_milli), 0) AS q FROM order_items i JOIN orders o ON o.id = i.order_id "
+                          "WHERE o.business_id = ? AND o.created_by = ? AND o.status NOT IN ('Cancelled', 'Refunded') "
+                          "AND o.placed_at >= ? AND o.placed_at < ?",
+                          {business, user, from, to})
+                         ->get<std::int64_t>("q");
+}
 
 // The figures of a slip as they would be stored now. With `claim`, the
 // fines and advances are locked for this slip.
@@ -107,6 +123,27 @@ Computed compute_for(data::Session& s, std::int64_t business, std::int64_t user,
     in.attendance = c.attendance.summary;
     in.attendance_incentive = member->attendance_incentive_minor;
     in.transport = transport.value_or(0);
+    // The sales target is monthly: monthly slips only.
+    if (auto row = s.query_row("SELECT sales_kpi_target_type, sales_kpi_target_hundredths, sales_kpi_commission_type, "
+                               "sales_kpi_commission_basis, sales_kpi_commission_flat_minor, sales_kpi_incentive_minor "
+                               "FROM users WHERE id = ? AND business_id = ?",
+                               {user, business});
+        row && in.monthly) {
+        c.kpi.target_type = row->get_opt<std::string>("sales_kpi_target_type").value_or("");
+        c.kpi.target_hundredths = row->get_opt<std::int64_t>("sales_kpi_target_hundredths").value_or(0);
+        c.kpi.commission_type = row->get_opt<std::string>("sales_kpi_commission_type").value_or("");
+        c.kpi.commission_basis = row->get_opt<std::int64_t>("sales_kpi_commission_basis").value_or(0);
+        c.kpi.commission_flat = row->get_opt<std::int64_t>("sales_kpi_commission_flat_minor").value_or(0);
+        c.kpi.incentive = row->get_opt<std::int64_t>("sales_kpi_incentive_minor").value_or(0);
+        read_sales(s, business, user, zone, period.start, period.end, c.kpi);
+        try {
+            c.kpi_result = sales_kpi(c.kpi);
+        } catch (const std::overflow_error&) {
+            throw BadRequest("employeeId", "The payslip's figures are out of range");
+        }
+        in.kpi_commission = c.kpi_result.commission;
+        in.kpi_incentive = c.kpi_result.incentive;
+    }
     const std::string end = format_date(period.end);
     for (const auto& r : s.query("SELECT id, amount_minor FROM fines WHERE business_id = ? AND user_id = ? AND "
                                  "status = 'Pending' AND deduction_method = 'salary' AND fine_date <= ? ORDER BY id",
@@ -169,11 +206,11 @@ Json figures_json(const Computed& c) {
             {"baseSalary", money_json(f.base)},
             {"claimsTotal", money_json(f.claims)},
             {"commissionTotal", money_json(f.commission)},
-            {"salesKpiActualAmount", 0},
-            {"salesKpiActualCount", 0},
-            {"salesKpiTargetAchieved", false},
-            {"salesKpiCommissionAmount", 0},
-            {"salesKpiIncentiveAmount", 0},
+            {"salesKpiActualAmount", money_json(c.kpi.sold_amount)},
+            {"salesKpiActualCount", money::milli_json(c.kpi.sold_milli)},
+            {"salesKpiTargetAchieved", c.kpi_result.achieved},
+            {"salesKpiCommissionAmount", money_json(f.kpi_commission)},
+            {"salesKpiIncentiveAmount", money_json(f.kpi_incentive)},
             {"attendanceIncentiveAmount", money_json(f.incentive)},
             {"attendanceIncentiveDeductionAttributed", money_json(f.incentive_attributed)},
             {"attendanceIncentiveBasicSalarySpillover", money_json(f.incentive_spillover)},
@@ -216,7 +253,7 @@ Json slip_json(const data::Row& r) {
             {"claimsTotal", m("claims_minor")},
             {"commissionTotal", m("commission_minor")},
             {"salesKpiActualAmount", m("kpi_actual_minor")},
-            {"salesKpiActualCount", r.get<std::int64_t>("kpi_actual_count")},
+            {"salesKpiActualCount", money::milli_json(r.get<std::int64_t>("kpi_actual_count"))},
             {"salesKpiTargetAchieved", r.get<bool>("kpi_achieved")},
             {"salesKpiCommissionAmount", m("kpi_commission_minor")},
             {"salesKpiIncentiveAmount", m("kpi_incentive_minor")},
@@ -279,15 +316,17 @@ std::int64_t generate_slip(data::Session& s, const AuthContext* actor, std::int6
         try {
             id = t.insert(
                 "INSERT INTO payslips (business_id, run_id, user_id, period_type, period_start, period_end, month, year, "
-                "working_days, base_salary_minor, claims_minor, commission_minor, incentive_minor, "
+                "working_days, base_salary_minor, claims_minor, commission_minor, kpi_actual_minor, kpi_actual_count, "
+                "kpi_achieved, kpi_commission_minor, kpi_incentive_minor, incentive_minor, "
                 "incentive_attributed_minor, incentive_spillover_minor, late_minor, half_day_minor, break_minor, "
                 "fine_minor, advance_minor, transport_minor, deductions_minor, advance_pending_minor, net_minor, status, "
-                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "'Pending', ?, ?)",
                 {business, run_id ? data::Value(*run_id) : data::Value(nullptr), user, period.type,
                  format_date(period.start), format_date(period.end), static_cast<std::int64_t>(period.month),
                  static_cast<std::int64_t>(period.year), c.attendance.working_days, f.base, f.claims, f.commission,
-                 f.incentive, f.incentive_attributed, f.incentive_spillover, f.late, f.half_day, f.breaks, f.fines,
+                 c.kpi.sold_amount, c.kpi.sold_milli, static_cast<std::int64_t>(c.kpi_result.achieved ? 1 : 0),
+                 f.kpi_commission, f.kpi_incentive, f.incentive, f.incentive_attributed, f.incentive_spillover, f.late, f.half_day, f.breaks, f.fines,
                  f.advance, f.transport, f.deductions, f.advance_pending_after, f.net, now, now});
         } catch (const data::UniqueViolation&) {
             throw Conflict("A payslip already exists for this employee and period");
@@ -335,7 +374,7 @@ Response run(Request& request, Services& services) {
     const Period period = read_period(body);
     const auto user = app::optional_id(body, "employeeId");
     const auto transport = read_transport(body);
-    if (transport && !holds(ctx, "manage_transport"))
+    if (transport && !attendance::holds_code(ctx, "manage_transport"))
         throw Forbidden("Setting a transportation deduction needs the Company Transport permission");
     if (user) {
         const Json slip = services.db.transaction([&](data::Session& s) {
@@ -515,7 +554,7 @@ Response update_slip(Request& request, Services& services) {
     if (body.contains("notes")) notes = app::clearable_text(body, "notes", 1000);
     std::optional<std::int64_t> transport;
     if (body.contains("transportDeduction")) {
-        if (!holds(ctx, "manage_transport"))
+        if (!attendance::holds_code(ctx, "manage_transport"))
             throw Forbidden("Setting a transportation deduction needs the Company Transport permission");
         transport = read_transport(body).value_or(0);
     }

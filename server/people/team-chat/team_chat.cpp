@@ -203,6 +203,7 @@ Response notify(Request& request, app::Services& services) {
 
 std::vector<app::Route> routes() {
     using app::Access;
+    register_demo();
     const Access chat = Access::any_of({"internal_chat"}, {"internal_chat"});
     return {
         {"GET", "/api/v1/admin/internal-chat/directory", chat, directory},

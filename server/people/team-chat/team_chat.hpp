@@ -12,7 +12,10 @@
 
 namespace talvora::people::team_chat {
 
-// Every endpoint of this module, under /api/v1.
+// Every endpoint of this module, under /api/v1; also registers the demo chats.
 std::vector<app::Route> routes();
+
+// Registers the demo team chats with the demo seeding (once).
+void register_demo();
 
 }  // namespace talvora::people::team_chat

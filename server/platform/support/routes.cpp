@@ -7,6 +7,7 @@ namespace talvora::platform::support {
 
 std::vector<app::Route> routes() {
     using app::Access;
+    register_demo();
     return {
         {"GET", "/api/v1/support/guest-session/by-uid/:uid", Access::open(), guest_session_by_uid},
         {"POST", "/api/v1/support/guest-session", Access::open(), start_guest_session},

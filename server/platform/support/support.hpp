@@ -16,7 +16,10 @@
 
 namespace talvora::platform::support {
 
-// Every endpoint of this module, under /api/v1.
+// Every endpoint of this module, under /api/v1; also registers the demo chats.
 std::vector<app::Route> routes();
+
+// Registers the demo support chats with the demo seeding (once).
+void register_demo();
 
 }  // namespace talvora::platform::support

@@ -6,6 +6,7 @@
 // counter row in the same transaction; the customer's figures follow what
 // was collected. A repeated request with the same idempotency key answers the
 // first order; the same key with other contents answers 409 with that order.
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,12 @@ constexpr std::string_view kItemCosts =
 constexpr std::string_view kInsertPayment =
     "INSERT INTO order_payments (order_id, business_id, branch_id, kind, method, amount_minor, received_by, paid_at) "
     "VALUES (?, ?, ?, 'sale', ?, ?, ?, ?)";
+constexpr std::string_view kSetProvisional = "UPDATE orders SET provisional_number = ? WHERE id = ? AND business_id = ?";
+// A sale whose online attempt was stored but unanswered comes back from the
+// outbox with its receipt number: the stored order takes it, once.
+constexpr std::string_view kLabelKeyed =
+    "UPDATE orders SET provisional_number = ? WHERE provisional_number IS NULL AND business_id = ? AND id = "
+    "(SELECT order_id FROM order_idempotency_keys WHERE business_id = ? AND idempotency_key = ?)";
 constexpr std::string_view kCustomerFigures =
     "UPDATE customers SET total_orders = total_orders + 1, total_spent_minor = total_spent_minor + ?, "
     "total_spent_usd_minor = total_spent_usd_minor + ?, last_visit = ?, updated_at = ? WHERE id = ? AND business_id = ?";
@@ -85,6 +92,7 @@ struct Body {
     Json charges_json = Json::array();
     std::optional<Minor> received, partial, custom_total;
     std::optional<std::string> key;
+    std::optional<std::string> provisional;  // the receipt number of a sale made offline
     std::string digest;  // of what the sale is made of, whatever its spelling on the wire
 };
 
@@ -103,6 +111,24 @@ std::string request_digest(const Body& b) {
     canonical["items"] = std::move(items);
     canonical["charges"] = std::move(charges);
     return data::token_digest(canonical.dump());
+}
+
+// "OFF-" then branch, device and sequence parts of letters, digits and "_".
+bool provisional_number_valid(const std::string& n) {
+    if (n.rfind("OFF-", 0) != 0) return false;
+    int parts = 1;
+    char last = '-';
+    for (std::size_t i = 4; i < n.size(); ++i) {
+        const char c = n[i];
+        if (c == '-') {
+            if (last == '-') return false;
+            ++parts;
+        } else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            return false;
+        }
+        last = c;
+    }
+    return parts >= 3 && last != '-';
 }
 
 std::string at(std::string_view list, std::size_t i, std::string_view field) {
@@ -173,6 +199,11 @@ Body read_body(const Request& request) {
     if (b.key) {
         if (b.key->empty()) b.key.reset();
         else if (b.key->size() > 200) throw BadRequest("idempotencyKey", "idempotencyKey is at most 200 characters");
+    }
+    if (auto number = app::optional_text(body, "provisionalNumber", {0, 80}); number && !number->empty()) {
+        if (!provisional_number_valid(*number))
+            throw BadRequest("provisionalNumber", "provisionalNumber must look like OFF-<branch>-<device>-<n>");
+        b.provisional = *number;
     }
     b.digest = request_digest(b);
     return b;
@@ -400,8 +431,11 @@ Response checkout(Request& request, Services& services) {
     const std::int64_t business_id = business_of(ctx);
     const Body body = read_body(request);
     const auto per_dollar = dollar_rate(services.db, business_id);
+    if (body.key && body.provisional)
+        services.db.with_session([&](data::Session& s) { s.execute(kLabelKeyed, {*body.provisional, business_id, business_id, *body.key}); });
     return idempotent_sale(services.db, business_id, body.key, [&](data::Session& tx) {
         const std::int64_t id = write_sale(tx, ctx, body, per_dollar);
+        if (body.provisional) tx.execute(kSetProvisional, {*body.provisional, id, business_id});
         const Json created = *load_order(tx, business_id, id);
         data::record_audit(tx, &ctx, "create", "order", id, nullptr, created,
                            "Sale " + created["orderNumber"].get<std::string>());

@@ -32,7 +32,7 @@ constexpr std::string_view kItems =
     "SELECT id, product_id, product_name, sku, barcode, quantity_milli, unit_price_minor, line_total_minor, "
     "tax_name, tax_basis, tax_excluded, warranty_days FROM order_items WHERE order_id = ? ORDER BY position, id";
 constexpr std::string_view kListColumns =
-    "SELECT o.id, o.order_number, o.status, o.payment_method, o.total_minor, o.amount_paid_minor, "
+    "SELECT o.id, o.order_number, o.provisional_number, o.status, o.payment_method, o.total_minor, o.amount_paid_minor, "
     "o.balance_due_minor, o.placed_at, o.currency, c.id AS customer_id, c.name AS customer_name, "
     "c.phone AS customer_phone FROM orders o LEFT JOIN customers c ON c.id = o.customer_id ";
 constexpr std::string_view kPay =
@@ -165,6 +165,7 @@ std::optional<Json> load_order(data::Session& s, std::int64_t business_id, std::
     const std::string charges = r.get<std::string>("misc_charges_json");
     return Json{{"id", std::to_string(order_id)},
                 {"orderNumber", r.get<std::string>("order_number")},
+                {"provisionalNumber", text_or_null(r, "provisional_number")},
                 {"status", r.get<std::string>("status")},
                 {"paymentMethod", r.get<std::string>("payment_method")},
                 {"placedAt", r.get<std::string>("placed_at")},
@@ -232,7 +233,9 @@ Response list_orders(Request& request, Services& services) {
             if (c == '%' || c == '_' || c == '\\') pattern += '\\';
             pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
-        where += " AND (lower(o.order_number) LIKE ? ESCAPE '\\' OR lower(c.name) LIKE ? ESCAPE '\\')";
+        where += " AND (lower(o.order_number) LIKE ? ESCAPE '\\' OR lower(o.provisional_number) LIKE ? ESCAPE '\\' "
+                 "OR lower(c.name) LIKE ? ESCAPE '\\')";
+        params.emplace_back("%" + pattern + "%");
         params.emplace_back("%" + pattern + "%");
         params.emplace_back("%" + pattern + "%");
     }
@@ -252,6 +255,7 @@ Response list_orders(Request& request, Services& services) {
                             {"phone", text_or_null(r, "customer_phone")}};
             rows.push_back({{"id", std::to_string(r.get<std::int64_t>("id"))},
                             {"orderNumber", r.get<std::string>("order_number")},
+                            {"provisionalNumber", text_or_null(r, "provisional_number")},
                             {"status", r.get<std::string>("status")},
                             {"paymentMethod", r.get<std::string>("payment_method")},
                             {"totalAmount", money_of(r, "total_minor")},

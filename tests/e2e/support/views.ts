@@ -27,6 +27,16 @@ export async function fillSignIn(page: Page, email: string, password: string): P
   await page.getByRole('button', { name: 'Sign In' }).click();
 }
 
+/**
+ * Signs the page out (its stored session cleared in place, so no redirect races
+ * the sign-in page) and in again as `email`, waiting for the portal frame.
+ */
+export async function switchUser(page: Page, email: string, password: string): Promise<void> {
+  if (page.url().startsWith('http')) await page.evaluate(() => localStorage.clear());
+  await fillSignIn(page, email, password);
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+}
+
 /** Signs in and waits for the business portal's landing route. */
 export async function signIn(page: Page, email: string, password: string): Promise<void> {
   await fillSignIn(page, email, password);

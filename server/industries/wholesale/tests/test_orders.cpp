@@ -1,6 +1,7 @@
 // Wholesale checkouts: priced by the service, one order per vendor, all or
 // none, idempotent, never overselling under concurrent checkouts; the
 // vendor's flow and a cancel that returns the stock exactly once.
+#include <set>
 #include <thread>
 
 #include "wholesale_fixture.hpp"
@@ -137,6 +138,29 @@ TEST_F(WholesaleOrders, TheVendorsFlowAndACancelThatReturnsStockOnce) {
     EXPECT_EQ(dash["total"], 2);
     EXPECT_EQ(dash["cancelled"], 1);
     EXPECT_EQ(dash["buyerStats"]["total"], 0);
+}
+
+TEST_F(WholesaleOrders, CartsNamingTheSameVendorsInOppositeOrdersAllGoThrough) {
+    // Disjoint listings, so only the vendors' order counters are shared.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 0; i < 6; ++i)
+        pairs.emplace_back(listing(a, "A" + std::to_string(i), "1.00", 1, 5), listing(b, "B" + std::to_string(i), "1.00", 1, 5));
+    std::vector<HttpResponse> answers(pairs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        threads.emplace_back([&, i] {
+            const Json ga = group(vendor_a.business_id, line(pairs[i].first, 1));
+            const Json gb = group(vendor_b.business_id, line(pairs[i].second, 1));
+            answers[i] = checkout(i % 2 ? Json{gb, ga} : Json{ga, gb});
+        });
+    for (auto& t : threads) t.join();
+    std::set<std::string> numbers;
+    for (const auto& r : answers) {
+        ASSERT_EQ(r.status, 201) << r.body;
+        const Json placed = r.json()["data"]["orderNumbers"];
+        for (const auto& n : placed) numbers.insert(n.get<std::string>());
+    }
+    EXPECT_EQ(numbers.size(), 12u);  // no number given twice
 }
 
 }  // namespace

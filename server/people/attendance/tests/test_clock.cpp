@@ -38,6 +38,17 @@ TEST_F(Clock, ClockInBreaksAndClockOutAreStampedOnceEach) {
     EXPECT_EQ(history[0]["date"], today());
 }
 
+TEST_F(Clock, DoctorsKeepTheirOwnRecords) {
+    const std::string doctor = user(place.business_id, "doctor", "[]", "Dr Dee");
+    const Json date{{"clientDate", today()}};
+    ASSERT_EQ(call("POST", "/doctor/attendance/clock-in", doctor, date).status, 200);
+    ASSERT_EQ(call("POST", "/doctor/attendance/clock-out", doctor, date).status, 200);
+    const Json mine = call("GET", "/doctor/attendance", doctor).json()["data"];
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_FALSE(mine[0]["clockOut"].is_null());
+    EXPECT_EQ(call("POST", "/doctor/attendance/clock-in", staff, date).status, 403);
+}
+
 TEST_F(Clock, ClientDateMustBeAToday) {
     for (const std::string& bad : {std::string("2020-01-01"), std::string("not-a-date"), today(3)}) {
         auto r = clock("clock-in", staff, bad);

@@ -214,6 +214,46 @@ TEST_F(Payroll, ConcurrentRunsMakeOneSlipAndRecoverOnce) {
     EXPECT_EQ(db().query_row("SELECT SUM(pending_minor) AS n FROM salary_advances")->get<std::int64_t>("n"), 6000);
 }
 
+TEST_F(Payroll, SalesPastTheTargetEarnTheKpiCommissionAndIncentive) {
+    // No salary, so the slip holds only what the sales earn: 2.5 % of the
+    // net sales and a 50.00 bonus once 1,000.00 is reached.
+    const auto seller = create_user(db(), place.business_id, "staff", "[]", "Sid Seller");
+    profile(seller, "sales_kpi_target_type = 'amount', sales_kpi_target_hundredths = 100000, "
+                    "sales_kpi_commission_type = 'percent', sales_kpi_commission_basis = 250, sales_kpi_incentive_minor = 5000");
+    int seq = 0;
+    auto sale = [&](std::int64_t total, std::int64_t refunded, const std::string& status, const std::string& at, std::int64_t units) {
+        ++seq;
+        const auto id = db().insert(
+            "INSERT INTO orders (business_id, invoice_seq, order_number, created_by, status, payment_method, subtotal_minor, "
+            "tax_minor, total_minor, amount_paid_minor, balance_due_minor, refunded_minor, placed_at) "
+            "VALUES (?, ?, ?, ?, ?, 'Cash', ?, 0, ?, ?, 0, ?, ?)",
+            {place.business_id, static_cast<std::int64_t>(seq), "INV-" + std::to_string(seq), seller, status, total, total, total,
+             refunded, at});
+        db().execute("INSERT INTO order_items (order_id, business_id, product_name, quantity_milli, unit_price_minor, "
+                     "line_total_minor, position) VALUES (?, ?, 'Widget', ?, 100, 100, 0)",
+                     {id, place.business_id, units * 1000});
+    };
+    sale(80'000, 0, "Completed", "2026-11-03T10:00:00.000Z", 4);
+    sale(40'000, 10'000, "Completed", "2026-11-20T10:00:00.000Z", 2);  // 300.00 after a partial refund
+    sale(50'000, 0, "Cancelled", "2026-11-21T10:00:00.000Z", 9);
+    sale(90'000, 0, "Completed", "2026-12-01T10:00:00.000Z", 9);     // next month
+    auto r = call("POST", "/admin/payroll/preview", owner, {{"month", 11}, {"year", 2026}, {"employeeId", std::to_string(seller)}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    const Json slip = r.json()["data"];
+    EXPECT_EQ(slip["salesKpiActualAmount"], 1100);
+    EXPECT_EQ(slip["salesKpiActualCount"], 6);
+    EXPECT_EQ(slip["salesKpiTargetAchieved"], true);
+    EXPECT_EQ(slip["salesKpiCommissionAmount"], 27.5);
+    EXPECT_EQ(slip["salesKpiIncentiveAmount"], 50);
+    EXPECT_EQ(slip["netPay"], 77.5);
+
+    // Below the target nothing is earned.
+    profile(seller, "sales_kpi_target_hundredths = 200000");
+    const Json missed = call("POST", "/admin/payroll/preview", owner, {{"month", 11}, {"year", 2026}, {"employeeId", std::to_string(seller)}}).json()["data"];
+    EXPECT_EQ(missed["salesKpiTargetAchieved"], false);
+    EXPECT_EQ(missed["netPay"], 0);
+}
+
 TEST_F(Payroll, RefusalsPermissionsAndTenancy) {
     struct Bad {
         Json body;

@@ -1,10 +1,12 @@
 // Team chat on the service: the directory lists one's own business only, to
 // holders of the chat code; a notification reaches only the other
 // participants of a conversation the sender is part of.
+#include <chrono>
 #include <map>
 #include <thread>
 
 #include "api_fixture.hpp"
+#include "core/data/timestamp.hpp"
 #include "ws_client.hpp"
 
 namespace talvora::test {
@@ -136,6 +138,54 @@ TEST_F(TeamChat, NotificationsReachTheOtherParticipantsOnly) {
     }
     EXPECT_EQ(notices(staff_id), 1);
     EXPECT_EQ(notices(outsider_id), 0);
+}
+
+TEST_F(TeamChat, ACoWorkerOutsideAConversationReachesNothingOfIt) {
+    const std::string id = direct_chat();
+    const std::string path = "internal_chat_conversations/" + id;
+    auto as_staff = Socket::open(server().port(), "/api/v1/realtime?token=" + staff);
+    ASSERT_TRUE(as_staff->request({{"op", "create"}, {"path", path + "/messages"},
+                                   {"data", {{"senderId", std::to_string(staff_id)}, {"text", "hi"}, {"createdAt", kStamp}}}})
+                    .value("ok", false));
+    auto as_third = Socket::open(server().port(), "/api/v1/realtime?token=" + third);
+    const auto code = [](const Json& answer) { return answer.value("ok", false) ? std::string("ok") : answer["error"].value("code", "?"); };
+    struct Case {
+        const char* what;
+        Json frame;
+    } cases[] = {
+        {"read it", {{"op", "get"}, {"path", path}}},
+        {"watch its messages", {{"op", "subscribe"}, {"path", path + "/messages"}}},
+        {"write into it", {{"op", "create"}, {"path", path + "/messages"}, {"data", {{"senderId", std::to_string(third_id)}}}}},
+        {"mark it read", {{"op", "update"}, {"path", path}, {"data", {{"readBy", {{"$arrayUnion", {std::to_string(third_id)}}}}}}}},
+        {"delete it", {{"op", "delete"}, {"path", path}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(code(as_third->request(c.frame)), "permission-denied");
+    }
+    const Json listed = as_third->request({{"op", "query"}, {"path", "internal_chat_conversations"}});
+    EXPECT_TRUE(listed["docs"].empty()) << listed.dump();
+}
+
+TEST_F(TeamChat, AMessageCarriesTheServersTimeWhateverTheWriterSends) {
+    const std::string messages = "internal_chat_conversations/" + direct_chat() + "/messages";
+    auto as_staff = Socket::open(server().port(), "/api/v1/realtime?token=" + staff);
+    const Json early = {{"$timestamp", "2001-01-01T00:00:00.000Z"}};
+    const auto before = std::chrono::system_clock::now() - std::chrono::seconds(1);
+    const Json sent = as_staff->request({{"op", "create"}, {"path", messages},
+                                         {"data", {{"senderId", std::to_string(staff_id)}, {"text", "first!"}, {"createdAt", early}}}});
+    ASSERT_TRUE(sent.value("ok", false)) << sent.dump();
+    const Json stamped = sent["doc"]["data"]["createdAt"];
+    const auto at = data::parse_timestamp(stamped["$timestamp"].get<std::string>());
+    ASSERT_TRUE(at.has_value()) << stamped.dump();
+    EXPECT_GE(*at, before);
+    // A later write (a reaction) cannot move it either.
+    const std::string path = messages + "/" + sent["doc"]["id"].get<std::string>();
+    const Json reacted = as_staff->request({{"op", "update"}, {"path", path},
+                                            {"data", {{"reactions.👍", {{"$arrayUnion", {std::to_string(staff_id)}}}}, {"createdAt", early}}}});
+    ASSERT_TRUE(reacted.value("ok", false)) << reacted.dump();
+    EXPECT_EQ(reacted["doc"]["data"]["createdAt"], stamped);
+    EXPECT_EQ(reacted["doc"]["data"]["reactions"]["👍"], Json::array({std::to_string(staff_id)}));
 }
 
 TEST_F(TeamChat, MessagesOfTwoWritersKeepTheServersOrder) {

@@ -171,6 +171,12 @@ TEST_F(Support, OwnerChatNotificationsFollowTheStoredConversation) {
 
     const std::string stranger = user(create_business(db(), "Other").business_id);
     const std::string staff = user(shop.business_id, "staff");
+    // The owner's chat is theirs alone within the business too.
+    auto as_staff = socket(staff);
+    EXPECT_EQ(as_staff->request({{"op", "get"}, {"path", "support_conversations/" + id}})["error"]["code"], "permission-denied");
+    EXPECT_EQ(as_staff->request({{"op", "subscribe"}, {"path", "support_conversations/" + id + "/messages"}})["error"]["code"],
+              "permission-denied");
+    EXPECT_TRUE(as_staff->request({{"op", "query"}, {"path", "support_conversations"}})["docs"].empty());
     EXPECT_EQ(call("POST", "/support/notify", stranger, note).status, 403);
     EXPECT_EQ(call("POST", "/support/notify", staff, note).status, 403);
     EXPECT_EQ(call("POST", "/support/notify", viewer, note).status, 403);

@@ -211,5 +211,53 @@ TEST_F(Checkout, ConcurrentSalesGetConsecutiveInvoiceNumbers) {
     EXPECT_EQ(stock(tea), -kSales * 1000);
 }
 
+TEST_F(Checkout, OfflineSaleKeepsItsProvisionalNumberAndIsFoundByIt) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const auto mug = product(shop, "Mug", 500);
+    Json body = sale(mug, 2, 5);
+    body["provisionalNumber"] = "OFF-1-till_a-7";
+    auto first = call("POST", "/admin/pos/checkout", owner, body, {"Idempotency-Key: off-7"});
+    ASSERT_EQ(first.status, 201) << first.body;
+    const Json order = first.json()["data"];
+    EXPECT_EQ(order["provisionalNumber"], "OFF-1-till_a-7");
+    EXPECT_EQ(order["orderNumber"], "INV-00001");
+
+    // A sync that lost its answer sends the same sale again: one order.
+    auto again = call("POST", "/admin/pos/checkout", owner, body, {"Idempotency-Key: off-7"});
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json()["data"]["id"], order["id"]);
+    EXPECT_EQ(count("orders"), 1);
+    // An online attempt stored without an answer, then sent from the outbox
+    // with its receipt number: still one order, now carrying the number.
+    auto stored = call("POST", "/admin/pos/checkout", owner, sale(mug, 1, 5), {"Idempotency-Key: lost-answer"});
+    ASSERT_EQ(stored.status, 201) << stored.body;
+    Json resent = sale(mug, 1, 5);
+    resent["provisionalNumber"] = "OFF-1-till_a-8";
+    auto synced = call("POST", "/admin/pos/checkout", owner, resent, {"Idempotency-Key: lost-answer"});
+    ASSERT_EQ(synced.status, 200) << synced.body;
+    EXPECT_EQ(synced.json()["data"]["id"], stored.json()["data"]["id"]);
+    EXPECT_EQ(synced.json()["data"]["provisionalNumber"], "OFF-1-till_a-8");
+    EXPECT_EQ(count("orders"), 2);
+
+    auto found = call("GET", "/admin/orders?search=till_a-7", owner);
+    ASSERT_EQ(found.status, 200) << found.body;
+    ASSERT_EQ(found.json()["data"].size(), 1u) << found.body;
+    EXPECT_EQ(found.json()["data"][0]["orderNumber"], "INV-00001");
+    EXPECT_EQ(found.json()["data"][0]["provisionalNumber"], "OFF-1-till_a-7");
+    EXPECT_EQ(call("GET", "/admin/orders?search=OFF-1-till_a-9", owner).json()["data"].size(), 0u);
+    // An online sale has none.
+    auto online = call("POST", "/admin/pos/checkout", owner, sale(mug, 1, 5));
+    EXPECT_TRUE(online.json()["data"]["provisionalNumber"].is_null());
+
+    for (const char* bad : {"INV-1", "OFF-1-2", "OFF-1--2-3", "OFF-1-a b-3", "OFF-1-2-", "OFF-1-2-3;drop"}) {
+        Json b = sale(mug, 1, 5);
+        b["provisionalNumber"] = bad;
+        auto r = call("POST", "/admin/pos/checkout", owner, b);
+        EXPECT_EQ(r.status, 400) << bad << " " << r.body;
+    }
+    EXPECT_EQ(count("orders"), 3);
+}
+
 }  // namespace
 }  // namespace talvora::test

@@ -1,0 +1,139 @@
+// Demo projects: the finance business gets two clients, a marketplace and
+// three projects of different kinds (an online store with sale lines, an SEO
+// retainer with entries, a web build paid by milestones), each with
+// expenses and a board.
+#include <chrono>
+#include <cstdio>
+
+#include "core/app/usd.hpp"
+#include "core/demo/demo.hpp"
+#include "finance/expenses/handlers.hpp"
+#include "finance/projects/handlers.hpp"
+
+namespace talvora::finance::projects {
+
+namespace {
+
+std::string days_ago(int back) {
+    const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days{back};
+    const std::chrono::year_month_day ymd{day};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return out;
+}
+
+std::int64_t project(data::Session& s, std::int64_t business, const std::string& name, const std::string& category,
+                     std::optional<std::int64_t> client, Minor budget, Minor charge, const std::string& start) {
+    const std::int64_t id = s.insert(
+        "INSERT INTO projects (business_id, name, status, category, is_milestone, start_date, estimated_budget_minor, "
+        "project_client_id, marketplace, account_code, monthly_revenue_plan_minor, service_charge_basis) "
+        "VALUES (?, ?, 'Active', ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {business, name, category, std::int64_t{category == "web_development" ? 1 : 0}, start, budget,
+         client ? data::Value(*client) : data::Value(nullptr),
+         category == "ecommerce" ? data::Value(std::string("TikTok Shop")) : data::Value(nullptr),
+         category == "ecommerce" ? data::Value(std::string("ACC-001")) : data::Value(nullptr),
+         category == "ecommerce" ? Minor{300'000} : Minor{0}, charge});
+    add_default_columns(s, business, id);
+    return id;
+}
+
+void seed(data::Session& s, const demo::DemoBusiness& b) {
+    if (b.kind != "finance") return;
+    const std::int64_t biz = b.business_id;
+    const std::string home = [&] {
+        const auto row = s.query_row("SELECT currency FROM businesses WHERE id = ?", {biz});
+        const auto code = row ? row->get_opt<std::string>(0) : std::nullopt;
+        return code && !code->empty() ? *code : std::string("USD");
+    }();
+    const std::int64_t acme = s.insert(
+        "INSERT INTO project_clients (business_id, name, company, contact_person, phone, email) VALUES (?, ?, ?, ?, ?, ?)",
+        {biz, std::string("Amina Retail"), std::string("Amina Retail Ltd"), std::string("Amina Khan"),
+         std::string("+923001234567"), std::string("amina@example.com")});
+    const std::int64_t north = s.insert(
+        "INSERT INTO project_clients (business_id, name, company, email) VALUES (?, ?, ?, ?)",
+        {biz, std::string("Northwind Studio"), std::string("Northwind"), std::string("hello@northwind.example")});
+    s.execute("INSERT INTO project_marketplaces (business_id, name, description, color) VALUES (?, ?, ?, ?)",
+              {biz, std::string("TikTok Shop"), std::string("Short-video storefront"), std::string("#ec4899")});
+    s.execute("INSERT INTO project_marketplaces (business_id, name, color) VALUES (?, ?, ?)",
+              {biz, std::string("Amazon"), std::string("#f59e0b")});
+
+    const std::int64_t store = project(s, biz, "Amina Online Store", "ecommerce", acme, 0, 1500, days_ago(60));
+    const std::int64_t seo = project(s, biz, "Northwind SEO Retainer", "seo", north, 0, 0, days_ago(45));
+    const std::int64_t web = project(s, biz, "Northwind Website", "web_development", north, 600'000, 0, days_ago(30));
+
+    auto usd = [](Minor amount, const std::string& currency) { return app::to_usd(amount, currency); };
+    for (int i = 0; i < 8; ++i) {
+        const Minor amount = 4'500 + 1'250 * i;
+        const Minor cost = 1'500 + 300 * i;
+        const auto f = usd(amount, "USD");
+        const std::string status = i % 4 == 3 ? "Pending" : "Paid";
+        s.insert("INSERT INTO project_incomes (business_id, project_id, title, amount_minor, status, currency, amount_usd_minor, "
+                 "received_usd_minor, cost_usd_minor, usd_rate, usd_rate_date, income_date, customer_name, order_number, "
+                 "quantity, item_cost_minor, item_cost_type, tax_minor, tax_type) "
+                 "VALUES (?, ?, ?, ?, ?, 'USD', ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 'total', 0, 'total')",
+                 {biz, store, "TikTok sales — order " + std::to_string(1001 + i), amount, status, f.usd,
+                  status == "Paid" ? f.usd : Minor{0}, cost, f.rate, f.rate_date, days_ago(3 * i + 1),
+                  std::string(i % 2 ? "Sara Ali" : "John Doe"), "ORD-" + std::to_string(1001 + i), cost});
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Minor amount = 80'000;
+        const auto f = usd(amount, "USD");
+        s.insert("INSERT INTO project_category_entries (business_id, project_id, title, amount_minor, currency, amount_usd_minor, "
+                 "usd_rate, usd_rate_date, entry_date, status, extra_fields) VALUES (?, ?, ?, ?, 'USD', ?, ?, ?, ?, ?, ?)",
+                 {biz, seo, "Monthly retainer " + std::to_string(i + 1), amount, f.usd, f.rate, f.rate_date,
+                  days_ago(30 * i + 2), std::string(i == 0 ? "Pending" : "Paid"),
+                  Json{{"keywords", "pos software"}, {"currentRanking", std::to_string(18 - 5 * i)}, {"targetRanking", "3"}}.dump()});
+    }
+    struct Stone {
+        const char* title;
+        const char* status;
+        Minor amount;
+    };
+    const Stone stones[] = {{"Design Approval", "Completed", 150'000}, {"Frontend Build", "In Progress", 250'000},
+                            {"Launch", "Pending", 200'000}};
+    int n = 0;
+    for (const auto& m : stones) {
+        const auto f = usd(m.amount, "USD");
+        s.insert("INSERT INTO project_milestones (business_id, project_id, title, due_date, status, amount_minor, currency, "
+                 "amount_usd_minor, usd_rate, usd_rate_date) VALUES (?, ?, ?, ?, ?, ?, 'USD', ?, ?, ?)",
+                 {biz, web, std::string(m.title), days_ago(20 - 10 * n++), std::string(m.status), m.amount, f.usd, f.rate, f.rate_date});
+    }
+    struct Spend {
+        std::int64_t project;
+        const char* title;
+        Minor amount;
+        const char* currency;
+        int back;
+    };
+    const Spend spends[] = {{store, "Ad boost", 12'000, "USD", 5},    {store, "Packaging", 4'500, "USD", 12},
+                            {seo, "Backlink tools", 9'900, "USD", 10}, {web, "Designer fee", 50'000, "USD", 15},
+                            {web, "Hosting", 2'500, "EUR", 8}};
+    for (const auto& e : spends) {
+        const auto f = usd(e.amount, e.currency);
+        s.insert("INSERT INTO project_expenses (business_id, project_id, title, amount_minor, currency, amount_usd_minor, usd_rate, "
+                 "usd_rate_date, expense_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {biz, e.project, std::string(e.title), e.amount, std::string(e.currency), f.usd, f.rate, f.rate_date,
+                  days_ago(e.back)});
+    }
+    (void)home;
+    for (const std::int64_t p : {store, seo, web}) {
+        const auto first = s.query_row("SELECT id FROM kanban_columns WHERE project_id = ? ORDER BY position LIMIT 1", {p});
+        const auto second = s.query_row("SELECT id FROM kanban_columns WHERE project_id = ? ORDER BY position LIMIT 1 OFFSET 1", {p});
+        std::int64_t pos = 0;
+        for (const char* title : {"Kick-off call", "Collect assets"})
+            s.execute("INSERT INTO kanban_tasks (business_id, project_id, column_id, title, priority, position) VALUES (?, ?, ?, ?, ?, ?)",
+                      {biz, p, first->get<std::int64_t>(0), std::string(title), std::string(pos ? "high" : "medium"), pos++});
+        s.execute("INSERT INTO kanban_tasks (business_id, project_id, column_id, title, priority, position) VALUES (?, ?, ?, ?, 'low', 0)",
+                  {biz, p, second->get<std::int64_t>(0), std::string("Weekly report")});
+    }
+}
+
+}  // namespace
+
+void register_demo() {
+    static const bool once = (demo::add_seeder(seed), true);
+    (void)once;
+}
+
+}  // namespace talvora::finance::projects

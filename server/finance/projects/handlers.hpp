@@ -1,0 +1,96 @@
+// The handlers of the projects desk and what they share; routes.cpp puts
+// them in the route table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/api/api.hpp"
+#include "core/app/money.hpp"
+#include "core/app/resource.hpp"
+#include "core/app/services.hpp"
+#include "core/data/database.hpp"
+
+namespace talvora::finance::projects {
+
+using app::Services;
+using money::Minor;
+
+const app::resource::Resource& clients();
+const app::resource::Resource& marketplaces();
+
+// The fixed category table.
+enum class EntryTable { Ecommerce, CallCenter, Universal, None };
+struct ExtraField {
+    std::string key, label, type;  // type: "text", "number", "decimal"
+};
+struct Category {
+    std::string key, label, mode;
+    EntryTable table;
+    std::vector<ExtraField> extra;
+};
+const std::vector<Category>& category_table();
+// The category of `key`; "ecommerce" for a missing or unlisted key.
+const Category& category_of(std::string_view key);
+
+// A project row of the caller's business locked for the rest of the
+// transaction (every change to a project's entries and board takes it
+// first, so they are serialised per project). NotFound when absent.
+data::Row lock_project(data::Session& s, std::int64_t business, std::int64_t id);
+// Conflict when the project no longer takes entries.
+void require_open(const data::Row& project);
+// The effective income mode of a project row.
+std::string income_mode(const data::Row& project);
+bool is_milestone_project(const data::Row& project);
+
+// A user of the business, or BadRequest naming `field`.
+std::string user_name(data::Session& s, std::int64_t business, std::int64_t user, std::string_view field);
+
+// Sums of US cents; Conflict when a total leaves the range.
+Minor add_usd(Minor a, Minor b);
+
+struct Totals {
+    Minor sales = 0, received = 0, sales_cost = 0, call_income = 0, category_income = 0, expenses = 0;
+    Minor milestone_income = 0, milestone_pending = 0, fixed = 0;
+    Minor income = 0, expense = 0, profit = 0, company_earning = 0;
+};
+// The totals of a project over entries dated within [from, to] (either open).
+Totals project_totals(data::Session& s, const data::Row& project, const std::optional<std::string>& from,
+                      const std::optional<std::string>& to);
+Json project_json(data::Session& s, const data::Row& project, const Totals& t);
+
+Response list_projects(Request& request, Services& services);
+Response get_project(Request& request, Services& services);
+Response create_project(Request& request, Services& services);
+Response update_project(Request& request, Services& services);
+Response delete_project(Request& request, Services& services);
+Response project_pl(Request& request, Services& services);
+
+// Entry tables: sale lines, call-center days, generic entries, expenses, milestones.
+enum class Kind { Income, CallCenter, CategoryEntry, Expense, Milestone };
+Response list_entries(Kind kind, Request& request, Services& services);
+Response create_entry(Kind kind, Request& request, Services& services);
+Response update_entry(Kind kind, Request& request, Services& services);
+Response delete_entry(Kind kind, Request& request, Services& services);
+Response import_entries(Kind kind, Request& request, Services& services);
+Response delete_incomes(Request& request, Services& services);
+Response check_duplicate(Request& request, Services& services);
+// The JSON of every entry of one kind of a project, oldest first.
+Json entries_json(data::Session& s, Kind kind, std::int64_t business, std::int64_t project);
+
+Response get_board(Request& request, Services& services);
+Response create_column(Request& request, Services& services);
+Response update_column(Request& request, Services& services);
+Response delete_column(Request& request, Services& services);
+Response create_task(Request& request, Services& services);
+Response update_task(Request& request, Services& services);
+Response delete_task(Request& request, Services& services);
+// The default columns of a new project's board, in the caller's transaction.
+void add_default_columns(data::Session& s, std::int64_t business, std::int64_t project);
+
+void register_demo();
+
+}  // namespace talvora::finance::projects
