@@ -14,6 +14,9 @@ export const toast = {
   error: variant(host.error),
   warning: variant(host.warning),
   info: variant(host.info),
+  /** A warning that stays `durationMs` and offers one action. */
+  warningAction: (title: string, label: string, onClick: () => void, durationMs = 10000) =>
+    host.warning(title, { duration: durationMs, action: { label, onClick } }),
   /** Closes one toast, or all of them without an id. */
   dismiss: (id?: string | number) => host.dismiss(id),
 };

@@ -151,12 +151,12 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/expense-categories': () => import('../../finance/expenses/ExpenseCategoriesView'),
   '/admin/budgets': () => import('../../finance/expenses/BudgetsView'),
   '/admin/expenses': () => import('../../finance/expenses/ExpensesView'),
-  '/admin/projects': 'Projects',
-  '/admin/projects/:id': 'Project Details',
+  '/admin/projects': () => import('../../finance/projects/ProjectsView'),
+  '/admin/projects/:id': () => import('../../finance/projects/ProjectDetailView'),
   '/admin/finance/reports': 'Finance Reports',
-  '/admin/kanban-board': 'Board',
+  '/admin/kanban-board': () => import('../../finance/projects/BoardView'),
   '/admin/project-clients': 'Clients',
-  '/admin/project-marketplaces': 'Marketplaces',
+  '/admin/project-marketplaces': () => import('../../finance/projects/MarketplacesView'),
   '/admin/supplier-bills': () => import('../../catalog/bills/SupplierBillsView'),
 
   // Business portal: industry desks

@@ -57,6 +57,8 @@ import { leaveReducer } from '../../people/leave/leave-store';
 import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer, salaryAdvancesReducer } from '../../people/payroll/payroll-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
+import { projectClientsReducer } from '../../finance/project-clients/project-clients-store';
+import { projectMarketplacesReducer, projectsReducer } from '../../finance/projects/projects-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
 import {
   marketplaceReducer,
@@ -118,6 +120,9 @@ const BuiltStores = {
     expenseCategories: expenseCategoriesReducer,
     budgets: budgetsReducer,
     expenses: expensesReducer,
+    projects: projectsReducer,
+    projectMarketplaces: projectMarketplacesReducer,
+    projectClients: projectClientsReducer,
     reports: adminReportsReducer,
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,

@@ -7,6 +7,7 @@ import { Pencil, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { PermissionGuard } from '../../core/portals/guards';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
+import { ColorSwatches } from '../../core/widgets/ColorSwatches';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Field, ListPage, iconButton } from '../../core/widgets/ListPage';
@@ -125,17 +126,7 @@ function CategoriesPage() {
                   onChange={(e) => setDraft({ ...draft, description: e.target.value })} />
               )}
             </Field>
-            <div>
-              <span className="mb-1 block text-sm font-medium text-gray-700 dark:text-gray-200">Color</span>
-              <div role="radiogroup" aria-label="Color" className="flex flex-wrap gap-2">
-                {ExpenseColors.map((color) => (
-                  <button key={color} type="button" role="radio" aria-checked={draft.color === color} aria-label={color}
-                    onClick={() => setDraft({ ...draft, color })}
-                    className="h-7 w-7 rounded-full"
-                    style={{ backgroundColor: color, boxShadow: draft.color === color ? '0 0 0 2px #fff, 0 0 0 4px #1e40af' : undefined }} />
-                ))}
-              </div>
-            </div>
+            <ColorSwatches colors={ExpenseColors} value={draft.color} onChange={(color) => setDraft({ ...draft, color })} />
           </div>
         </Modal>
       )}

@@ -1,45 +1,10 @@
 // The kitchen's live mark: the service rewrites its business's document of
-// "restaurant_order_feed" whenever an order is taken or moved. The hook
-// calls `onChange` for every change after the first answer (the view loads
-// on its own when it opens). A refused or failed watch (the socket may
-// still be under the visitor identity right after sign-in) is tried again
-// a little later, and the answer of that retry counts as a change, since
-// orders may have moved meanwhile.
+// "restaurant_order_feed" whenever an order is taken or moved.
 
-import { useEffect, useRef } from 'react';
-import { collection, onSnapshot } from '../../core/realtime/documents';
+import { useFeed } from '../../core/realtime/use-feed';
 
 export const KitchenFeed = 'restaurant_order_feed';
-const RetryMs = 1500;
 
 export function useKitchenFeed(onChange: () => void): void {
-  const latest = useRef(onChange);
-  latest.current = onChange;
-  useEffect(() => {
-    let stop: (() => void) | undefined;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    let active = true;
-    let missed = false;
-    const watch = () => {
-      let first = true;
-      stop = onSnapshot(
-        collection(KitchenFeed),
-        () => {
-          if (!first || missed) latest.current();
-          first = false;
-          missed = false;
-        },
-        () => {
-          missed = true;
-          if (active) timer = setTimeout(watch, RetryMs);
-        },
-      );
-    };
-    watch();
-    return () => {
-      active = false;
-      if (timer !== undefined) clearTimeout(timer);
-      stop?.();
-    };
-  }, []);
+  useFeed(KitchenFeed, onChange);
 }

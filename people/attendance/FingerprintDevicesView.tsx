@@ -1,7 +1,7 @@
 // FingerprintDevicesView ("/admin/fingerprint-devices"): the business's time
 // clocks, their connection check and sync, and the mappings of machine users
-// to staff. A new device's secret, which its push client sends, is shown
-// once after it is added.
+// to staff. The service dials a clock over TCP or UDP; a clock set to push
+// gets a secret for its push client, shown once after it is added.
 
 import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
@@ -17,7 +17,7 @@ import { serviceText } from '../../core/store/resource';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { staffLabel, useStaffList } from './staff-list';
-import type { ConnectionTestResult, DeviceStaffMapping, DeviceSyncResult, DeviceUser, FingerprintDevice } from './types';
+import type { ConnectionTestResult, DeviceConnection, DeviceStaffMapping, DeviceSyncResult, DeviceUser, FingerprintDevice } from './types';
 
 const address = (d: Pick<FingerprintDevice, 'ip' | 'port'>) => `${d.ip}:${d.port}`;
 
@@ -32,9 +32,10 @@ async function send(path: string, method: string, body?: unknown): Promise<{ ok:
 }
 
 /** The save body: trimmed texts, empty optional ones left out, port 4370 when it does not parse. */
-export function deviceBody(form: { ip: string; port: string; deviceModel: string; serialNumber: string; adminPassword: string }) {
+export function deviceBody(form: { ip: string; port: string; deviceModel: string; serialNumber: string; adminPassword: string; connection?: DeviceConnection }) {
   const port = Number.parseInt(form.port, 10);
   const body: Record<string, unknown> = { ip: form.ip.trim(), port: Number.isFinite(port) ? port : 4370 };
+  if (form.connection) body.connection = form.connection;
   for (const key of ['deviceModel', 'serialNumber', 'adminPassword'] as const) {
     const value = form[key].trim();
     if (value) body[key] = value;
@@ -54,12 +55,13 @@ function DeviceDialog({ device, onClose, onSaved }: { device: FingerprintDevice 
     deviceModel: device?.deviceModel ?? '',
     serialNumber: device?.serialNumber ?? '',
     adminPassword: '',
+    connection: device?.connection ?? ('tcp' as DeviceConnection),
   });
   const [test, setTest] = useState<ConnectionTestResult | null>(null);
   const [busy, setBusy] = useState(false);
   const runTest = async () => {
     const body = deviceBody(form);
-    const r = await send('/admin/fingerprint-devices/test-connection/raw', 'POST', { ip: body.ip, port: body.port, password: body.adminPassword });
+    const r = await send('/admin/fingerprint-devices/test-connection/raw', 'POST', { ip: body.ip, port: body.port, password: body.adminPassword, connection: body.connection });
     setTest(r.ok ? readRecord<ConnectionTestResult>(r.body) : { ok: false, message: 'Request failed' });
   };
   const save = async () => {
@@ -70,7 +72,7 @@ function DeviceDialog({ device, onClose, onSaved }: { device: FingerprintDevice 
     toast.success(device ? 'Device updated' : 'Device added');
     onSaved(device ? undefined : readRecord<FingerprintDevice>(r.body));
   };
-  const field = (key: keyof typeof form, label: string, placeholder: string, type = 'text') => (
+  const field = (key: Exclude<keyof typeof form, 'connection'>, label: string, placeholder: string, type = 'text') => (
     <div>
       <label className={labelClass} htmlFor={`device-${key}`}>
         {label}
@@ -99,6 +101,16 @@ function DeviceDialog({ device, onClose, onSaved }: { device: FingerprintDevice 
       <div className="space-y-3">
         {field('ip', 'IP Address *', '192.168.1.100')}
         {field('port', 'Port', '4370')}
+        <div>
+          <label className={labelClass} htmlFor="device-connection">
+            Connection
+          </label>
+          <select id="device-connection" className={fieldClass} value={form.connection} onChange={(e) => setForm({ ...form, connection: e.target.value as DeviceConnection })}>
+            <option value="tcp">TCP — the service dials the clock</option>
+            <option value="udp">UDP — the service dials the clock</option>
+            <option value="push">Push — the clock sends its log</option>
+          </select>
+        </div>
         {field('deviceModel', 'Device Model', 'e.g. ZKTeco K40, ZKTeco F22')}
         {field('serialNumber', 'Serial Number', 'Optional — from device settings')}
         {field('adminPassword', 'Admin Password', 'Leave blank if not set', 'password')}
@@ -388,7 +400,7 @@ export default function FingerprintDevicesView() {
           onClose={() => setEditing(null)}
           onSaved={(device) => {
             setEditing(null);
-            if (device?.deviceSecret) setCreated(device);
+            if (device?.deviceSecret && device.connection === 'push') setCreated(device);
             void load();
           }}
         />

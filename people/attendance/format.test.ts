@@ -79,6 +79,7 @@ describe('attendance texts', () => {
 
   it('saves an empty port as 4370 and leaves empty optional fields out', () => {
     expect(deviceBody({ ip: ' 10.0.0.5 ', port: '', deviceModel: '', serialNumber: ' SN1 ', adminPassword: '' })).toEqual({ ip: '10.0.0.5', port: 4370, serialNumber: 'SN1' });
+    expect(deviceBody({ ip: '10.0.0.5', port: '4371', deviceModel: '', serialNumber: '', adminPassword: ' 1234 ', connection: 'udp' })).toEqual({ ip: '10.0.0.5', port: 4371, connection: 'udp', adminPassword: '1234' });
   });
 
   it('filters the history by date, weekday or status', () => {

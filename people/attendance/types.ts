@@ -40,10 +40,14 @@ export interface AttendancePolicy {
   defaultShiftEndTime?: string;
 }
 
+/** How the service reaches a clock: it dials it, or the clock pushes its log. */
+export type DeviceConnection = 'tcp' | 'udp' | 'push';
+
 export interface FingerprintDevice {
   id: string;
   ip: string;
   port: number;
+  connection?: DeviceConnection;
   deviceModel: string | null;
   serialNumber: string | null;
   adminPassword: string | null;

@@ -1,7 +1,7 @@
 // Attendance, leave and payroll in the browser against the real service and
 // the demo HRMS business: the rider clocks in, takes a break and clocks out;
 // the owner adds a time clock, whose bridge pushes its log, maps the clock's
-// user and syncs; the rider asks for half a day of leave and the owner
+// user and syncs, and syncs from a simulated clock that the service dials; the rider asks for half a day of leave and the owner
 // approves it; the owner generates the month's payslip, marks it paid and
 // prints it; the rider finds it under their payslips.
 
@@ -46,6 +46,7 @@ test('attendance, a device sync, half a day of leave and a printed payslip', asy
   await page.getByRole('button', { name: 'Add Device' }).first().click();
   const dialog = page.getByRole('dialog', { name: 'Add Fingerprint Device' });
   await dialog.getByLabel('IP Address *').fill('192.168.1.201');
+  await dialog.getByLabel('Connection').selectOption('push');
   await dialog.getByLabel('Device Model').fill('K40');
   await dialog.getByLabel('Admin Password').fill('0000');
   await dialog.getByRole('button', { name: 'Add Device' }).click();
@@ -152,4 +153,64 @@ test('attendance, a device sync, half a day of leave and a printed payslip', asy
   await as(page, 'rider');
   await page.goto('/staff/payslips');
   await expect(page.getByRole('article', { name: `Payslip ${period}` })).toContainText('Net Pay');
+});
+
+test('the owner syncs from a time clock the service dials and maps its user', async ({ page }) => {
+  // The clock simulator that tests/e2e/run.sh started: users 52 and 53, three punches.
+  const port = process.env.TALVORA_E2E_CLOCK_PORT ?? '';
+  expect(port).not.toBe('');
+  const at = `127.0.0.1:${port}`;
+  await as(page, 'owner');
+  await page.goto('/admin/fingerprint-devices');
+  await expect(page.getByRole('heading', { name: 'Fingerprint Devices' })).toBeVisible();
+  await page.getByRole('button', { name: 'Add Device' }).first().click();
+  const dialog = page.getByRole('dialog', { name: 'Add Fingerprint Device' });
+  await dialog.getByLabel('IP Address *').fill('127.0.0.1');
+  await dialog.getByLabel('Port').fill(port);
+  await dialog.getByLabel('Connection').selectOption('tcp');
+  await dialog.getByLabel('Device Model').fill('F22');
+  await dialog.getByLabel('Admin Password').fill('1111');
+  await dialog.getByRole('button', { name: 'Test Connection' }).click();
+  await expect(dialog).toContainText('refused the communication password');
+  await dialog.getByLabel('Admin Password').fill('4321');
+  await dialog.getByRole('button', { name: 'Test Connection' }).click();
+  await expect(dialog).toContainText('Connected: serial SIM-E2E-01, 2 users');
+  await dialog.getByRole('button', { name: 'Add Device' }).click();
+  await expect(toast(page, 'Device added')).toBeVisible();
+  await expect(page.getByRole('dialog', { name: 'Device Secret' })).toHaveCount(0);
+
+  const device = page.getByRole('article', { name: `Device ${at}` });
+  await device.getByRole('button', { name: 'Test' }).click();
+  await expect(device).toContainText('Connected: serial SIM-E2E-01');
+  await device.getByRole('button', { name: 'Mappings' }).click();
+  const mappings = page.getByRole('dialog', { name: `Staff Mappings — ${at}` });
+  await mappings.getByRole('button', { name: 'Load Device Users' }).click();
+  await expect(mappings.getByText('Device Users (2)')).toBeVisible();
+  await expect(mappings.getByText('#52 — CASEY')).toBeVisible();
+  await mappings.getByRole('button', { name: 'Add Mapping' }).click();
+  const add = page.getByRole('dialog', { name: 'Add Staff Mapping' });
+  await add.getByLabel('Machine User ID *').selectOption('52');
+  await add.getByLabel('Staff Member *').selectOption({ label: `Casey Cashier — ${demoEmail('hrms', 'cashier')}` });
+  await add.getByRole('button', { name: 'Save Mapping' }).click();
+  await expect(toast(page, 'Mapping added')).toBeVisible();
+  await expect(mappings.getByRole('cell', { name: 'Casey Cashier' })).toBeVisible();
+  await mappings.getByRole('button', { name: 'Close' }).last().click();
+
+  await device.getByRole('button', { name: 'Sync' }).click();
+  const synced = page.getByRole('dialog', { name: 'Sync Complete' });
+  await expect(synced).toContainText(`${at} (F22)`);
+  await expect(synced).toContainText('3Records pulled');
+  await expect(synced).toContainText('3New punches');
+  await expect(synced).toContainText('1Attendance rows');
+  await expect(synced).toContainText('Machine user 53 is not mapped');
+  await synced.getByRole('button', { name: 'Done' }).click();
+  await expect(device).toContainText('F22 · SIM-E2E-01');
+  await expect(device).not.toContainText('Never synced');
+
+  // A second sync reads the same log and writes nothing new.
+  await device.getByRole('button', { name: 'Sync' }).click();
+  await expect(synced).toContainText('3Records pulled');
+  await expect(synced).toContainText('0New punches');
+  await expect(synced).toContainText('0Attendance rows');
+  await synced.getByRole('button', { name: 'Done' }).click();
 });

@@ -11,8 +11,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 
 server_bin=${TALVORA_SERVER:-$root/build/server/talvora-server}
+clock_bin=${TALVORA_CLOCK_SIMULATOR:-$root/build/server/people/attendance/talvora-clock-simulator}
 playwright=$root/node_modules/.bin/playwright
 [ -x "$server_bin" ] || { echo "e2e: $server_bin not found (run scripts/build)" >&2; exit 1; }
+[ -x "$clock_bin" ] || { echo "e2e: $clock_bin not found (run scripts/build)" >&2; exit 1; }
 [ -x "$playwright" ] || { echo "e2e: Playwright is not installed (run npm ci)" >&2; exit 1; }
 if [ -z "${TALVORA_CHROMIUM:-}" ]; then
   TALVORA_CHROMIUM=$(command -v chromium || true)
@@ -22,6 +24,7 @@ export TALVORA_CHROMIUM
 export TALVORA_E2E_DEMO_PASSWORD=${TALVORA_E2E_DEMO_PASSWORD:-Journey7Harbour}
 
 server_pid=
+clock_pid=
 data_dir=
 pg_name=
 cleanup() {
@@ -29,6 +32,11 @@ cleanup() {
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
     server_pid=
+  fi
+  if [ -n "$clock_pid" ]; then
+    kill "$clock_pid" 2>/dev/null || true
+    wait "$clock_pid" 2>/dev/null || true
+    clock_pid=
   fi
   if [ -n "$pg_name" ]; then
     dropdb --maintenance-db="$TALVORA_TEST_PG_URL" --if-exists --force "$pg_name" >/dev/null 2>&1 || true
@@ -53,6 +61,20 @@ seed_demo() {
   }
 }
 
+# started <pid> <output file> <prefix>: waits (up to a minute) for the first
+# line of the output to begin with the prefix while the process runs, and
+# prints the rest of that line.
+started() {
+  local pid=$1 out=$2 prefix=$3 rest
+  for _ in $(seq 1 600); do
+    rest=$(sed -n "1s/^$prefix//p" "$out")
+    [ -n "$rest" ] && { echo "$rest"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # Starts the service on a free loopback port; sets server_pid and base_url.
 # Every journey signs up from the same loopback address, so the per-address
 # sign-up limit is lifted.
@@ -61,15 +83,28 @@ start_server() {
   "$server_bin" --address 127.0.0.1 --port 0 --data-dir "$data_dir" --database "$database" \
     --threads 4 --log-level warn --signup-limit 100000 >"$data_dir/server.out" 2>"$data_dir/server.err" &
   server_pid=$!
-  base_url=
-  for _ in $(seq 1 600); do
-    base_url=$(sed -n '1s/^talvora-server listening on //p' "$data_dir/server.out")
-    [ -n "$base_url" ] && return 0
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  base_url=$(started "$server_pid" "$data_dir/server.out" 'talvora-server listening on ') && return 0
   echo "e2e: talvora-server did not start" >&2
   cat "$data_dir/server.err" >&2
+  return 1
+}
+
+# Starts the time-clock simulator on a free port with two enrolled users and
+# three punches of two days ago; sets clock_pid and clock_port.
+start_clock() {
+  local day
+  day=$(date -d '2 days ago' +%F)
+  cat >"$data_dir/clock.json" <<EOF
+{"serial": "SIM-E2E-01",
+ "users": [{"userId": "52", "name": "CASEY"}, {"userId": "53", "name": "VISITOR"}],
+ "punches": [{"userId": "52", "time": "${day}T08:55:00"}, {"userId": "52", "time": "${day}T17:10:00"},
+             {"userId": "53", "time": "${day}T09:00:00"}]}
+EOF
+  "$clock_bin" --data "$data_dir/clock.json" --password 4321 >"$data_dir/clock.out" 2>"$data_dir/clock.err" &
+  clock_pid=$!
+  clock_port=$(started "$clock_pid" "$data_dir/clock.out" 'talvora-clock-simulator listening on port ') && return 0
+  echo "e2e: the clock simulator did not start" >&2
+  cat "$data_dir/clock.err" >&2
   return 1
 }
 
@@ -81,9 +116,11 @@ run_suite() {
   [ -n "$database" ] || database=$data_dir/talvora.db
   seed_demo "$database" || { cleanup; return 1; }
   start_server "$database" || { cleanup; return 1; }
+  start_clock || { cleanup; return 1; }
   echo "== end-to-end journeys on $label ($base_url)"
   local status=0
   TALVORA_E2E_BASE_URL=$base_url TALVORA_E2E_DATA_DIR=$data_dir TALVORA_E2E_DATABASE=$database \
+    TALVORA_E2E_CLOCK_PORT=$clock_port \
     TALVORA_E2E_SERVER=$server_bin TALVORA_E2E_OUTPUT=$root/test-results/e2e-$label \
     "$playwright" test -c "$root/tests/e2e/playwright.config.ts" "$@" || status=$?
   if [ "$status" -ne 0 ] && [ -s "$data_dir/server.err" ]; then

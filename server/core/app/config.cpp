@@ -45,6 +45,10 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
     cli.add_option("--connect-timeout", config.connect_timeout_s, "Longest a PostgreSQL connection may take to open, in seconds")
         ->envname("TALVORA_CONNECT_TIMEOUT")
         ->check(CLI::Range(2, 600));
+    cli.add_option("--device-timeout", config.device_timeout_ms,
+                   "Longest the service waits for a fingerprint time clock to answer, in milliseconds")
+        ->envname("TALVORA_DEVICE_TIMEOUT")
+        ->check(CLI::Range(100, 60'000));
     cli.add_option("--public-base-url", config.public_base_url,
                    "Address clients reach the service at, used in upload URLs (default: http://<address>:<port>)")
         ->envname("TALVORA_PUBLIC_BASE_URL");

@@ -23,6 +23,7 @@ struct Config {
     long statement_timeout_ms = 15000;
     long database_wait_ms = 5000;
     long connect_timeout_s = 5;
+    long device_timeout_ms = 4000;  // one wait for a time clock's answer
     data::MailConfig mail;  // outbox_dir default: <data_dir>/outbox
     std::string public_base_url;  // default: http://<address>:<bound port>
     std::string log_level = "info";

@@ -15,16 +15,6 @@ Response bind(Request& request, Services& services) {
     return F(K, request, services);
 }
 
-template <Kind K>
-void add_entry_routes(std::vector<app::Route>& out, const std::string& base, const char* id, const app::Access& access,
-                      bool bulk) {
-    out.push_back({"GET", base, access, bind<K, list_entries>});
-    out.push_back({"POST", base, access, bind<K, create_entry>});
-    if (bulk) out.push_back({"POST", base + "/bulk", access, bind<K, import_entries>});
-    out.push_back({"PATCH", base + "/:" + id, access, bind<K, update_entry>});
-    out.push_back({"DELETE", base + "/:" + id, access, bind<K, delete_entry>});
-}
-
 }  // namespace
 
 std::vector<app::Route> routes() {
@@ -37,29 +27,46 @@ std::vector<app::Route> routes() {
     const auto board = Access::any_of({"manage_kanban", "manage_projects"}, features);
     const auto markets = Access::any_of({"manage_marketplaces", "manage_projects"}, features);
     const auto people = Access::any_of({"manage_clients", "manage_projects"}, features);
-    const std::string p = "/api/v1/admin/projects";
     std::vector<app::Route> out{
-        {"GET", p, desk, list_projects},
-        {"POST", p, desk, create_project},
-        {"GET", p + "/:id", desk, get_project},
-        {"PATCH", p + "/:id", desk, update_project},
-        {"DELETE", p + "/:id", desk, delete_project},
-        {"GET", p + "/:id/pl", desk, project_pl},
-        {"DELETE", p + "/:id/incomes/bulk", sales, delete_incomes},
-        {"GET", p + "/:id/incomes/check-duplicate", sales, check_duplicate},
-        {"GET", p + "/:id/kanban", board, get_board},
-        {"POST", p + "/:id/columns", board, create_column},
-        {"PATCH", p + "/:id/columns/:columnId", board, update_column},
-        {"DELETE", p + "/:id/columns/:columnId", board, delete_column},
-        {"POST", p + "/:id/kanban/tasks", board, create_task},
-        {"PATCH", p + "/:id/kanban/tasks/:taskId", board, update_task},
-        {"DELETE", p + "/:id/kanban/tasks/:taskId", board, delete_task},
+        {"GET", "/api/v1/admin/projects", desk, list_projects},
+        {"POST", "/api/v1/admin/projects", desk, create_project},
+        {"GET", "/api/v1/admin/projects/:id", desk, get_project},
+        {"PATCH", "/api/v1/admin/projects/:id", desk, update_project},
+        {"DELETE", "/api/v1/admin/projects/:id", desk, delete_project},
+        {"GET", "/api/v1/admin/projects/:id/pl", desk, project_pl},
+        {"GET", "/api/v1/admin/projects/:id/incomes", sales, bind<Kind::Income, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/incomes", sales, bind<Kind::Income, create_entry>},
+        {"POST", "/api/v1/admin/projects/:id/incomes/bulk", sales, bind<Kind::Income, import_entries>},
+        {"DELETE", "/api/v1/admin/projects/:id/incomes/bulk", sales, delete_incomes},
+        {"GET", "/api/v1/admin/projects/:id/incomes/check-duplicate", sales, check_duplicate},
+        {"PATCH", "/api/v1/admin/projects/:id/incomes/:incomeId", sales, bind<Kind::Income, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/incomes/:incomeId", sales, bind<Kind::Income, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/call-center-entries", sales, bind<Kind::CallCenter, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/call-center-entries", sales, bind<Kind::CallCenter, create_entry>},
+        {"POST", "/api/v1/admin/projects/:id/call-center-entries/bulk", sales, bind<Kind::CallCenter, import_entries>},
+        {"PATCH", "/api/v1/admin/projects/:id/call-center-entries/:entryId", sales, bind<Kind::CallCenter, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/call-center-entries/:entryId", sales, bind<Kind::CallCenter, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/category-entries", sales, bind<Kind::CategoryEntry, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/category-entries", sales, bind<Kind::CategoryEntry, create_entry>},
+        {"POST", "/api/v1/admin/projects/:id/category-entries/bulk", sales, bind<Kind::CategoryEntry, import_entries>},
+        {"PATCH", "/api/v1/admin/projects/:id/category-entries/:entryId", sales, bind<Kind::CategoryEntry, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/category-entries/:entryId", sales, bind<Kind::CategoryEntry, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/expenses", desk, bind<Kind::Expense, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/expenses", desk, bind<Kind::Expense, create_entry>},
+        {"PATCH", "/api/v1/admin/projects/:id/expenses/:expenseId", desk, bind<Kind::Expense, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/expenses/:expenseId", desk, bind<Kind::Expense, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/milestones", milestones, bind<Kind::Milestone, list_entries>},
+        {"POST", "/api/v1/admin/projects/:id/milestones", milestones, bind<Kind::Milestone, create_entry>},
+        {"PATCH", "/api/v1/admin/projects/:id/milestones/:milestoneId", milestones, bind<Kind::Milestone, update_entry>},
+        {"DELETE", "/api/v1/admin/projects/:id/milestones/:milestoneId", milestones, bind<Kind::Milestone, delete_entry>},
+        {"GET", "/api/v1/admin/projects/:id/kanban", board, get_board},
+        {"POST", "/api/v1/admin/projects/:id/columns", board, create_column},
+        {"PATCH", "/api/v1/admin/projects/:id/columns/:columnId", board, update_column},
+        {"DELETE", "/api/v1/admin/projects/:id/columns/:columnId", board, delete_column},
+        {"POST", "/api/v1/admin/projects/:id/kanban/tasks", board, create_task},
+        {"PATCH", "/api/v1/admin/projects/:id/kanban/tasks/:taskId", board, update_task},
+        {"DELETE", "/api/v1/admin/projects/:id/kanban/tasks/:taskId", board, delete_task},
     };
-    add_entry_routes<Kind::Income>(out, p + "/:id/incomes", "incomeId", sales, true);
-    add_entry_routes<Kind::CallCenter>(out, p + "/:id/call-center-entries", "entryId", sales, true);
-    add_entry_routes<Kind::CategoryEntry>(out, p + "/:id/category-entries", "entryId", sales, true);
-    add_entry_routes<Kind::Expense>(out, p + "/:id/expenses", "expenseId", desk, false);
-    add_entry_routes<Kind::Milestone>(out, p + "/:id/milestones", "milestoneId", milestones, false);
     app::resource::add_routes(out, "/api/v1/admin/project-clients", clients(), people, people);
     app::resource::add_routes(out, "/api/v1/admin/project-marketplaces", marketplaces(), markets, markets);
     return out;

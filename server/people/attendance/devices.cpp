@@ -1,8 +1,10 @@
 // Fingerprint time clocks. The service keeps a registry of the business's
-// clocks; each clock (or a small bridge on the clock's network) pushes its
-// enrolled users and its punch log to POST /api/v1/fingerprint/push with the
-// device secret issued when the device was added (shown once; only its
-// digest is kept). A sync then takes every pushed punch it has not seen,
+// clocks and reaches each one of two ways: it dials the clock's saved address
+// over TCP or UDP (device_client.hpp) and reads its users and punch log, or
+// the clock (or a small bridge on the clock's network) pushes them to
+// POST /api/v1/fingerprint/push with the device secret issued when the device
+// was added (shown once; only its digest is kept). A sync then takes every
+// punch it has not seen,
 // attributes it through the device's mappings (unmapped machine users are
 // ignored), and writes the earliest punch of a local day as the clock-in and
 // the latest as the clock-out of that day's record. Punches are keyed by
@@ -12,6 +14,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -25,6 +28,7 @@
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
 #include "core/session/keys.hpp"
+#include "people/attendance/device_client.hpp"
 #include "people/attendance/handlers.hpp"
 
 namespace talvora::people::attendance {
@@ -35,13 +39,14 @@ constexpr const char* kDeviceNotFound = "Device not found";
 constexpr std::size_t kMaxPushPunches = 20'000;
 constexpr std::size_t kMaxPushUsers = 5'000;
 constexpr std::string_view kSelect =
-    "SELECT id, ip, port, device_model, serial_number, password_sealed, is_active, last_sync_at, last_push_at, "
-    "created_at FROM fingerprint_devices WHERE business_id = ?";
+    "SELECT id, ip, port, connection, device_model, serial_number, password_sealed, is_active, last_sync_at, "
+    "last_push_at, created_at FROM fingerprint_devices WHERE business_id = ?";
 
 Json device_json(const data::Row& r) {
     return {{"id", std::to_string(r.get<std::int64_t>("id"))},
             {"ip", r.get<std::string>("ip")},
             {"port", r.get<std::int64_t>("port")},
+            {"connection", r.get<std::string>("connection")},
             {"deviceModel", app::text_or_null(r, "device_model")},
             {"serialNumber", app::text_or_null(r, "serial_number")},
             {"adminPassword", nullptr},
@@ -68,24 +73,48 @@ std::string new_secret() {
     return "dev_" + std::string(text);
 }
 
+std::array<unsigned char, crypto_secretbox_KEYBYTES> password_key(const Services& services) {
+    const auto& keys = session::service_keys(services.uploads_dir.parent_path());
+    std::array<unsigned char, crypto_secretbox_KEYBYTES> key{};
+    static constexpr std::string_view label = "fingerprint-device-passwords";
+    crypto_generichash(key.data(), key.size(), reinterpret_cast<const unsigned char*>(label.data()), label.size(),
+                       keys.codes.data(), keys.codes.size());
+    return key;
+}
+
 // The password sealed (nonce + secretbox, hex) under a key derived from the
 // service's master secret.
 std::string seal(const Services& services, std::string_view password) {
-    const auto& keys = session::service_keys(services.uploads_dir.parent_path());
-    unsigned char key[crypto_secretbox_KEYBYTES];
-    static constexpr std::string_view label = "fingerprint-device-passwords";
-    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char*>(label.data()), label.size(),
-                       keys.codes.data(), keys.codes.size());
+    auto key = password_key(services);
     std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size(), '\0');
     auto* out = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(out, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(password.data()),
-                          password.size(), out, key);
-    sodium_memzero(key, sizeof key);
+                          password.size(), out, key.data());
+    sodium_memzero(key.data(), key.size());
     std::string hex(box.size() * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), out, box.size());
     hex.pop_back();
     return hex;
+}
+
+// The sealed password opened again; none when it cannot be.
+std::optional<std::string> unseal(const Services& services, const std::string& hex) {
+    std::string box(hex.size() / 2, '\0');
+    std::size_t length = 0;
+    if (sodium_hex2bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), hex.data(), hex.size(), nullptr,
+                       &length, nullptr) != 0 ||
+        length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    auto key = password_key(services);
+    const auto* in = reinterpret_cast<const unsigned char*>(box.data());
+    std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                              in + crypto_secretbox_NONCEBYTES, length - crypto_secretbox_NONCEBYTES,
+                                              in, key.data());
+    sodium_memzero(key.data(), key.size());
+    if (rc != 0) return std::nullopt;
+    return plain;
 }
 
 bool is_ip(std::string_view ip) {
@@ -101,8 +130,81 @@ struct DeviceFields {
     std::optional<std::int64_t> port;
     std::optional<std::optional<std::string>> model, serial;
     std::optional<std::string> password;
+    std::optional<std::string> connection;
     std::optional<bool> active;
 };
+
+std::optional<std::string> connection_field(const Json& body) {
+    auto c = app::optional_text(body, "connection", {1, 8});
+    if (c && *c != "tcp" && *c != "udp" && *c != "push")
+        throw BadRequest("connection", "connection must be \"tcp\", \"udp\" or \"push\"");
+    return c;
+}
+
+std::optional<std::string> password_field(const Json& body) {
+    auto p = app::optional_text(body, "adminPassword", {0, 64});
+    if (!p || p->empty()) return std::nullopt;
+    if (!clock::parse_comm_password(*p))
+        throw BadRequest("adminPassword", "The communication password is a number of at most 10 digits");
+    return p;
+}
+
+// What the service needs to dial a clock.
+struct Dial {
+    clock::Endpoint endpoint;
+    std::optional<std::uint32_t> password;
+};
+
+Dial dial_of(const Services& services, const data::Row& device) {
+    Dial d;
+    d.endpoint.host = device.get<std::string>("ip");
+    d.endpoint.port = static_cast<int>(device.get<std::int64_t>("port"));
+    d.endpoint.transport =
+        device.get<std::string>("connection") == "udp" ? clock::Transport::udp : clock::Transport::tcp;
+    if (auto sealed = device.get_opt<std::string>("password_sealed")) {
+        auto plain = unseal(services, *sealed);
+        if (!plain) throw ApiError(500, "The stored device password cannot be read; enter it again");
+        d.password = clock::parse_comm_password(*plain);
+    }
+    return d;
+}
+
+std::unique_ptr<clock::DeviceClient> open_device(const Services& services, const Dial& d) {
+    return clock::connect_device(d.endpoint, d.password, std::chrono::milliseconds(services.config.device_timeout_ms));
+}
+
+// A clock that cannot be read fails the request with the client's message.
+[[noreturn]] void device_failed(const clock::DeviceError& e) { throw ApiError(502, e.what()); }
+
+Json connection_result(const Services& services, const Dial& d) {
+    try {
+        auto client = open_device(services, d);
+        const clock::DeviceInfo info = client->info();
+        client->disconnect();
+        std::string message = "Connected";
+        if (!info.serial.empty()) message += ": serial " + info.serial;
+        if (info.users)
+            message += (info.serial.empty() ? ": " : ", ") + std::to_string(*info.users) +
+                       (*info.users == 1 ? " user" : " users");
+        if (info.records)
+            message += ", " + std::to_string(*info.records) + (*info.records == 1 ? " attendance record" : " attendance records");
+        Json out{{"ok", true}, {"message", message}};
+        if (!info.serial.empty()) out["serialNumber"] = info.serial;
+        if (info.users) out["users"] = *info.users;
+        return out;
+    } catch (const clock::DeviceError& e) {
+        return {{"ok", false}, {"message", e.what()}};
+    }
+}
+
+void store_users(data::Session& s, std::int64_t device, const std::vector<clock::DeviceUser>& users) {
+    for (const auto& u : users) {
+        if (u.user_id.empty() || u.user_id.size() > 32) continue;
+        s.execute("INSERT INTO fingerprint_device_users (device_id, machine_user_id, name) VALUES (?, ?, ?) "
+                  "ON CONFLICT (device_id, machine_user_id) DO UPDATE SET name = excluded.name",
+                  {device, u.user_id, u.name.substr(0, 120)});
+    }
+}
 
 DeviceFields device_fields(const Json& body, bool create) {
     DeviceFields f;
@@ -113,7 +215,8 @@ DeviceFields device_fields(const Json& body, bool create) {
     f.port = app::optional_int(body, "port", 1, 65535);
     if (body.contains("deviceModel")) f.model = app::clearable_text(body, "deviceModel", 120);
     if (body.contains("serialNumber")) f.serial = app::clearable_text(body, "serialNumber", 120);
-    if (auto p = app::optional_text(body, "adminPassword", {0, 64}); p && !p->empty()) f.password = *p;
+    f.password = password_field(body);
+    f.connection = connection_field(body);
     f.active = app::optional_bool(body, "isActive");
     return f;
 }
@@ -137,9 +240,9 @@ Response create_device(Request& request, Services& services) {
     Json device = services.db.transaction([&](data::Session& s) {
         const std::string now = data::now_timestamp();
         const std::int64_t id = s.insert(
-            "INSERT INTO fingerprint_devices (business_id, ip, port, device_model, serial_number, password_sealed, "
-            "secret_digest, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {business, *f.ip, f.port.value_or(4370), app::value_of(f.model.value_or(std::nullopt)),
+            "INSERT INTO fingerprint_devices (business_id, ip, port, connection, device_model, serial_number, "
+            "password_sealed, secret_digest, is_active, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {business, *f.ip, f.port.value_or(4370), f.connection.value_or("tcp"), app::value_of(f.model.value_or(std::nullopt)),
              app::value_of(f.serial.value_or(std::nullopt)),
              f.password ? data::Value(seal(services, *f.password)) : data::Value(nullptr), data::token_digest(secret),
              static_cast<std::int64_t>(f.active.value_or(true) ? 1 : 0), now, now});
@@ -169,6 +272,7 @@ Response update_device(Request& request, Services& services) {
         };
         if (f.ip) set("ip", *f.ip);
         if (f.port) set("port", *f.port);
+        if (f.connection) set("connection", *f.connection);
         if (f.model) set("device_model", app::value_of(*f.model));
         if (f.serial) set("serial_number", app::value_of(*f.serial));
         if (f.password) set("password_sealed", seal(services, *f.password));
@@ -220,7 +324,12 @@ Response test_device(Request& request, Services& services) {
         const auto row = find_device(s, business, request.id_param());
         const auto last = row.get_opt<std::string>("last_push_at");
         Json result;
-        if (!row.get<bool>("is_active")) {
+        if (row.get<std::string>("connection") != "push") {
+            result = connection_result(services, dial_of(services, row));
+            if (result.contains("serialNumber") && row.is_null("serial_number"))
+                s.execute("UPDATE fingerprint_devices SET serial_number = ? WHERE id = ? AND business_id = ?",
+                          {result["serialNumber"].get<std::string>(), row.get<std::int64_t>("id"), business});
+        } else if (!row.get<bool>("is_active")) {
             result = {{"ok", false}, {"message", "The device is inactive: its pushes are refused until it is activated"}};
         } else if (!last) {
             result = {{"ok", false},
@@ -237,20 +346,45 @@ Response test_device(Request& request, Services& services) {
     });
 }
 
-Response test_raw(Request& request, Services&) {
+Response test_raw(Request& request, Services& services) {
     const Json& body = app::object_body(request);
     const std::string ip = app::require_text(body, "ip", {1, 253});
     if (!is_ip(ip)) throw BadRequest("ip", "ip must be an IP address or host name");
-    app::optional_int(body, "port", 1, 65535);
-    return app::ok({{"ok", false},
-                    {"message", "The service does not dial time clocks: save the device, then set the clock's push "
-                                "client with the device secret shown after saving."}});
+    const auto port = app::optional_int(body, "port", 1, 65535);
+    const std::string connection = connection_field(body).value_or("tcp");
+    if (connection == "push")
+        return app::ok({{"ok", false},
+                        {"message", "A push device is not dialled: save it, then set the clock's push client with "
+                                    "the device secret shown after saving."}});
+    Dial d;
+    d.endpoint = {ip, static_cast<int>(port.value_or(4370)),
+                  connection == "udp" ? clock::Transport::udp : clock::Transport::tcp};
+    if (auto p = app::optional_text(body, "password", {0, 64}); p && !p->empty()) {
+        d.password = clock::parse_comm_password(*p);
+        if (!d.password) throw BadRequest("password", "The communication password is a number of at most 10 digits");
+    }
+    return app::ok(connection_result(services, d));
 }
 
 Response device_users(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
+    const std::int64_t id = request.id_param();
+    const auto device = services.db.with_session([&](data::Session& s) { return find_device(s, business, id); });
+    if (device.get<std::string>("connection") != "push") {
+        std::vector<clock::DeviceUser> users;
+        try {
+            auto client = open_device(services, dial_of(services, device));
+            users = client->users();
+            client->disconnect();
+        } catch (const clock::DeviceError& e) {
+            device_failed(e);
+        }
+        services.db.transaction([&](data::Session& s) {
+            find_device(s, business, id);
+            store_users(s, id, users);
+        });
+    }
     return services.db.with_session([&](data::Session& s) {
-        const std::int64_t id = request.id_param();
         find_device(s, business, id);
         Json rows = Json::array();
         for (const auto& r : s.query("SELECT machine_user_id, name FROM fingerprint_device_users WHERE device_id = ? "
@@ -389,16 +523,59 @@ Response sync_device(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t id = request.id_param();
+    // A dialled clock is read first, outside the transaction.
+    const auto registered = services.db.with_session([&](data::Session& s) { return find_device(s, business, id); });
+    if (!registered.get<bool>("is_active")) throw BadRequest("isActive", "The device is inactive");
+    const bool dialled = registered.get<std::string>("connection") != "push";
+    std::vector<clock::DeviceUser> machine_users;
+    std::vector<clock::Punch> log;
+    if (dialled) {
+        try {
+            auto client = open_device(services, dial_of(services, registered));
+            machine_users = client->users();
+            log = client->attendance();
+            client->disconnect();
+        } catch (const clock::DeviceError& e) {
+            device_failed(e);
+        }
+    }
     const Json result = services.db.transaction([&](data::Session& s) {
         // Two syncs of one device go one after the other.
         data::lock_record(s, "fingerprint_devices", id, business);
         const auto device = find_device(s, business, id);
         if (!device.get<bool>("is_active")) throw BadRequest("isActive", "The device is inactive");
         const std::string zone = business_zone(s, business);
-        const std::int64_t pulled =
-            s.query_row("SELECT COUNT(*) AS n FROM fingerprint_punches WHERE device_id = ? AND business_id = ?",
-                        {id, business})
-                ->get<std::int64_t>("n");
+        Json errors = Json::array();
+        std::int64_t pulled = 0;
+        if (dialled) {
+            // The clock keeps local wall time: it is read in the business's zone.
+            store_users(s, id, machine_users);
+            const std::string now = data::now_timestamp();
+            std::int64_t impossible = 0;
+            for (const auto& p : log) {
+                const auto& t = p.time;
+                if (p.user_id.empty() || p.user_id.size() > 32 || t.month < 1 || t.month > 12 ||
+                    t.day > days_in_month(t.year, t.month)) {
+                    ++impossible;
+                    continue;
+                }
+                const std::int64_t at =
+                    from_local(zone, days_from_civil(t.year, t.month, t.day), t.hour * 60 + t.minute) + t.second;
+                s.execute("INSERT INTO fingerprint_punches (business_id, device_id, machine_user_id, punched_at, "
+                          "created_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT (device_id, machine_user_id, punched_at) "
+                          "DO NOTHING",
+                          {business, id, p.user_id, seconds_stamp(at), now});
+            }
+            pulled = static_cast<std::int64_t>(log.size());
+            if (impossible > 0)
+                errors.push_back(std::to_string(impossible) +
+                                 (impossible == 1 ? " record with an impossible date was" : " records with an impossible date were") +
+                                 " skipped");
+        } else {
+            pulled = s.query_row("SELECT COUNT(*) AS n FROM fingerprint_punches WHERE device_id = ? AND business_id = ?",
+                                 {id, business})
+                         ->get<std::int64_t>("n");
+        }
         std::map<std::string, std::int64_t> mapped;
         for (const auto& r : s.query("SELECT machine_user_id, user_id FROM fingerprint_mappings WHERE device_id = ? "
                                      "AND business_id = ?",
@@ -455,7 +632,6 @@ Response sync_device(Request& request, Services& services) {
         s.execute("UPDATE fingerprint_punches SET applied = 1 WHERE device_id = ? AND business_id = ? AND applied = 0",
                   {id, business});
         s.execute("UPDATE fingerprint_devices SET last_sync_at = ? WHERE id = ?", {now, id});
-        Json errors = Json::array();
         for (const auto& [machine, n] : unmapped)
             errors.push_back("Machine user " + machine + " is not mapped to a staff member (" + std::to_string(n) +
                              (n == 1 ? " punch" : " punches") + " ignored)");

@@ -11,6 +11,8 @@
 // opened by window.open() share their opener's content manager, so the
 // handler could not tell which view asked to print.
 //
+// Receipt printers: see printer_bridge.hpp.
+//
 // Notifications: the app's own origin holds the permission from the start
 // (and is granted it when it asks); any other origin is refused. Shown
 // notifications go to the desktop's notification service through the web
@@ -26,6 +28,7 @@
 #include <webkit2/webkit2.h>
 
 #include "asset_scheme.hpp"
+#include "printer_bridge.hpp"
 #include "test_report.hpp"
 
 namespace talvora::shell {
@@ -40,6 +43,7 @@ struct Shell {
     GtkApplication* app = nullptr;
     WebKitWebContext* web_context = nullptr;
     WebKitSettings* settings = nullptr;
+    WebKitUserContentManager* content = nullptr;
     GtkWindow* main_window = nullptr;
 };
 
@@ -173,8 +177,11 @@ void on_activate(GtkApplication* app, gpointer data) {
     limits.min_height = settings.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
 
+    // Receipts go to a receipt printer through the page's "talvoraPrinter" handler.
+    shell->content = webkit_user_content_manager_new();
+    register_printer_bridge(shell->content, app);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->web_context, "settings",
-                                              shell->settings, nullptr));
+                                              shell->settings, "user-content-manager", shell->content, nullptr));
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     watch_permissions(view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -209,6 +216,7 @@ int run_application(const AppContext& context, const LaunchOptions& options, con
     if (shell.main_window != nullptr) gtk_widget_destroy(GTK_WIDGET(shell.main_window));
     g_object_unref(shell.app);
     if (shell.settings != nullptr) g_object_unref(shell.settings);
+    if (shell.content != nullptr) g_object_unref(shell.content);
     if (shell.web_context != nullptr) g_object_unref(shell.web_context);
     return status;
 }

@@ -16,7 +16,7 @@ protected:
 
 TEST_F(Devices, PushedPunchesAreSyncedOnceThroughTheMappings) {
     auto created = call("POST", "/admin/fingerprint-devices", owner,
-                        {{"ip", "192.168.1.50"}, {"deviceModel", "K40"}, {"adminPassword", "1234"}});
+                        {{"ip", "192.168.1.50"}, {"connection", "push"}, {"deviceModel", "K40"}, {"adminPassword", "1234"}});
     ASSERT_EQ(created.status, 201) << created.body;
     const Json device = created.json()["data"];
     const std::string id = device["id"], secret = device["deviceSecret"];
