@@ -13,6 +13,9 @@ export interface FormField {
   placeholder?: string;
   required?: boolean;
   hint?: string | null;
+  /** The id of a datalist of suggestions. */
+  list?: string;
+  onBlur?: (value: string) => void;
 }
 
 export type FormValues = Record<string, string>;
@@ -84,7 +87,7 @@ export function EntryFormDialog({
                 const type = f.type === 'date' ? 'date' : f.type === 'number' || f.type === 'decimal' ? 'number' : 'text';
                 return (
                   <input id={id} type={type} step={f.type === 'decimal' ? 0.01 : f.type === 'number' ? 1 : undefined} className={fieldClass} placeholder={f.placeholder}
-                    value={value} onChange={(e) => set(e.target.value)} />
+                    list={f.list} value={value} onChange={(e) => set(e.target.value)} onBlur={f.onBlur ? (e) => f.onBlur?.(e.target.value) : undefined} />
                 );
               }}
             </Field>

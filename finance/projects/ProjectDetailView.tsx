@@ -7,6 +7,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
 import { Link, useParams, useSearchParams } from 'react-router-dom';
 import { Bar, BarChart, CartesianGrid, Legend, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import { loadJson } from '../../core/api/calls';
+import { readList, readRecord } from '../../core/api/envelope';
+import { withQuery } from '../../core/api/query';
 import { toast } from '../../core/feedback/toast';
 import { PermissionGuard } from '../../core/portals/guards';
 import { permits } from '../../core/portals/permission-codes';
@@ -407,6 +410,18 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
   const [pdfBusy, setPdfBusy] = useState(false);
   const file = useRef<HTMLInputElement>(null);
   const { busy: importing, post } = useImport(projectId, reload);
+  const [customers, setCustomers] = useState<{ name: string; phone?: string | null }[]>([]);
+  const [duplicates, setDuplicates] = useState<Record<string, string>>({});
+  useEffect(() => {
+    void loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<{ name: string; phone?: string | null }>(body)).then((list) => list && setCustomers(list));
+  }, []);
+  const checkDuplicate = (key: 'orderNumber' | 'trackingNumber') => async (value: string) => {
+    const text = value.trim();
+    if (!text) return setDuplicates((d) => ({ ...d, [key]: '' }));
+    const answer = await loadJson(withQuery(`/admin/projects/${encodeURIComponent(projectId)}/incomes/check-duplicate`, { [key]: text }), (body) => readRecord<{ isDuplicate?: boolean; existing?: { id?: string; incomeDate?: string } | null }>(body));
+    const existing = answer?.isDuplicate && answer.existing && answer.existing.id !== draft?.id ? answer.existing : null;
+    setDuplicates((d) => ({ ...d, [key]: existing ? `⚠ Already exists (added ${existing.incomeDate ?? ''})` : '' }));
+  };
 
   const inPeriodRows = pl.incomes.filter((s) => inPeriod(s.incomeDate, b));
   const statuses = [...new Set(inPeriodRows.map((s) => s.status))];
@@ -475,11 +490,11 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         { key: 'title', label: 'Title / Description *', placeholder: 'e.g. TikTok sales — June 10', required: true },
         { key: 'incomeDate', label: 'Sale Date *', type: 'date', required: true },
         { key: 'quantity', label: 'QTY', type: 'number' },
-        { key: 'customerName', label: 'Customer' },
-        { key: 'orderNumber', label: 'Order Number', placeholder: 'Marketplace order #' },
+        { key: 'customerName', label: 'Customer', list: 'project-sale-customers' },
+        { key: 'orderNumber', label: 'Order Number', placeholder: 'Marketplace order #', onBlur: (x) => void checkDuplicate('orderNumber')(x), hint: duplicates.orderNumber },
         { key: 'customerOrderNumber', label: 'Customer Order Number', placeholder: "Customer's own order #" },
         { key: 'cardUsed', label: 'Card Used', placeholder: 'Last 4 digits or card name' },
-        { key: 'trackingNumber', label: 'Tracking Number', placeholder: 'Shipment tracking #' },
+        { key: 'trackingNumber', label: 'Tracking Number', placeholder: 'Shipment tracking #', onBlur: (x) => void checkDuplicate('trackingNumber')(x), hint: duplicates.trackingNumber },
         { key: 'deliveryDate', label: 'Delivery Date', type: 'date' },
         { key: 'currency', label: 'Currency', type: 'select', options: CurrencyCodes },
         { key: 'amount', label: 'Total Payout (Sale Amount) *', type: 'decimal', placeholder: '0.00 (use a negative value for a refund/reversal)', required: true, hint: dollarHint(v.amount, v.currency, rates) },
@@ -596,6 +611,11 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         }}
       />
       <TablePagination page={Math.min(page, pages)} totalPages={pages} onPageChange={setPage} pageSize={pageSize} onPageSizeChange={(s) => { setPageSize(s); setPage(1); }} total={rows.length} />
+      <datalist id="project-sale-customers">
+        {customers.slice(0, 200).map((c) => (
+          <option key={`${c.name}-${c.phone ?? ''}`} value={c.name} label={c.phone ?? undefined} />
+        ))}
+      </datalist>
       {draft && v && (
         <EntryFormDialog
           title={draft.id ? 'Edit Sale Entry' : 'Add Sale Entry'}
@@ -614,7 +634,10 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
             setDraft({ ...draft, values: next });
           }}
           onSave={() => void save()}
-          onClose={() => setDraft(null)}
+          onClose={() => {
+            setDraft(null);
+            setDuplicates({});
+          }}
           saving={saving}
           saveLabel={draft.id ? 'Save' : 'Add'}
         />

@@ -30,8 +30,11 @@ import { PRODUCTS_PATH, checkout, setProducts } from './pos-store';
 import type { CartCharge, CartLine, CheckoutRequest, PosCustomer, PosProduct } from './types';
 import { VendorSuggestionDrawer } from './VendorSuggestionDrawer';
 import { OfflineStatus } from './offline/OfflineStatus';
-import { offlineReceipt, receiptPrintInput } from './offline/receipt';
-import { useOfflineSales } from './offline/useOfflineSales';
+import { offlineReceipt, receiptPrintInput, storedReceipt } from './offline/receipt';
+import { ReceiptPrinterDialog } from './offline/ReceiptPrinterDialog';
+import { loadPrinterSettings, receiptBytes, savePrinterSettings, sendToPrinter, silentPrintingAvailable, type ReceiptPrinterSettings } from './offline/receipt-printer';
+import type { ReceiptData } from './offline/outbox';
+import { offlineDb, useOfflineSales } from './offline/useOfflineSales';
 
 export const VENDOR_SUGGESTIONS_KEY = 'vendor_suggestions_enabled';
 
@@ -86,6 +89,38 @@ function Terminal() {
   productsRef.current = pos.products;
 
   const offline = useOfflineSales({ template, profile });
+  const silent = silentPrintingAvailable();
+  const [printer, setPrinter] = useState<ReceiptPrinterSettings | null>(null);
+  const [printerOpen, setPrinterOpen] = useState(false);
+  useEffect(() => {
+    if (!silent) return;
+    void offlineDb()
+      .then(loadPrinterSettings)
+      .then(setPrinter)
+      .catch(() => undefined);
+  }, [silent]);
+  const savePrinter = async (settings: ReceiptPrinterSettings | null) => {
+    try {
+      await savePrinterSettings(await offlineDb(), settings);
+      setPrinter(settings);
+      setPrinterOpen(false);
+      toast.success(settings ? 'Receipt printer saved' : 'Receipts open in the print window');
+    } catch {
+      toast.error('The printer settings could not be saved');
+    }
+  };
+
+  // To the receipt printer without a dialog when one is set (desktop), else
+  // (or when it fails) the print window.
+  const printReceipt = async (receipt: ReceiptData, printWindow: () => void) => {
+    if (printer && silent) {
+      const contactLines = [profile.address, profile.phone].filter((x): x is string => Boolean(x));
+      const error = await sendToPrinter(printer, receiptBytes(receipt, printer, { symbol: currency.symbol, contactLines }));
+      if (!error) return;
+      toast.error(`${error}. The receipt opens in the print window instead.`);
+    }
+    printWindow();
+  };
 
   useEffect(() => {
     void dispatch(fetchInvoiceTemplate());
@@ -195,8 +230,8 @@ function Terminal() {
     const order = outcome.payload;
     // The sale is recorded: a window that fails to print must not keep the cart.
     // The invoice prints what the service stored, not the cart.
-    try {
-      const rows = storedInvoiceRows(order as unknown as ReceiptOrder);
+    const rows = storedInvoiceRows(order as unknown as ReceiptOrder);
+    const printWindow = () => {
       printInvoice({
         ...rows,
         order: { ...rows.order, amountReceived: sale.amountReceived },
@@ -209,6 +244,9 @@ function Terminal() {
         invoiceTerms: currency.invoiceTerms,
         template,
       });
+    };
+    try {
+      await printReceipt(storedReceipt(rows, pos.businessName, sale.amountReceived), printWindow);
     } catch {
       toast.error('The invoice could not be opened for printing');
     }
@@ -240,7 +278,7 @@ function Terminal() {
       return;
     }
     try {
-      printInvoice(receiptPrintInput(stored.receipt, { profile, symbol: currency.symbol, invoiceTerms: currency.invoiceTerms, template }));
+      await printReceipt(stored.receipt, () => printInvoice(receiptPrintInput(stored.receipt, { profile, symbol: currency.symbol, invoiceTerms: currency.invoiceTerms, template })));
     } catch {
       toast.error('The receipt could not be opened for printing');
     }
@@ -260,11 +298,18 @@ function Terminal() {
             <h1 className="text-2xl font-semibold">Point of Sale</h1>
             <p className="text-sm text-gray-500">Select products to add to cart</p>
           </div>
+          <div className="flex gap-2">
+          {silent && (
+            <button type="button" onClick={() => setPrinterOpen(true)} className="rounded-md border border-gray-300 px-3 py-2 text-sm dark:border-gray-600">
+              Receipt Printer
+            </button>
+          )}
           {mayCreateTickets && (
             <button type="button" onClick={() => navigate('/admin/tickets/new')} className="rounded-md bg-orange-500 px-3 py-2 text-sm text-white">
               Create Ticket
             </button>
           )}
+          </div>
         </div>
         <OfflineStatus waiting={offline.waiting} attention={offline.attention} fromCopy={offline.fromCopy} onSync={() => void offline.sync()} onRetry={(seq) => void offline.retry(seq)} />
         <div className="mt-4">
@@ -358,6 +403,7 @@ function Terminal() {
           onSubmit={completeSale}
         />
       )}
+      {printerOpen && <ReceiptPrinterDialog initial={printer} onClose={() => setPrinterOpen(false)} onSave={savePrinter} />}
       <VendorSuggestionDrawer open={drawerOpen} search={search.trim()} businessCategory={user?.businessCategory} onClose={() => setDrawerOpen(false)} />
     </div>
   );

@@ -106,3 +106,62 @@ test('a project is created with a new client, its P&L adds up, and a moved task 
   await page.getByLabel('Display in').selectOption('USD');
   await expect(listed).toContainText('$148.00');
 });
+
+test('a milestone project earns its completed milestones and a fixed project its amount', async ({ page, request }) => {
+  const owner = newOwner('milestones');
+  await registerVerifiedOwner(request, owner, 'Service Company');
+  await fillSignIn(page, owner.email, owner.password);
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+
+  const create = async (name: string, category: string, fill: (form: import('@playwright/test').Locator) => Promise<void>) => {
+    await page.goto('/admin/projects');
+    await page.getByRole('button', { name: 'New Project' }).click();
+    const form = page.getByRole('dialog', { name: 'New Project' });
+    await form.getByLabel('Project / Store Name *').fill(name);
+    await form.getByLabel('Category *').selectOption({ label: category });
+    await form.getByRole('button', { name: 'Next →' }).click();
+    await fill(form);
+    await form.getByRole('button', { name: 'Create Project' }).click();
+    await expect(form).toBeHidden();
+  };
+
+  await create('Site Build', 'Web Development', async (form) => {
+    await expect(form.getByLabel('Milestone Based')).toBeChecked();
+  });
+  await create('Logo Pack', 'Graphic Design / Branding', async (form) => {
+    await expect(form.getByLabel('Fixed Amount')).toBeChecked();
+    await form.getByLabel('Project Amount').fill('5000');
+  });
+  // Only the categories present are offered, sorted by label.
+  await expect(page.getByLabel('Category')).toContainText('All categories');
+
+  await page.getByRole('button', { name: /^Logo Pack/ }).click();
+  await expect(page.getByRole('heading', { name: 'Logo Pack' })).toBeVisible();
+  await page.getByLabel('Display in').selectOption('USD');
+  const kpis = page.getByTestId('project-kpis');
+  await expect(kpis).toContainText('Total Revenue$5k');
+  await expect(kpis).toContainText('Received$5k');
+
+  await page.goto('/admin/projects');
+  await page.getByRole('button', { name: /^Site Build/ }).click();
+  await expect(page.getByRole('heading', { name: 'Site Build' })).toBeVisible();
+  await page.getByLabel('Display in').selectOption('USD');
+  await page.getByRole('tab', { name: 'Milestones' }).click();
+  await page.getByRole('button', { name: '+ Add Milestone' }).click();
+  const stone = page.getByRole('dialog', { name: 'Add Milestone' });
+  await stone.getByLabel('Title *').fill('Design Approval');
+  await stone.getByLabel('Currency').selectOption('USD');
+  await stone.getByLabel('Milestone Amount').fill('1500');
+  await stone.getByRole('button', { name: 'Add', exact: true }).click();
+  await expect(stone).toBeHidden();
+  await expect(kpis).toContainText('Total Revenue$0.00');
+  await expect(kpis).toContainText('Outstanding AR$1.5k');
+  const status = page.getByTitle('Click to change status');
+  await status.click();
+  await expect(status).toHaveText('In Progress');
+  await status.click();
+  await expect(status).toHaveText('Completed');
+  await expect(page.getByText('1/1 completed · 100%')).toBeVisible();
+  await expect(kpis).toContainText('Total Revenue$1.5k');
+  await expect(kpis).toContainText('ROI %—');
+});

@@ -68,3 +68,25 @@ export function receiptPrintInput(r: ReceiptData, ctx: PrintContext): InvoicePri
     provisional: r.provisional,
   };
 }
+
+/** The receipt of a sale the service stored, from its rows as stored. */
+export function storedReceipt(rows: Pick<InvoicePrintInput, 'order' | 'cart' | 'subtotal' | 'excludedTaxes' | 'includedTaxes' | 'cartMiscCharges' | 'selectedCustomer'>, businessName: string, amountReceived?: number): ReceiptData {
+  const o = rows.order;
+  const num = (v: unknown) => (Number.isFinite(Number(v)) ? Number(v) : 0);
+  return {
+    number: o.orderNumber,
+    provisional: false,
+    businessName,
+    placedAt: new Date().toISOString(),
+    paymentMethod: o.paymentMethod,
+    lines: rows.cart.map((l) => ({ name: String(l.name ?? 'Item'), quantity: num(l.quantity), price: num(l.price), amount: l.amount !== undefined ? num(l.amount) : lineAmount(l.price, l.quantity) })),
+    subtotal: num(rows.subtotal),
+    taxes: [...(rows.excludedTaxes ?? []), ...(rows.includedTaxes ?? [])].map((g) => ({ name: g.name, percentage: num(g.percentage), amount: num(g.amount), type: g.type === 'included' ? 'included' : 'excluded' })),
+    charges: (rows.cartMiscCharges ?? []).map((c) => ({ name: c.name, amount: num(c.computedAmount ?? c.amount) })),
+    total: num(o.totalAmount),
+    amountPaid: num(o.amountPaid),
+    amountReceived,
+    change: amountReceived !== undefined ? Math.round((amountReceived - num(o.totalAmount)) * 100) / 100 : undefined,
+    customerName: rows.selectedCustomer?.name ?? null,
+  };
+}

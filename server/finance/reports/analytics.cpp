@@ -22,21 +22,28 @@ struct Headline {
 
 Headline headline(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until) {
     Headline h;
-    std::vector<data::Value> p;
-    const std::string scope = branch_scope("o", ctx, p);
-    p.emplace_back(since);
-    p.emplace_back(until);
-    const auto sales = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(o.amount_paid_minor - o.refunded_minor), 0) AS revenue "
-                                   "FROM orders o WHERE " + scope +
-                                       " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
-                                   p);
-    h.orders = sales->get<std::int64_t>("n");
-    h.revenue = sales->get<std::int64_t>("revenue");
-    const auto units = s.query_row("SELECT COALESCE(SUM(i.quantity_milli), 0) AS units FROM order_items i JOIN orders o ON "
-                                   "o.id = i.order_id WHERE " + scope +
-                                       " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ?",
-                                   p);
-    h.units = units->get<std::int64_t>("units");
+    for (const Span& span : spans_of(since, until)) {
+        std::vector<data::Value> p;
+        const std::string scope = span.summary ? summary_scope("d", ctx, p) : branch_scope("o", ctx, p);
+        p.emplace_back(span.since);
+        p.emplace_back(span.until);
+        const auto sales = s.query_row(
+            span.summary ? "SELECT COALESCE(SUM(d.orders), 0) AS n, COALESCE(SUM(d.revenue_minor), 0) AS revenue FROM sales_daily d "
+                           "WHERE " + scope + " AND d.status <> 'Cancelled' AND d.day >= ? AND d.day < ?"
+                         : "SELECT COUNT(*) AS n, COALESCE(SUM(o.amount_paid_minor - o.refunded_minor), 0) AS revenue "
+                           "FROM orders o WHERE " + scope + " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ?",
+            p);
+        h.orders += sales->get<std::int64_t>("n");
+        add_to(h.revenue, sales->get<std::int64_t>("revenue"), "revenue");
+        const auto units = s.query_row(
+            span.summary ? "SELECT COALESCE(SUM(d.units_milli), 0) AS units FROM product_daily d WHERE " + scope +
+                               " AND d.day >= ? AND d.day < ?"
+                         : "SELECT COALESCE(SUM(i.quantity_milli), 0) AS units FROM order_items i JOIN orders o ON "
+                           "o.id = i.order_id WHERE " + scope +
+                               " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ?",
+            p);
+        h.units += units->get<std::int64_t>("units");
+    }
     std::vector<data::Value> c;
     const std::string customers = branch_scope("c", ctx, c);
     c.emplace_back(since);
@@ -62,11 +69,6 @@ Response analytics_report(Request& request, Services& services) {
     const Json report = services.db.with_session([&](data::Session& s) {
         const Headline now = headline(s, ctx, w.since, w.until);
         const Headline before = headline(s, ctx, w.previous_since, w.since);
-        std::vector<data::Value> p;
-        const std::string scope = branch_scope("o", ctx, p);
-        p.emplace_back(w.since);
-        p.emplace_back(w.until);
-
         // Revenue buckets: days of the window, or its months for a year.
         const bool monthly = w.days > 90 || w.code == "all";
         std::map<std::string, Minor> buckets;
@@ -82,13 +84,51 @@ Response analytics_report(Request& request, Services& services) {
                 buckets[data::format_timestamp(today - std::chrono::days{back}).substr(0, 10)] = 0;
         }
         const std::string width = monthly ? "7" : "10";
-        for (const auto& r : s.query("SELECT substr(o.placed_at, 1, " + width + ") AS bucket, "
-                                     "SUM(o.amount_paid_minor - o.refunded_minor) AS kept FROM orders o WHERE " + scope +
-                                         " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
-                                         "GROUP BY substr(o.placed_at, 1, " + width + ")",
-                                     p)) {
-            const auto it = buckets.find(r.get<std::string>("bucket"));
-            if (it != buckets.end()) add_to(it->second, r.get<std::int64_t>("kept"), "revenueByMonth");
+        struct Sold {
+            std::int64_t units = 0;
+            Minor revenue = 0;
+        };
+        std::map<std::pair<std::int64_t, std::string>, Sold> sold;  // product (0: none), line name
+        std::map<std::string, Minor> by_category;
+        for (const Span& span : spans_of(w.since, w.until)) {
+            std::vector<data::Value> p;
+            const std::string scope = span.summary ? summary_scope("d", ctx, p) : branch_scope("o", ctx, p);
+            p.emplace_back(span.since);
+            p.emplace_back(span.until);
+            const std::string sales =
+                span.summary ? "SELECT substr(d.day, 1, " + width + ") AS bucket, SUM(d.revenue_minor) AS kept FROM sales_daily d "
+                                   "WHERE " + scope + " AND d.status <> 'Cancelled' AND d.day >= ? AND d.day < ? "
+                                   "GROUP BY substr(d.day, 1, " + width + ")"
+                             : "SELECT substr(o.placed_at, 1, " + width + ") AS bucket, "
+                               "SUM(o.amount_paid_minor - o.refunded_minor) AS kept FROM orders o WHERE " + scope +
+                                   " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
+                                   "GROUP BY substr(o.placed_at, 1, " + width + ")";
+            for (const auto& r : s.query(sales, p)) {
+                const auto it = buckets.find(r.get<std::string>("bucket"));
+                if (it != buckets.end()) add_to(it->second, r.get<std::int64_t>("kept"), "revenueByMonth");
+            }
+            // The lines that count as sold: the summary rows, or the lines
+            // of sales neither cancelled nor refunded.
+            const std::string lines =
+                span.summary ? "SELECT d.product_id, d.product_name, d.units_milli AS units, d.revenue_minor AS revenue "
+                               "FROM product_daily d WHERE " + scope + " AND d.day >= ? AND d.day < ?"
+                             : "SELECT COALESCE(i.product_id, 0) AS product_id, i.product_name, i.quantity_milli AS units, "
+                               "i.line_total_minor AS revenue FROM order_items i JOIN orders o ON o.id = i.order_id WHERE " +
+                                   scope + " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ?";
+            for (const auto& r : s.query("SELECT l.product_id, l.product_name, SUM(l.units) AS units, SUM(l.revenue) AS revenue "
+                                         "FROM (" + lines + ") l GROUP BY l.product_id, l.product_name "
+                                         "HAVING SUM(l.units) <> 0 OR SUM(l.revenue) <> 0",
+                                         p)) {
+                auto& item = sold[{r.get<std::int64_t>("product_id"), r.get<std::string>("product_name")}];
+                item.units += r.get<std::int64_t>("units");
+                add_to(item.revenue, r.get<std::int64_t>("revenue"), "topProducts");
+            }
+            for (const auto& r : s.query("SELECT COALESCE(c.name, p.category, 'Uncategorised') AS name, SUM(l.revenue) AS total "
+                                         "FROM (" + lines + ") l LEFT JOIN products p ON p.id = l.product_id "
+                                         "LEFT JOIN categories c ON c.id = p.category_id "
+                                         "GROUP BY COALESCE(c.name, p.category, 'Uncategorised') HAVING SUM(l.units) <> 0 OR SUM(l.revenue) <> 0",
+                                         p))
+                add_to(by_category[r.get<std::string>("name")], r.get<std::int64_t>("total"), "salesByCategory");
         }
         static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         Json by_period = Json::array();
@@ -97,25 +137,20 @@ Response analytics_report(Request& request, Services& services) {
             by_period.push_back({{"label", label}, {"value", money::minor_json(value)}});
         }
 
+        std::vector<std::pair<std::pair<std::int64_t, std::string>, Sold>> ranked(sold.begin(), sold.end());
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+            return a.second.units != b.second.units ? a.second.units > b.second.units : a.second.revenue > b.second.revenue;
+        });
         Json top = Json::array();
-        for (const auto& r : s.query("SELECT MAX(i.product_name) AS name, SUM(i.quantity_milli) AS units, "
-                                     "SUM(i.line_total_minor) AS revenue FROM order_items i JOIN orders o ON o.id = i.order_id "
-                                     "WHERE " + scope + " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? "
-                                     "AND o.placed_at < ? GROUP BY COALESCE(i.product_id, 0), i.product_name "
-                                     "ORDER BY 2 DESC, 3 DESC LIMIT 8",
-                                     p))
-            top.push_back({{"name", r.get<std::string>("name")},
-                           {"sold", money::milli_json(r.get<std::int64_t>("units"))},
-                           {"revenue", money::minor_json(r.get<std::int64_t>("revenue"))}});
+        for (std::size_t i = 0; i < ranked.size() && i < 8; ++i)
+            top.push_back({{"name", ranked[i].first.second},
+                           {"sold", money::milli_json(ranked[i].second.units)},
+                           {"revenue", money::minor_json(ranked[i].second.revenue)}});
+        std::vector<std::pair<std::string, Minor>> cats(by_category.begin(), by_category.end());
+        std::stable_sort(cats.begin(), cats.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         Json categories = Json::array();
-        for (const auto& r : s.query("SELECT COALESCE(c.name, p.category, 'Uncategorised') AS name, SUM(i.line_total_minor) AS total "
-                                     "FROM order_items i JOIN orders o ON o.id = i.order_id "
-                                     "LEFT JOIN products p ON p.id = i.product_id LEFT JOIN categories c ON c.id = p.category_id "
-                                     "WHERE " + scope + " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? "
-                                     "AND o.placed_at < ? GROUP BY COALESCE(c.name, p.category, 'Uncategorised') "
-                                     "ORDER BY 2 DESC LIMIT 6",
-                                     p))
-            categories.push_back({{"name", r.get<std::string>("name")}, {"total", money::minor_json(r.get<std::int64_t>("total"))}});
+        for (std::size_t i = 0; i < cats.size() && i < 6; ++i)
+            categories.push_back({{"name", cats[i].first}, {"total", money::minor_json(cats[i].second)}});
 
         return Json{{"period", w.code},
                     {"revenue", money::minor_json(now.revenue)},

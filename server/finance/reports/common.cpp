@@ -41,6 +41,34 @@ std::string branch_scope(const std::string& alias, const AuthContext& ctx, std::
     return alias + ".business_id = ? AND (" + alias + ".branch_id = ? OR (? = 1 AND " + alias + ".branch_id IS NULL))";
 }
 
+std::string summary_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params) {
+    params.emplace_back(ctx.business_id);
+    params.emplace_back(ctx.branch_id);
+    params.emplace_back(std::int64_t{ctx.branch_is_main ? 1 : 0});
+    return alias + ".business_id = ? AND (" + alias + ".branch_id = ? OR (? = 1 AND " + alias + ".branch_id = 0))";
+}
+
+std::vector<Span> spans_of(const std::string& since, const std::string& until) {
+    // The day after `day` ("YYYY-MM-DD").
+    const auto next = [](const std::string& day) {
+        const std::chrono::year_month_day ymd{std::chrono::year{std::stoi(day.substr(0, 4))},
+                                              std::chrono::month{static_cast<unsigned>(std::stoi(day.substr(5, 2)))},
+                                              std::chrono::day{static_cast<unsigned>(std::stoi(day.substr(8, 2)))}};
+        return data::format_timestamp(std::chrono::sys_days{ymd} + std::chrono::days{1}).substr(0, 10);
+    };
+    const auto midnight = [](const std::string& day) { return day + "T00:00:00.000Z"; };
+    if (since.size() < 10 || until.size() < 10) return {{since, until, false}};
+    std::string first = since.substr(0, 10);
+    if (since > midnight(first)) first = next(first);
+    const std::string last = until.substr(0, 10);
+    if (first >= last) return {{since, until, false}};
+    std::vector<Span> out;
+    if (since < midnight(first)) out.push_back({since, midnight(first), false});
+    out.push_back({first, last, true});
+    if (until > midnight(last)) out.push_back({midnight(last), until, false});
+    return out;
+}
+
 bool holds(const AuthContext& ctx, std::initializer_list<const char*> codes) {
     try {
         app::check_access(app::Access::any_of(std::vector<std::string>(codes.begin(), codes.end())), ctx);

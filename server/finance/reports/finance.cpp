@@ -35,13 +35,10 @@ struct Pnl {
 
 Pnl load(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until, bool products) {
     Pnl pnl;
-    std::vector<data::Value> p;
-    const std::string scope = branch_scope("o", ctx, p);
-    p.emplace_back(since);
-    p.emplace_back(until);
     // Per sale: kept = paid less refunded (never below 0, at most the
     // total); its tax share = round(tax × kept / total), half up, summed by
-    // day. PostgreSQL takes the product in numeric, SQLite in integers.
+    // day. PostgreSQL takes the product in numeric, SQLite in integers. The
+    // per-day summaries hold the same sums of whole days.
     const std::string kept = "(CASE WHEN o.amount_paid_minor - o.refunded_minor < 0 THEN 0 "
                              "WHEN o.amount_paid_minor - o.refunded_minor > o.total_minor THEN o.total_minor "
                              "ELSE o.amount_paid_minor - o.refunded_minor END)";
@@ -51,31 +48,53 @@ Pnl load(data::Session& s, const AuthContext& ctx, const std::string& since, con
             ? "CASE WHEN o.total_minor > 0 THEN FLOOR((CAST(" + tax + " AS NUMERIC) * " + kept +
                   " * 2 + o.total_minor) / (2 * o.total_minor)) ELSE 0 END"
             : "CASE WHEN o.total_minor > 0 THEN (" + tax + " * " + kept + " * 2 + o.total_minor) / (2 * o.total_minor) ELSE 0 END";
-    for (const auto& r : s.query("SELECT substr(o.placed_at, 1, 10) AS day, SUM(" + kept + ") AS kept, SUM(" + share +
-                                     ") AS tax FROM orders o WHERE " + scope +
-                                     " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
-                                     "GROUP BY substr(o.placed_at, 1, 10)",
-                                 p)) {
-        add_to(pnl.gross, r.get<std::int64_t>("kept"), "grossRevenue");
-        add_to(pnl.taxes, r.get<std::int64_t>("tax"), "totalTaxes");
-        add_to(pnl.by_day[r.get<std::string>("day")], r.get<std::int64_t>("kept"), "revenueByDay");
+    // Cost at sale in thousandths of a cent, per product; rounded once per
+    // product when every span is in.
+    std::map<std::int64_t, Minor> costs;
+    for (const Span& span : spans_of(since, until)) {
+        std::vector<data::Value> p;
+        const std::string scope = span.summary ? summary_scope("d", ctx, p) : branch_scope("o", ctx, p);
+        p.emplace_back(span.since);
+        p.emplace_back(span.until);
+        const std::string days =
+            span.summary ? "SELECT d.day, SUM(d.kept_minor) AS kept, SUM(d.tax_share_minor) AS tax FROM sales_daily d WHERE " +
+                               scope + " AND d.status <> 'Cancelled' AND d.day >= ? AND d.day < ? GROUP BY d.day "
+                                       "HAVING SUM(d.orders) <> 0"
+                         : "SELECT substr(o.placed_at, 1, 10) AS day, SUM(" + kept + ") AS kept, SUM(" + share +
+                               ") AS tax FROM orders o WHERE " + scope +
+                               " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
+                               "GROUP BY substr(o.placed_at, 1, 10)";
+        for (const auto& r : s.query(days, p)) {
+            add_to(pnl.gross, r.get<std::int64_t>("kept"), "grossRevenue");
+            add_to(pnl.taxes, r.get<std::int64_t>("tax"), "totalTaxes");
+            add_to(pnl.by_day[r.get<std::string>("day")], r.get<std::int64_t>("kept"), "revenueByDay");
+        }
+        const std::string lines =
+            span.summary ? "SELECT NULLIF(d.product_id, 0) AS product_id, MAX(d.product_name) AS name, SUM(d.units_milli) AS units, "
+                           "SUM(d.revenue_minor) AS revenue, SUM(d.cost_minor_milli) AS cost FROM product_daily d WHERE " +
+                               scope + " AND d.day >= ? AND d.day < ? GROUP BY d.product_id "
+                                       "HAVING SUM(d.units_milli) <> 0 OR SUM(d.revenue_minor) <> 0 OR SUM(d.cost_minor_milli) <> 0"
+                         : "SELECT i.product_id, MAX(i.product_name) AS name, SUM(i.quantity_milli) AS units, "
+                           "SUM(i.line_total_minor) AS revenue, SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli) AS cost "
+                           "FROM order_items i JOIN orders o ON o.id = i.order_id WHERE " + scope +
+                               " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ? "
+                               "GROUP BY i.product_id";
+        for (const auto& r : s.query(lines, p)) {
+            const std::int64_t id = r.get_opt<std::int64_t>("product_id").value_or(0);
+            add_to(costs[id], r.get<std::int64_t>("cost"), "totalCOGS");
+            if (!products) continue;
+            auto& item = pnl.products[id];
+            const std::string name = r.get<std::string>("name");
+            item.name = id ? std::max(item.name, name) : "Other items";
+            item.units += r.get<std::int64_t>("units");
+            add_to(item.revenue, r.get<std::int64_t>("revenue"), "revenue");
+        }
     }
-    for (const auto& r : s.query("SELECT i.product_id, MAX(i.product_name) AS name, SUM(i.quantity_milli) AS units, "
-                                 "SUM(i.line_total_minor) AS revenue, SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli) AS cost "
-                                 "FROM order_items i JOIN orders o ON o.id = i.order_id WHERE " + scope +
-                                     " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ? "
-                                     "GROUP BY i.product_id",
-                                 p)) {
+    for (const auto& [id, cost] : costs) {
         // Thousandths of a cent to cents, rounded once per product.
-        const Minor cogs = money::mul_div_round(r.get<std::int64_t>("cost"), 1, 1000);
+        const Minor cogs = money::mul_div_round(cost, 1, 1000);
         add_to(pnl.cogs, cogs, "totalCOGS");
-        if (!products) continue;
-        const std::int64_t id = r.get_opt<std::int64_t>("product_id").value_or(0);
-        auto& item = pnl.products[id];
-        item.name = id ? r.get<std::string>("name") : "Other items";
-        item.units += r.get<std::int64_t>("units");
-        add_to(item.revenue, r.get<std::int64_t>("revenue"), "revenue");
-        add_to(item.cogs, cogs, "cogs");
+        if (products) add_to(pnl.products[id].cogs, cogs, "cogs");
     }
     return pnl;
 }

@@ -42,6 +42,18 @@ Window window_of(const Request& request, const std::string& fallback = "30d");
 // without one). Appends its three parameters.
 std::string branch_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params);
 
+// A piece of a period: whole days [since, until) ("YYYY-MM-DD") read from
+// the per-day summaries, or a part of a day (time stamps) read from the rows.
+struct Span {
+    std::string since, until;
+    bool summary = false;
+};
+// [since, until) as its whole days (one span) and the parts of days at
+// either end.
+std::vector<Span> spans_of(const std::string& since, const std::string& until);
+// branch_scope for a summary table (branch_id 0 stands for none).
+std::string summary_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params);
+
 // Whether the caller holds one of `codes` (owners hold every code).
 bool holds(const AuthContext& ctx, std::initializer_list<const char*> codes);
 // POS access: "pos_sales" or "view_orders".

@@ -130,45 +130,57 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
 
 // The figures of every entry of the period, summed by the database in
 // groups (status and method) and added up here with checked sums; the same
-// rules as add() applies to one entry.
+// rules as add() applies to one entry. Whole days come from the per-day
+// summaries, parts of days from the rows.
 Figures sum_up(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until) {
     Figures f;
-    std::vector<data::Value> p;
-    const std::string orders = branch_scope("o", ctx, p);
-    p.emplace_back(since);
-    p.emplace_back(until);
-    for (const auto& r : s.query("SELECT o.status, o.payment_method, COUNT(*) AS n, SUM(o.total_minor) AS total, "
-                                 "SUM(o.amount_paid_minor) AS paid, SUM(CASE WHEN o.status = 'Refunded' OR "
-                                 "o.balance_due_minor < 0 THEN 0 ELSE o.balance_due_minor END) AS owed FROM orders o WHERE " +
-                                     orders + " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
-                                              "GROUP BY o.status, o.payment_method",
-                                 p)) {
-        const std::int64_t n = r.get<std::int64_t>("n");
-        const Minor paid = r.get<std::int64_t>("paid");
-        f.count += n;
-        auto& type = f.types["sale"];
-        type.first += n;
-        add_to(type.second, r.get<std::int64_t>("total"), "typeBreakdown");
-        add_to(f.gross, r.get<std::int64_t>("total"), "grossRevenue");
-        add_to(f.paid, paid, "totalPaid");
-        add_to(f.outstanding, r.get<std::int64_t>("owed"), "outstanding");
-        f.statuses[r.get<std::string>("status")] += n;
-        if (paid != 0) add_to(f.methods[r.get<std::string>("payment_method")], paid, "paymentBreakdown");
-    }
-    std::vector<data::Value> q;
-    const std::string refunds = branch_scope("r", ctx, q);
-    q.emplace_back(since);
-    q.emplace_back(until);
-    const auto refunded = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r "
-                                      "WHERE " + refunds + " AND r.created_at >= ? AND r.created_at < ?",
-                                      q);
-    if (const std::int64_t n = refunded->get<std::int64_t>("n"); n > 0) {
-        f.count += n;
-        f.statuses["Refunded"] += n;
-        auto& type = f.types["refund"];
-        type.first += n;
-        add_to(type.second, refunded->get<std::int64_t>("amount"), "typeBreakdown");
-        add_to(f.refunded, refunded->get<std::int64_t>("amount"), "totalRefunded");
+    for (const Span& span : spans_of(since, until)) {
+        std::vector<data::Value> p;
+        const std::string orders = span.summary ? summary_scope("d", ctx, p) : branch_scope("o", ctx, p);
+        p.emplace_back(span.since);
+        p.emplace_back(span.until);
+        const std::string sql =
+            span.summary
+                ? "SELECT d.status, d.payment_method, SUM(d.orders) AS n, SUM(d.total_minor) AS total, SUM(d.paid_minor) AS paid, "
+                  "SUM(d.owed_minor) AS owed FROM sales_daily d WHERE " + orders +
+                      " AND d.status <> 'Cancelled' AND d.day >= ? AND d.day < ? GROUP BY d.status, d.payment_method "
+                      "HAVING SUM(d.orders) <> 0"
+                : "SELECT o.status, o.payment_method, COUNT(*) AS n, SUM(o.total_minor) AS total, "
+                  "SUM(o.amount_paid_minor) AS paid, SUM(CASE WHEN o.status = 'Refunded' OR "
+                  "o.balance_due_minor < 0 THEN 0 ELSE o.balance_due_minor END) AS owed FROM orders o WHERE " +
+                      orders + " AND o.status <> 'Cancelled' AND o.placed_at >= ? AND o.placed_at < ? "
+                               "GROUP BY o.status, o.payment_method";
+        for (const auto& r : s.query(sql, p)) {
+            const std::int64_t n = r.get<std::int64_t>("n");
+            const Minor paid = r.get<std::int64_t>("paid");
+            f.count += n;
+            auto& type = f.types["sale"];
+            type.first += n;
+            add_to(type.second, r.get<std::int64_t>("total"), "typeBreakdown");
+            add_to(f.gross, r.get<std::int64_t>("total"), "grossRevenue");
+            add_to(f.paid, paid, "totalPaid");
+            add_to(f.outstanding, r.get<std::int64_t>("owed"), "outstanding");
+            f.statuses[r.get<std::string>("status")] += n;
+            if (paid != 0) add_to(f.methods[r.get<std::string>("payment_method")], paid, "paymentBreakdown");
+        }
+        std::vector<data::Value> q;
+        const std::string refunds = span.summary ? summary_scope("r", ctx, q) : branch_scope("r", ctx, q);
+        q.emplace_back(span.since);
+        q.emplace_back(span.until);
+        const auto refunded = s.query_row(
+            span.summary ? "SELECT COALESCE(SUM(r.refunds), 0) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM refunds_daily r "
+                           "WHERE " + refunds + " AND r.day >= ? AND r.day < ?"
+                         : "SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r "
+                           "WHERE " + refunds + " AND r.created_at >= ? AND r.created_at < ?",
+            q);
+        if (const std::int64_t n = refunded->get<std::int64_t>("n"); n > 0) {
+            f.count += n;
+            f.statuses["Refunded"] += n;
+            auto& type = f.types["refund"];
+            type.first += n;
+            add_to(type.second, refunded->get<std::int64_t>("amount"), "typeBreakdown");
+            add_to(f.refunded, refunded->get<std::int64_t>("amount"), "totalRefunded");
+        }
     }
     std::vector<data::Value> t;
     const std::string tickets = branch_scope("t", ctx, t);

@@ -3,7 +3,12 @@
 // changes between sales, another branch and another business. Every figure
 // is hand-computed below and checked to the cent; list figures are also
 // added up from the report's own rows.
+#include <chrono>
+#include <thread>
+
 #include "api_fixture.hpp"
+#include "core/data/auth.hpp"
+#include "core/data/timestamp.hpp"
 
 namespace talvora::test {
 namespace {
@@ -204,6 +209,146 @@ TEST_F(Reports, AnalyticsHeadlines) {
     EXPECT_EQ(a["topProducts"][0]["name"], "Mug");
     const std::string clerk = user(shop.business_id, "staff", R"(["view_reports"])");
     EXPECT_EQ(call("GET", "/admin/reports/analytics", clerk).status, 403);
+}
+
+// The per-day summaries: after sales, part payments, refunds, deletions and
+// two checkouts at once they hold exactly what the rows add up to; once the
+// sales lie on whole days, which the reports read from the summaries, every
+// figure is what it was when they were read from the rows.
+class Summaries : public Reports {
+protected:
+    // Every summary row that holds something, and the same sums taken afresh
+    // from the rows, as sorted texts.
+    void expect_summaries_match() {
+        const bool pg = db().dialect() == data::Dialect::postgres;
+        const std::string kept = "(CASE WHEN o.amount_paid_minor - o.refunded_minor < 0 THEN 0 WHEN o.amount_paid_minor - "
+                                 "o.refunded_minor > o.total_minor THEN o.total_minor ELSE o.amount_paid_minor - o.refunded_minor END)";
+        const std::string tax = pg ? "FLOOR((CAST(o.tax_minor + o.included_tax_minor AS NUMERIC) * " + kept +
+                                         " * 2 + o.total_minor) / (2 * o.total_minor))"
+                                   : "((o.tax_minor + o.included_tax_minor) * " + kept + " * 2 + o.total_minor) / (2 * o.total_minor)";
+        const struct {
+            const char* what;
+            std::string stored, fresh;
+            int keys;
+        } tables[] = {
+            {"sales_daily",
+             "SELECT business_id, branch_id, day, status, payment_method, orders, total_minor, paid_minor, owed_minor, "
+             "revenue_minor, kept_minor, tax_share_minor FROM sales_daily WHERE orders <> 0 OR total_minor <> 0 OR paid_minor <> 0 "
+             "OR owed_minor <> 0 OR revenue_minor <> 0 OR kept_minor <> 0 OR tax_share_minor <> 0",
+             "SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), o.status, o.payment_method, COUNT(*), "
+             "SUM(o.total_minor), SUM(o.amount_paid_minor), SUM(CASE WHEN o.status = 'Refunded' OR o.balance_due_minor < 0 "
+             "THEN 0 ELSE o.balance_due_minor END), SUM(o.amount_paid_minor - o.refunded_minor), SUM(" + kept + "), "
+             "SUM(CASE WHEN o.total_minor > 0 THEN " + tax + " ELSE 0 END) FROM orders o GROUP BY 1, 2, 3, 4, 5",
+             5},
+            {"product_daily",
+             "SELECT business_id, branch_id, day, product_id, product_name, units_milli, revenue_minor, cost_minor_milli "
+             "FROM product_daily WHERE units_milli <> 0 OR revenue_minor <> 0 OR cost_minor_milli <> 0",
+             "SELECT o.business_id, COALESCE(o.branch_id, 0), substr(o.placed_at, 1, 10), COALESCE(i.product_id, 0), "
+             "i.product_name, SUM(i.quantity_milli), SUM(i.line_total_minor), SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli) "
+             "FROM order_items i JOIN orders o ON o.id = i.order_id WHERE o.status NOT IN ('Cancelled', 'Refunded') "
+             "GROUP BY 1, 2, 3, 4, 5",
+             5},
+            {"refunds_daily",
+             "SELECT business_id, branch_id, day, refunds, amount_minor FROM refunds_daily WHERE refunds <> 0 OR amount_minor <> 0",
+             "SELECT business_id, COALESCE(branch_id, 0), substr(created_at, 1, 10), COUNT(*), SUM(amount_minor) "
+             "FROM order_refunds GROUP BY 1, 2, 3",
+             3},
+        };
+        for (const auto& t : tables) {
+            auto texts = [&](const std::string& sql) {
+                std::vector<std::string> out;
+                for (const auto& r : db().query(sql)) {
+                    std::string line;
+                    for (std::size_t c = 0; c < r.size(); ++c) {
+                        const bool text = c == 2 || (c == 3 && t.keys == 5 && t.what != std::string("product_daily")) ||
+                                          (c == 4 && t.keys == 5);
+                        line += (text ? r.get<std::string>(c) : std::to_string(r.get<std::int64_t>(c))) + "|";
+                    }
+                    out.push_back(line);
+                }
+                std::sort(out.begin(), out.end());
+                return out;
+            };
+            const auto stored = texts(t.stored), fresh = texts(t.fresh);
+            EXPECT_FALSE(fresh.empty()) << t.what;
+            EXPECT_EQ(stored, fresh) << t.what;
+        }
+    }
+    // The figures of the sales, profit and analytics reports that do not
+    // name days.
+    Json figures() {
+        const Json sales = report("sales?period=30d"), pnl = report("finance?period=30d"), a = report("analytics?period=month");
+        Json out;
+        for (const char* k : {"totalInvoices", "grossRevenue", "netRevenue", "totalPaid", "totalRefunded", "outstanding",
+                              "typeBreakdown", "paymentBreakdown", "statusBreakdown"})
+            out["sales"][k] = sales[k];
+        for (const char* k : {"grossRevenue", "totalTaxes", "netRevenue", "totalCOGS", "grossProfit", "topProductsByProfit"})
+            out["pnl"][k] = pnl[k];
+        for (const char* k : {"revenue", "orders", "productsSold", "topProducts", "salesByCategory"}) out["analytics"][k] = a[k];
+        double by_day = 0, by_bucket = 0;
+        for (const auto& d : pnl["revenueByDay"]) by_day += num(d["revenue"]);
+        for (const auto& b : a["revenueByMonth"]) by_bucket += num(b["value"]);
+        out["pnl"]["byDay"] = by_day;
+        out["analytics"]["byBucket"] = by_bucket;
+        out["branch"] = report("sales?period=30d", {}, std::to_string(shop.second_branch_id))["totalInvoices"];
+        out["year"] = report("sales?period=1y")["grossRevenue"];
+        out["all"] = report("finance?period=all")["grossProfit"];
+        return out;
+    }
+    // Moves every sale and refund of the shop `days` back in time, through
+    // ordinary updates.
+    void move_back(int days) {
+        for (const auto& [table, column] : {std::pair{"orders", "placed_at"}, std::pair{"order_refunds", "created_at"}})
+            for (const auto& r : db().query(std::string("SELECT id, ") + column + " FROM " + table + " WHERE business_id = ?",
+                                            {shop.business_id})) {
+                const auto when = data::parse_timestamp(r.get<std::string>(1));
+                ASSERT_TRUE(when.has_value());
+                db().execute(std::string("UPDATE ") + table + " SET " + column + " = ? WHERE id = ?",
+                             {data::format_timestamp(*when - std::chrono::days{days}), r.get<std::int64_t>(0)});
+            }
+    }
+};
+
+TEST_F(Summaries, HoldWhatTheRowsAddUpToAndAnswerWholeDaysAsTheRowsDid) {
+    expect_summaries_match();
+
+    // A sale paid in three steps, one refunded after a part payment, one deleted.
+    const std::string steps = sell({{plate, 1}}, {{"paymentMethod", "Cash"}, {"amountPaid", 4}});
+    for (const double paid : {9.0, 20.0})
+        EXPECT_EQ(call("PATCH", "/admin/orders/" + steps + "/payment", owner, {{"amountPaid", paid}, {"paymentMethod", "Card"}})
+                      .status,
+                  200);
+    const std::string back = sell({{mug, 1}, {tea, 1}}, {{"paymentMethod", "Cash"}, {"amountPaid", 3}});
+    EXPECT_EQ(call("PATCH", "/admin/orders/" + back + "/refund", owner, {{"restoreStock", true}}).status, 200);
+    const std::string gone = sell({{tea, 2}}, {{"paymentMethod", "Card"}});
+    // Invoices are deleted by a platform operator acting for the owner.
+    const auto op = create_user(db(), 0, "super-admin");
+    const std::string acting = db().with_session(
+        [&](data::Session& s) { return data::issue_token(s, create_user(db(), shop.business_id, "admin"), op).token; });
+    EXPECT_EQ(call("DELETE", "/admin/orders/" + gone, acting).status, 200);
+    // Two checkouts of the same day at once: neither one's figures are lost.
+    std::vector<long> statuses(2);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                statuses[i] = call("POST", "/admin/pos/checkout", owner, sale({{i ? mug : tea, 1}}, {{"paymentMethod", "Cash"}}))
+                                  .status;
+            });
+        for (auto& t : threads) t.join();
+    }
+    EXPECT_EQ(statuses, (std::vector<long>{201, 201}));
+    expect_summaries_match();
+    const Json today = figures();
+    EXPECT_EQ(today["sales"]["totalInvoices"], 11);  // five more sales, one more refund (the deleted sale is gone)
+
+    move_back(3);
+    expect_summaries_match();
+    EXPECT_EQ(figures(), today);
+    // The deleted sale's day holds nothing of it.
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM sales_daily WHERE business_id = ? AND orders < 0", {shop.business_id})
+                  ->get<std::int64_t>(0),
+              0);
 }
 
 }  // namespace
