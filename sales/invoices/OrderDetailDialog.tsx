@@ -47,7 +47,10 @@ export function OrderDetailDialog({ order, loading, busy, mayRefund, onClose, on
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4">
       <div role="dialog" aria-modal="true" aria-label={`Invoice: ${order.orderNumber}`} className="max-h-[90vh] w-full max-w-lg overflow-y-auto rounded-lg bg-white p-6 shadow-xl dark:bg-gray-800">
         <div className="flex items-center justify-between">
-          <h2 className="text-lg font-semibold">Invoice: {order.orderNumber}</h2>
+          <div>
+            <h2 className="text-lg font-semibold">Invoice: {order.orderNumber}</h2>
+            {order.provisionalNumber && <div className="text-xs text-amber-700">Sold offline as {order.provisionalNumber}</div>}
+          </div>
           <button type="button" aria-label="Close dialog" onClick={onClose}>
             <X className="h-5 w-5" />
           </button>

@@ -18,6 +18,8 @@ export interface UnifiedInvoiceItem {
 export interface SalesOrder extends ReceiptOrder {
   id: string;
   status: string;
+  /** The number its receipt carried when it was sold offline. */
+  provisionalNumber?: string | null;
   createdBy?: { name?: string | null } | null;
   lines?: (NonNullable<ReceiptOrder['lines']>[number] & { id?: string })[] | null;
 }
