@@ -21,12 +21,15 @@ using Kind = DeviceError::Kind;
 constexpr std::uint32_t kTcpChunk = 0xffc0;
 constexpr std::uint32_t kUdpChunk = 16 * 1024;
 constexpr std::size_t kMaxBuffer = 64 * 1024 * 1024;
+// A whole session, however busy, ends within this many timeouts.
+constexpr int kSessionTimeouts = 15;
 
 std::string where(const Endpoint& e) { return e.host + ":" + std::to_string(e.port); }
 
 class Session final : public DeviceClient {
 public:
-    Session(const Endpoint& endpoint, std::chrono::milliseconds timeout) : endpoint_(endpoint), timeout_(timeout) {}
+    Session(const Endpoint& endpoint, std::chrono::milliseconds timeout)
+        : endpoint_(endpoint), timeout_(timeout), deadline_(Clock::now() + timeout * kSessionTimeouts) {}
     ~Session() override {
         try {
             disconnect();
@@ -128,6 +131,7 @@ public:
         connected_ = false;
         // Best effort, briefly: the log is already read.
         timeout_ = std::min(timeout_, std::chrono::milliseconds(500));
+        deadline_ = std::max(deadline_, Clock::now() + timeout_);
         try {
             exchange(kExit, {});
         } catch (const DeviceError&) {
@@ -142,6 +146,9 @@ private:
         throw DeviceError(Kind::truncated, "The device at " + where(endpoint_) + " sent a truncated reply");
     }
     [[noreturn]] void silent() const {
+        if (Clock::now() >= deadline_)
+            throw DeviceError(Kind::timeout, "The device at " + where(endpoint_) + " did not finish within " +
+                                                 std::to_string(timeout_.count() * kSessionTimeouts) + " ms");
         throw DeviceError(Kind::timeout, "The device at " + where(endpoint_) + " did not answer within " +
                                              std::to_string(timeout_.count()) + " ms");
     }
@@ -200,7 +207,7 @@ private:
 
     void send_all(const std::string& bytes) {
         std::size_t sent = 0;
-        const auto until = Clock::now() + timeout_;
+        const auto until = wait_until();
         while (sent < bytes.size()) {
             const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n > 0) {
@@ -265,8 +272,11 @@ private:
         return out;
     }
 
+    // One wait: the timeout, or what is left of the session.
+    Clock::time_point wait_until() const { return std::min(Clock::now() + timeout_, deadline_); }
+
     Packet receive() {
-        const auto until = Clock::now() + timeout_;
+        const auto until = wait_until();
         std::string bytes;
         if (endpoint_.transport == Transport::tcp) {
             const std::string prefix = read_exact(kTcpPrefixSize, until, false);
@@ -387,6 +397,7 @@ private:
 
     Endpoint endpoint_;
     std::chrono::milliseconds timeout_;
+    Clock::time_point deadline_;
     int fd_ = -1;
     std::uint16_t session_ = 0;
     std::uint16_t reply_ = 0xffff;  // the first command goes with reply id 0

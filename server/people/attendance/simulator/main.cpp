@@ -15,6 +15,7 @@
 // --silent reads requests and never answers.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -325,7 +326,11 @@ int main(int argc, char** argv) {
         }
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(tcp, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) tcp_peers[fd] = Peer{};
+            if (fd >= 0) {
+                const int yes = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                tcp_peers[fd] = Peer{};
+            }
         }
         if (fds[1].revents & POLLIN) {
             std::string buf(65536, '\0');
