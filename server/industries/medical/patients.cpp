@@ -12,6 +12,7 @@
 #include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/query.hpp"
 #include "core/data/timestamp.hpp"
 #include "core/http/uploads.hpp"
 #include "industries/medical/handlers.hpp"
@@ -134,12 +135,10 @@ void attach_files(data::Session& s, std::int64_t business, Json& patients) {
     }
     constexpr std::size_t kChunk = 500;
     for (std::size_t from = 0; from < patients.size(); from += kChunk) {
-        std::string marks;
         std::vector<data::Value> params{business};
-        for (std::size_t i = from; i < std::min(patients.size(), from + kChunk); ++i) {
-            marks += marks.empty() ? "?" : ", ?";
+        for (std::size_t i = from; i < std::min(patients.size(), from + kChunk); ++i)
             params.emplace_back(std::stoll(patients[i]["id"].get<std::string>()));
-        }
+        const std::string marks = data::bind_marks(params.size() - 1);
         for (const auto& f : s.query("SELECT patient_id, kind, storage_key, name FROM medical_patient_files "
                                      "WHERE business_id = ? AND patient_id IN (" + marks + ") "
                                      "ORDER BY patient_id, kind, position, id",
