@@ -4,7 +4,6 @@
 // linked it is no longer served at its public address, only through
 // GET /admin/medical/files/<key> to signed-in users of that business.
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "core/api/errors.hpp"
@@ -251,13 +250,7 @@ Response serve_patient_file(Request& request, Services& services) {
         "WHERE f.storage_key = ? AND f.business_id = ? AND u.business_id = ? LIMIT 1",
         {key, business, business});
     if (!row) throw NotFound("File not found");
-    std::ifstream in(services.uploads_dir / key, std::ios::binary);
-    if (!in) throw NotFound("File not found");
-    Response r;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    r.content_type = row->get<std::string>("content_type");
-    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"}};
-    return r;
+    return http::private_file(services.uploads_dir, key, row->get<std::string>("content_type"));
 }
 
 }  // namespace talvora::industries::medical
