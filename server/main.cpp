@@ -57,6 +57,7 @@
 #include "people/team-chat/team_chat.hpp"
 #include "platform/support/support.hpp"
 #include "platform/activity/activity.hpp"
+#include "platform/guides/guides.hpp"
 #include "sales/customers/customers.hpp"
 #include "sales/documents/documents.hpp"
 #include "sales/orders/orders.hpp"
@@ -80,6 +81,7 @@ std::vector<Route> all_routes() {
     add(talvora::layout::routes());
     add(talvora::dashboards::routes());
     add(talvora::platform::activity::routes());
+    add(talvora::platform::guides::routes());
     add(talvora::people::staff::routes());
     add(talvora::people::hr_records::routes());
     add(talvora::people::directory::routes());

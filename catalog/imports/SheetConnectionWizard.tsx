@@ -108,7 +108,8 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
   const connectAccount = async () => {
     const outcome = await dispatch(fetchSheetAuthUrl(`/admin/${module}`));
     if (fetchSheetAuthUrl.fulfilled.match(outcome) && outcome.payload) window.location.assign(outcome.payload);
-    else toast.error('Failed to get Google auth URL');
+    // The service says why (such as no connector configured); keep its words.
+    else toast.error(fetchSheetAuthUrl.rejected.match(outcome) && outcome.payload ? outcome.payload : 'Failed to get Google auth URL');
   };
 
   const disconnectAccount = async () => {
@@ -233,6 +234,11 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
                   <div className="space-y-3 text-center text-sm">
                     <p className="font-medium text-gray-900 dark:text-gray-100">Connect your Google Account</p>
                     <p className="text-gray-600 dark:text-gray-300">Connect once — then sync {module} automatically from any Google Sheet</p>
+                    {sheets.oauthUnavailable && (
+                      <p role="alert" className="rounded-md bg-amber-50 p-2 text-left text-amber-800 dark:bg-amber-900/30 dark:text-amber-200">
+                        {sheets.oauthUnavailable}. Ask the person who runs this service to set up the Google Sheets connector; until then, add {module} with the Import button.
+                      </p>
+                    )}
                     <button type="button" onClick={() => void connectAccount()} className="rounded-md bg-blue-600 px-4 py-2 text-white hover:bg-blue-700">
                       Connect Google Account
                     </button>

@@ -14,6 +14,8 @@ import { serviceText } from '../../core/store/resource';
 export interface SheetStatus {
   connected: boolean;
   email: string | null;
+  /** The service's reason when no account can be linked on it (no connector configured). */
+  unavailable: string | null;
 }
 
 export const fetchSheetStatus = createOperation<SheetStatus, void>({
@@ -22,15 +24,17 @@ export const fetchSheetStatus = createOperation<SheetStatus, void>({
   failure: 'Failed',
   result: (body) => {
     const data = readRecord<unknown>(body);
-    if (!isRecord(data)) return { connected: false, email: null };
-    return { connected: data.connected === true, email: typeof data.email === 'string' ? data.email : null };
+    if (!isRecord(data)) return { connected: false, email: null, unavailable: null };
+    const unavailable = data.configured === false ? (typeof data.reason === 'string' && data.reason ? data.reason : 'Google Sheets is not configured on this service') : null;
+    return { connected: data.connected === true, email: typeof data.email === 'string' ? data.email : null, unavailable };
   },
 });
 
 export const fetchSheetAuthUrl = createOperation<string, string>({
   name: 'admin/googleSheets/authUrl',
   path: (returnTo) => `/admin/google-sheets/auth-url?returnTo=${encodeURIComponent(returnTo)}`,
-  failure: 'Failed',
+  failure: 'Failed to get Google auth URL',
+  bodyMessage: true,
   result: (body) => {
     const data = readRecord<unknown>(body);
     return isRecord(data) && typeof data.url === 'string' ? data.url : '';
@@ -129,6 +133,8 @@ export const syncSheetConnection = createOperation<number, string>({
 export interface GoogleSheetsState {
   oauthConnected: boolean;
   oauthEmail: string | null;
+  /** Why the service cannot link an account, when it says so. */
+  oauthUnavailable: string | null;
   oauthStatusLoading: boolean;
   spreadsheets: SpreadsheetEntry[];
   spreadsheetsLoading: boolean;
@@ -146,6 +152,7 @@ export interface GoogleSheetsState {
 const initialState: GoogleSheetsState = {
   oauthConnected: false,
   oauthEmail: null,
+  oauthUnavailable: null,
   oauthStatusLoading: false,
   spreadsheets: [],
   spreadsheetsLoading: false,
@@ -182,6 +189,7 @@ export const googleSheetsStore = createSlice({
     addLoad<GoogleSheetsState, SheetStatus>(builder, fetchSheetStatus, (state, status) => {
       state.oauthConnected = status.connected;
       state.oauthEmail = status.email;
+      state.oauthUnavailable = status.unavailable;
     }, { flag: 'oauthStatusLoading', defaultError: 'Failed' });
     addAction<GoogleSheetsState, void>(builder, disconnectSheetAccount, (state) => {
       state.oauthConnected = false;

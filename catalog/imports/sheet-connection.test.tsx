@@ -40,8 +40,23 @@ describe('SheetConnectionWizard', () => {
     expect(await within(dialog).findByText('Connect your Google Account')).toBeTruthy();
     expect(within(dialog).getByText('Connect once — then sync products automatically from any Google Sheet')).toBeTruthy();
     await userEvent.click(within(dialog).getByRole('button', { name: 'Connect Google Account' }));
-    expect(await findToast('Failed to get Google auth URL')).toBeTruthy();
+    expect(await findToast('Google Sheets is not connected')).toBeTruthy();
     expect(service.sent('GET /admin/google-sheets/auth-url')[0].query.get('returnTo')).toBe('/admin/products');
+  });
+
+  it('says why no account can be linked when the service has no connector', async () => {
+    const reason = 'Google Sheets is not connected: no Google Sheets connector is configured on this service';
+    stubService({
+      'GET /admin/google-sheets/status': { body: { data: { connected: false, email: null, configured: false, reason } } },
+      'GET /admin/google-sheets/module-connections/customers': { body: { data: null } },
+      'GET /admin/google-sheets/auth-url': { status: 503, body: { message: reason } },
+    });
+    mount(<SheetConnectionWizard module="customers" canManage />);
+    await userEvent.click(await screen.findByRole('button', { name: 'Connect Sheet' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Connect Google Sheet — Customers' });
+    expect((await within(dialog).findByRole('alert')).textContent).toContain(reason);
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Connect Google Account' }));
+    expect(await findToast(reason)).toBeTruthy();
   });
 
   it('maps columns from the saved link and refuses an unmapped name', async () => {

@@ -31,12 +31,12 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/super-admin/vendors': 'Vendors',
   '/super-admin/demo-requests': 'Demo Requests',
   '/super-admin/affiliate': 'Affiliate Program',
-  '/super-admin/learn-guides': 'Manage Guides',
+  '/super-admin/learn-guides': () => import('../guides/ManageGuidesView'),
   '/super-admin/support-tickets': 'Support Tickets',
   '/super-admin/error-logs': 'Error Logs',
   '/super-admin/profile': profileView,
-  '/super-admin/learn': 'Learn & Guides',
-  '/super-admin/learn/:key': 'Learning Guide',
+  '/super-admin/learn': () => import('../guides/LearnHubView'),
+  '/super-admin/learn/:key': () => import('../guides/LearnPageView'),
 
   // Affiliates
   '/affiliate': 'Affiliate Dashboard',
@@ -98,8 +98,8 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/pharmacy/factories': () => import('../../industries/pharmacy/BrowseFactoriesView'),
   '/admin/pharmacy/orders': () => import('../../industries/pharmacy/MyOrdersView'),
   '/admin/pharmacy/connections': () => import('../../industries/pharmacy/ConnectionsView'),
-  '/admin/learn': 'Learn & Guides',
-  '/admin/learn/:key': 'Learning Guide',
+  '/admin/learn': () => import('../guides/LearnHubView'),
+  '/admin/learn/:key': () => import('../guides/LearnPageView'),
   '/admin/invoice-template': () => import('../../sales/documents/InvoiceTemplateEditorView'),
   '/admin/payslip-template': () => import('../../people/payroll/PayslipTemplateView'),
 

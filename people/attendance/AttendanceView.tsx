@@ -11,6 +11,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { addManualAttendance, deleteAttendance, fetchAttendanceRange, updateAttendance } from './admin-store';
 import { adminStatus, breakText, breakTone, clientDate, clockText, flagTone, hoursText, statusTone, timeTone } from './format';
@@ -215,7 +216,6 @@ export default function AttendanceView() {
   const [to, setTo] = useState(today);
   const [manual, setManual] = useState<{ userId: string } | null>(null);
   const [editing, setEditing] = useState<AttendanceRecord | null>(null);
-  const [deleting, setDeleting] = useState<AttendanceRecord | null>(null);
   const staff = useStaffList();
 
   const reload = () => {
@@ -231,15 +231,13 @@ export default function AttendanceView() {
   };
   const cards = useMemo(() => summary(records), [records]);
 
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteAttendance(deleting.id));
-    if (deleteAttendance.fulfilled.match(result)) {
-      toast.success('Record deleted');
-      setDeleting(null);
-      reload();
-    } else toast.error(result.payload ?? 'Failed to delete record');
-  };
+  const { setDeleting, dialog: deleteDialog } = useDeleteConfirm<AttendanceRecord>({
+    operation: deleteAttendance,
+    deleted: 'Record deleted',
+    failure: 'Failed to delete record',
+    serverMessage: true,
+    onDeleted: () => reload(),
+  });
 
   return (
     <div className="space-y-6 p-6">
@@ -373,9 +371,7 @@ export default function AttendanceView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Attendance Record"
         description="This will permanently remove this attendance record. Are you sure?"

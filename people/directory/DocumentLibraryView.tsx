@@ -11,6 +11,7 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { addDocumentCategory, deleteHrDocument, fetchDocumentCategories, fetchHrDocuments, openDocumentFile, uploadHrDocument } from './directory-store';
@@ -232,7 +233,6 @@ export default function DocumentLibraryView() {
   const categories = useAppSelector((state) => state.admin.documentCategories.items);
   const [filter, setFilter] = useState('all');
   const [uploading, setUploading] = useState(false);
-  const [deleting, setDeleting] = useState<HrDocument | null>(null);
   useEffect(() => {
     void dispatch(fetchHrDocuments()).then((result) => {
       if (fetchHrDocuments.rejected.match(result)) toast.error(result.payload ?? 'Failed to load documents');
@@ -241,14 +241,11 @@ export default function DocumentLibraryView() {
   }, [dispatch]);
   const names = categoryNames(categories);
   const shown = useMemo(() => (filter === 'all' ? items : items.filter((d) => d.category === filter)), [items, filter]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteHrDocument(deleting.id));
-    if (deleteHrDocument.fulfilled.match(result)) {
-      toast.success('Document deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete document');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<HrDocument>({
+    operation: deleteHrDocument,
+    deleted: 'Document deleted',
+    failure: 'Failed to delete document',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -261,9 +258,7 @@ export default function DocumentLibraryView() {
       <DocumentGrid docs={shown} loading={loading} empty="No documents found." onDelete={manager ? setDeleting : undefined} />
       {uploading ? <UploadDialog names={names} onClose={() => setUploading(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Document"
         description={`Delete ${deleting?.title ?? ''}? This cannot be undone.`}

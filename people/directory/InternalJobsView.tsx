@@ -8,6 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader, Pill } from '../../core/widgets/page-parts';
 import {
@@ -210,7 +211,6 @@ export default function InternalJobsView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.internalJobs);
   const [posting, setPosting] = useState(false);
   const [viewing, setViewing] = useState<InternalJob | null>(null);
-  const [deleting, setDeleting] = useState<InternalJob | null>(null);
   const load = () =>
     void dispatch(fetchInternalJobs()).then((result) => {
       if (fetchInternalJobs.rejected.match(result)) toast.error(result.payload ?? 'Failed to load jobs');
@@ -223,15 +223,13 @@ export default function InternalJobsView() {
       load();
     } else toast.error(result.payload ?? 'Failed to close job');
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteInternalJob(deleting.id));
-    if (deleteInternalJob.fulfilled.match(result)) {
-      toast.success('Job deleted');
-      setDeleting(null);
-      load();
-    } else toast.error(result.payload ?? 'Failed to delete job');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<InternalJob>({
+    operation: deleteInternalJob,
+    deleted: 'Job deleted',
+    failure: 'Failed to delete job',
+    serverMessage: true,
+    onDeleted: () => load(),
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -290,9 +288,7 @@ export default function InternalJobsView() {
       ) : null}
       {viewing ? <ApplicationsDialog job={viewing} onClose={() => setViewing(null)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Job Posting"
         description={`Delete ${deleting?.title ?? ''}? All applications will also be removed.`}

@@ -8,6 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTraining, deleteTraining, fetchTrainings, updateTrainingStatus } from './directory-store';
@@ -159,7 +160,6 @@ export default function TrainingsView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.adminTrainings);
   const [filter, setFilter] = useState<(typeof Filters)[number]['value']>('all');
   const [scheduling, setScheduling] = useState(false);
-  const [deleting, setDeleting] = useState<Training | null>(null);
   const load = () =>
     void dispatch(fetchTrainings()).then((result) => {
       if (fetchTrainings.rejected.match(result)) toast.error(result.payload ?? 'Failed to load trainings');
@@ -170,14 +170,11 @@ export default function TrainingsView() {
     const result = await dispatch(updateTrainingStatus({ id: t.id, status }));
     if (updateTrainingStatus.rejected.match(result)) toast.error('Failed to update status');
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteTraining(deleting.id));
-    if (deleteTraining.fulfilled.match(result)) {
-      toast.success('Training deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete training');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Training>({
+    operation: deleteTraining,
+    deleted: 'Training deleted',
+    failure: 'Failed to delete training',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -226,9 +223,7 @@ export default function TrainingsView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Training"
         description={`Delete ${deleting?.title ?? ''}? All enrollments will be removed.`}

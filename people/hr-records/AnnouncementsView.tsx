@@ -8,6 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader } from '../../core/widgets/page-parts';
 import { createAnnouncement, deleteAnnouncement, fetchAnnouncements } from './records-store';
@@ -72,20 +73,16 @@ export default function AnnouncementsView() {
   const manager = useManager('manage_announcements');
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.announcements);
   const [posting, setPosting] = useState(false);
-  const [deleting, setDeleting] = useState<Announcement | null>(null);
   useEffect(() => {
     void dispatch(fetchAnnouncements()).then((result) => {
       if (fetchAnnouncements.rejected.match(result)) toast.error(result.payload ?? 'Failed to load announcements');
     });
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteAnnouncement(deleting.id));
-    if (deleteAnnouncement.fulfilled.match(result)) {
-      toast.success('Announcement deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete announcement');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Announcement>({
+    operation: deleteAnnouncement,
+    deleted: 'Announcement deleted',
+    failure: 'Failed to delete announcement',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -118,9 +115,7 @@ export default function AnnouncementsView() {
       </div>
       {posting ? <PostDialog onClose={() => setPosting(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Announcement"
         description={`Are you sure you want to delete ${deleting?.title ?? ''}? This action cannot be undone.`}

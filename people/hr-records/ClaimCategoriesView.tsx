@@ -9,6 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { PageHeader } from '../../core/widgets/page-parts';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
@@ -89,23 +90,19 @@ function AddCategoryDialog({ texts, onClose }: { texts: DialogTexts; onClose: ()
 function useCategories() {
   const dispatch = useAppDispatch();
   const state = useAppSelector((s) => s.admin.claimCategories);
-  const [deleting, setDeleting] = useState<ClaimCategory | null>(null);
   useEffect(() => {
     void dispatch(fetchClaimCategories());
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteClaimCategory(deleting.id));
-    if (deleteClaimCategory.fulfilled.match(result)) {
-      toast.success('Category deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete category');
-  };
-  return { ...state, deleting, setDeleting, remove };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<ClaimCategory>({
+    operation: deleteClaimCategory,
+    deleted: 'Category deleted',
+    failure: 'Failed to delete category',
+  });
+  return { ...state, deleting, setDeleting, deleteDialog };
 }
 
 export function ClaimCategoriesCard() {
-  const { items, loading, actionLoading, deleting, setDeleting, remove } = useCategories();
+  const { items, loading, actionLoading, deleting, setDeleting, deleteDialog } = useCategories();
   const { fmt } = useCurrency();
   const [adding, setAdding] = useState(false);
   return (
@@ -139,9 +136,7 @@ export function ClaimCategoriesCard() {
       )}
       {adding ? <AddCategoryDialog texts={{ namePlaceholder: 'e.g. Transport, Overtime', descriptionPlaceholder: 'Optional', confirm: 'Add' }} onClose={() => setAdding(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Category"
         description={`Delete ${deleting?.name ?? ''}? This cannot be undone.`}
@@ -151,7 +146,7 @@ export function ClaimCategoriesCard() {
 }
 
 export default function ClaimCategoriesView() {
-  const { items, loading, actionLoading, deleting, setDeleting, remove } = useCategories();
+  const { items, loading, actionLoading, deleting, setDeleting, deleteDialog } = useCategories();
   const manager = useManager('manage_claims');
   const { fmt } = useCurrency();
   const [adding, setAdding] = useState(false);
@@ -193,9 +188,7 @@ export default function ClaimCategoriesView() {
         <AddCategoryDialog texts={{ namePlaceholder: 'e.g. Overtime, Transport, Meal', descriptionPlaceholder: 'Brief description...', confirm: 'Add Category' }} onClose={() => setAdding(false)} />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Category"
         description={`Delete the ${deleting?.name ?? ''} category? This cannot be undone.`}

@@ -9,6 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { PageHeader, Pill } from '../../core/widgets/page-parts';
 import { RatingStars } from './RatingStars';
@@ -132,20 +133,16 @@ export default function ReviewsView() {
   const manager = useManager('manage_reviews');
   const { reviews, loading, actionLoading } = useAppSelector((state) => state.admin.reviews);
   const [dialog, setDialog] = useState<{ editing: PerformanceReview | null } | null>(null);
-  const [deleting, setDeleting] = useState<PerformanceReview | null>(null);
   useEffect(() => {
     void dispatch(fetchReviews()).then((result) => {
       if (fetchReviews.rejected.match(result)) toast.error(result.payload ?? 'Failed to load reviews');
     });
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteReview(deleting.id));
-    if (deleteReview.fulfilled.match(result)) {
-      toast.success('Review deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete review');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<PerformanceReview>({
+    operation: deleteReview,
+    deleted: 'Review deleted',
+    failure: 'Failed to delete review',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -189,9 +186,7 @@ export default function ReviewsView() {
       </div>
       {dialog ? <ReviewDialog editing={dialog.editing} onClose={() => setDialog(null)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Review"
         description={`Delete the review for ${deleting?.employee?.name ?? ''} (${deleting?.reviewYear ?? ''})? This cannot be undone.`}

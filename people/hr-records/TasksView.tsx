@@ -9,6 +9,7 @@ import { toast } from '../../core/feedback/toast';
 import { useManager, useUserId } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTask, deleteTask, fetchTaskStaff, fetchTasks, updateTaskStatus } from './records-store';
@@ -192,7 +193,6 @@ export default function TasksView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.adminTasks);
   const [filter, setFilter] = useState<TaskFilter>('all');
   const [adding, setAdding] = useState(false);
-  const [deleting, setDeleting] = useState<HrTask | null>(null);
   const load = () =>
     void dispatch(fetchTasks()).then((result) => {
       if (fetchTasks.rejected.match(result)) toast.error(result.payload ?? 'Failed to load tasks');
@@ -204,15 +204,12 @@ export default function TasksView() {
     if (updateTaskStatus.fulfilled.match(result)) load();
     else toast.error(result.payload === 'Failed to update task status' ? 'Failed to update status' : (result.payload ?? 'Failed to update status'));
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteTask(deleting.id));
-    if (deleteTask.fulfilled.match(result)) {
-      toast.success('Task deleted');
-      setDeleting(null);
-      load();
-    } else toast.error('Failed to delete task');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<HrTask>({
+    operation: deleteTask,
+    deleted: 'Task deleted',
+    failure: 'Failed to delete task',
+    onDeleted: () => load(),
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -250,9 +247,7 @@ export default function TasksView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Task"
         description={`Delete ${deleting?.title ?? ''}? This action cannot be undone.`}

@@ -7,6 +7,7 @@ import { Check, Pencil, Plus, Trash2, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
 import { wholeOrZero } from '../attendance/AttendancePolicyCard';
@@ -136,19 +137,16 @@ export function LeaveQuotasCard() {
   const dispatch = useAppDispatch();
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.leaveQuotas);
   const [adding, setAdding] = useState(false);
-  const [deleting, setDeleting] = useState<LeaveQuota | null>(null);
   useEffect(() => {
     void dispatch(fetchLeaveQuotas());
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteLeaveQuota(deleting.id));
-    if (deleteLeaveQuota.fulfilled.match(result)) {
-      toast.success('Leave quota deleted');
-      setDeleting(null);
-      void dispatch(fetchLeaveQuotas());
-    } else toast.error(result.payload ?? 'Failed to delete leave quota');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<LeaveQuota>({
+    operation: deleteLeaveQuota,
+    deleted: 'Leave quota deleted',
+    failure: 'Failed to delete leave quota',
+    serverMessage: true,
+    onDeleted: () => void dispatch(fetchLeaveQuotas()),
+  });
   return (
     <HrmsCard
       title="Leave Quotas"
@@ -173,9 +171,7 @@ export function LeaveQuotasCard() {
       )}
       {adding ? <AddQuotaDialog onClose={() => setAdding(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Leave Quota"
         description={`Delete ${deleting?.title ?? ''}? Staff will no longer be able to apply for this leave type.`}

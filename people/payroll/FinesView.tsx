@@ -7,6 +7,7 @@ import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
@@ -115,19 +116,16 @@ export default function FinesView() {
   const { fmt } = useCurrency();
   const { items, actionLoading } = useAppSelector((state) => state.admin.fines);
   const [dialog, setDialog] = useState<Fine | 'new' | null>(null);
-  const [deleting, setDeleting] = useState<Fine | null>(null);
   const reload = () => void dispatch(fetchFines());
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(reload, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteFine(deleting.id));
-    if (deleteFine.fulfilled.match(result)) {
-      toast.success('Fine deleted');
-      setDeleting(null);
-      reload();
-    } else toast.error(result.payload ?? 'Failed to delete fine');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Fine>({
+    operation: deleteFine,
+    deleted: 'Fine deleted',
+    failure: 'Failed to delete fine',
+    serverMessage: true,
+    onDeleted: () => reload(),
+  });
   return (
     <div className="space-y-6 p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
@@ -176,9 +174,7 @@ export default function FinesView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Fine"
         description={`Delete this fine for ${deleting?.employee.name ?? ''}? This cannot be undone.`}

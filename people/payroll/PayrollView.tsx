@@ -9,6 +9,7 @@ import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import {
   clearPreview,
@@ -209,7 +210,6 @@ export default function PayrollView() {
   const [runsOpen, setRunsOpen] = useState(true);
   const [running, setRunning] = useState(false);
   const [viewing, setViewing] = useState<PayrollRun | null>(null);
-  const [deleting, setDeleting] = useState<PayrollRun | null>(null);
 
   useEffect(() => {
     void dispatch(fetchPayrollStaff());
@@ -239,16 +239,15 @@ export default function PayrollView() {
     } else toast.error(result.payload ?? 'Failed to generate payslip');
   };
   const previewMonth = preview?.periodStart ? { month: Number(preview.periodStart.slice(5, 7)), year: Number(preview.periodStart.slice(0, 4)) } : {};
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteRun(deleting.id));
-    if (deleteRun.fulfilled.match(result)) {
-      toast.success('Payroll run deleted');
-      setDeleting(null);
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<PayrollRun>({
+    operation: deleteRun,
+    deleted: 'Payroll run deleted',
+    failure: 'Failed to delete run',
+    onDeleted: () => {
       void dispatch(fetchRuns());
       void dispatch(fetchAllSlips(filters));
-    } else toast.error('Failed to delete run');
-  };
+    },
+  });
 
   return (
     <div className="space-y-6 p-6">
@@ -454,9 +453,7 @@ export default function PayrollView() {
       {running ? <RunPayrollDialog onClose={() => setRunning(false)} /> : null}
       {viewing ? <RunSlipsDialog run={viewing} onClose={() => setViewing(null)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Payroll Run"
         description={

@@ -7,6 +7,7 @@ import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
@@ -183,19 +184,16 @@ export default function SalaryAdvancesView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.salaryAdvances);
   const [adding, setAdding] = useState(false);
   const [editing, setEditing] = useState<SalaryAdvance | null>(null);
-  const [deleting, setDeleting] = useState<SalaryAdvance | null>(null);
   const reload = () => void dispatch(fetchAdvances());
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(reload, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteAdvance(deleting.id));
-    if (deleteAdvance.fulfilled.match(result)) {
-      toast.success('Salary advance deleted');
-      setDeleting(null);
-      reload();
-    } else toast.error(result.payload ?? 'Failed to delete salary advance');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<SalaryAdvance>({
+    operation: deleteAdvance,
+    deleted: 'Salary advance deleted',
+    failure: 'Failed to delete salary advance',
+    serverMessage: true,
+    onDeleted: () => reload(),
+  });
   return (
     <div className="space-y-6 p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
@@ -264,9 +262,7 @@ export default function SalaryAdvancesView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Salary Advance"
         description={`Delete this advance for ${deleting?.employee.name ?? ''}? This cannot be undone.`}

@@ -75,3 +75,15 @@ test('import ten products from the template, see them listed, delete the batch',
   await expect(page.getByText('Import batch deleted — 10 records removed')).toBeVisible();
   await expect(page.getByRole('row').filter({ hasText: tag })).toHaveCount(0);
 });
+
+test('linking a sheet on a service without a Google Sheets connector says why', async ({ page }) => {
+  await fillSignIn(page, demoEmail('pos', 'owner'), demoPassword());
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+  await page.goto('/admin/products');
+  await page.getByRole('button', { name: 'Connect Sheet' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Products' });
+  await expect(dialog.getByRole('alert')).toContainText('no Google Sheets connector is configured on this service');
+  await dialog.getByRole('button', { name: 'Connect Google Account' }).click();
+  await expect(page.getByText('Google Sheets is not connected: no Google Sheets connector is configured on this service').last()).toBeVisible();
+  await expect(page.getByText('Failed to get Google auth URL')).toHaveCount(0);
+});

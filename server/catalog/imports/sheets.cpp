@@ -89,7 +89,8 @@ void check_return_path(const std::optional<std::string>& path) {
 
 Response sheets_status(Request& request, Services&) {
     business_of(*request.auth);
-    return app::ok({{"connected", false}, {"email", nullptr}, {"configured", false}});
+    // "reason" tells the view why no account can be linked, before anyone tries.
+    return app::ok({{"connected", false}, {"email", nullptr}, {"configured", false}, {"reason", kNotConnected}});
 }
 
 Response sheets_auth_url(Request& request, Services&) {

@@ -97,45 +97,29 @@ constexpr std::string_view kTermProbe =
 
 // "FROM ... WHERE ..." of the products whose terms hold every word and that
 // pass `filters`, read newest first (`order`): led by the term index of the
-// longest word, or, when the list is narrowed to a category with fewer
-// products than that word matches, by the category's index with every word
-// probed.
+// longest word (within the category's own terms when the list is narrowed to
+// one), the other words probed.
 struct Driver {
     Where w;
     std::string order;
 };
 
-std::int64_t rows_up_to(data::Session& s, const std::string& from_where, const std::vector<data::Value>& params,
-                        std::int64_t bound) {
-    std::vector<data::Value> p = params;
-    p.emplace_back(bound);
-    return s.query_row("SELECT COUNT(*) FROM (SELECT 1 " + from_where + " LIMIT ?) counted", p)->get<std::int64_t>(0);
-}
-
-Driver words_driver(data::Session& s, const Search& q, const AuthContext& ctx, const Where& filters,
+Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filters,
                     const std::optional<std::string>& category) {
     std::size_t lead = 0;
     for (std::size_t i = 1; i < q.words.size(); ++i)
         if (q.words[i].size() > q.words[lead].size()) lead = i;
-    if (category) {
-        constexpr std::int64_t kProbe = 5000;
-        const std::int64_t in_category = rows_up_to(
-            s, "FROM products WHERE business_id = ? AND branch_id = ? AND lower(category) = lower(?)",
-            {ctx.business_id, ctx.branch_id, *category}, kProbe);
-        if (in_category < kProbe &&
-            in_category < rows_up_to(s, "FROM product_search_terms WHERE business_id = ? AND term = ?",
-                                     {ctx.business_id, q.words[lead]}, kProbe)) {
-            Driver d{filters, "p.id"};
-            for (const auto& word : q.words) d.w.add(kTermProbe, {word});
-            d.w.sql = "FROM products p " + d.w.sql;
-            return d;
-        }
-    }
     Driver d;
     d.order = "t.product_id";
-    d.w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND t.term = ? AND "
-              "p.id = t.product_id";
-    d.w.params = {ctx.business_id, q.words[lead]};
+    d.w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND ";
+    d.w.params = {ctx.business_id};
+    // Within a category, the terms of that category only (their own index).
+    if (category) {
+        d.w.sql += "t.category = lower(?) AND ";
+        d.w.params.emplace_back(*category);
+    }
+    d.w.sql += "t.term = ? AND p.id = t.product_id";
+    d.w.params.emplace_back(q.words[lead]);
     for (std::size_t i = 0; i < q.words.size(); ++i) {
         if (i == lead) continue;
         d.w.sql += " AND " + std::string(kTermProbe);
@@ -342,7 +326,7 @@ Response list_products(Request& request, Services& services) {
             std::vector<std::int64_t> matched;
             std::optional<Driver> driver;
             if (!search.words.empty()) {
-                driver = words_driver(s, search, ctx, filters, filter_param(request, "category"));
+                driver = words_driver(search, ctx, filters, filter_param(request, "category"));
                 std::vector<data::Value> params = driver->w.params;
                 // With whole-text matches beside them, the words' rows up to
                 // the page's end are merged with those.

@@ -92,18 +92,21 @@ std::set<std::string> terms_of(const data::Row& row) {
     return terms;
 }
 
-// Writes (business, term, product) rows in statements of a few hundred rows.
+// Writes (business, term, product, category) rows in statements of a few
+// hundred rows; the category is lowered by the database, as the list's
+// category filter lowers it.
 class TermWriter {
 public:
     explicit TermWriter(data::Session& s) : s_(s) {}
-    void add(std::int64_t business_id, const std::string& term, std::int64_t product_id) {
-        sql_ += params_.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
-        params_.insert(params_.end(), {business_id, term, product_id});
-        if (params_.size() >= kRows * 3) flush();
+    void add(std::int64_t business_id, const std::string& term, std::int64_t product_id, const data::Row& product) {
+        sql_ += params_.empty() ? "(?, ?, ?, lower(?))" : ", (?, ?, ?, lower(?))";
+        params_.insert(params_.end(),
+                       {business_id, term, product_id, product.get_opt<std::string>("category").value_or("")});
+        if (params_.size() >= kRows * 4) flush();
     }
     void flush() {
         if (params_.empty()) return;
-        s_.execute("INSERT INTO product_search_terms (business_id, term, product_id) VALUES " + sql_ +
+        s_.execute("INSERT INTO product_search_terms (business_id, term, product_id, category) VALUES " + sql_ +
                        " ON CONFLICT DO NOTHING",
                    params_);
         sql_.clear();
@@ -126,7 +129,7 @@ void reindex_product(data::Session& s, std::int64_t product_id) {
     s.execute("DELETE FROM product_search_terms WHERE product_id = ?", {product_id});
     if (!row) return;
     TermWriter writer(s);
-    for (const auto& term : terms_of(*row)) writer.add(row->get<std::int64_t>("business_id"), term, product_id);
+    for (const auto& term : terms_of(*row)) writer.add(row->get<std::int64_t>("business_id"), term, product_id, *row);
     writer.flush();
     s.execute("UPDATE products SET search_indexed_at = ? WHERE id = ?", {data::now_timestamp(), product_id});
 }
@@ -135,7 +138,7 @@ void index_batch(data::Session& s, std::int64_t batch_id) {
     TermWriter writer(s);
     for (const auto& row : s.query(std::string(kIndexColumns) + "WHERE import_batch_id = ?", {batch_id}))
         for (const auto& term : terms_of(row))
-            writer.add(row.get<std::int64_t>("business_id"), term, row.get<std::int64_t>("id"));
+            writer.add(row.get<std::int64_t>("business_id"), term, row.get<std::int64_t>("id"), row);
     writer.flush();
     s.execute("UPDATE products SET search_indexed_at = ? WHERE import_batch_id = ?", {data::now_timestamp(), batch_id});
 }

@@ -232,10 +232,10 @@ TEST_F(ListPlans, TotalsAreKeptAndFilteredCountsStopAtTheBound) {
     });
 }
 
-// A search with a category reads newest first whichever leads: the
-// category when it is the smaller set, else the word's terms; a whole SKU
-// with punctuation joins the words' matches in order.
-TEST_F(ListPlans, SearchWithACategoryAnswersTheSameWhicheverLeads) {
+// A search with a category reads the category's own terms newest first,
+// whatever the sizes of the category and the word; a whole SKU with
+// punctuation joins the words' matches in order.
+TEST_F(ListPlans, SearchWithACategoryReadsItsOwnTermsInOrder) {
     const Tenant shop = test::create_business(db(), "Shop");
     const std::string owner = user(shop.business_id);
     std::vector<std::int64_t> small_cables, big_cables, big_lamps;
@@ -275,6 +275,11 @@ TEST_F(ListPlans, SearchWithACategoryAnswersTheSameWhicheverLeads) {
     EXPECT_EQ(ids("search=cab&category=Big&limit=50&page=3"),
               std::make_pair(newest(big_cables, 100, 50), static_cast<std::int64_t>(big_cables.size())));
     EXPECT_EQ(ids("search=cable-x&limit=5"), std::make_pair(newest({big_cables.back()}, 0, 5), std::int64_t{1}));
+    // A renamed category (as the category tree renames its products) is
+    // searched under its new name once the products are indexed again.
+    db().execute("UPDATE products SET category = 'Tiny', search_indexed_at = NULL WHERE category = 'Small'");
+    EXPECT_EQ(ids("search=cable&category=tiny&limit=20"), std::make_pair(newest(small_cables, 0, 20), small));
+    EXPECT_EQ(ids("search=cable&category=Small&limit=20").second, 0);
 }
 
 }  // namespace

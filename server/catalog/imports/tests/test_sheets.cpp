@@ -17,6 +17,9 @@ TEST_F(Sheets, AnswerNotConnectedUntilAConnectorIsConfigured) {
     ASSERT_EQ(status.status, 200) << status.body;
     EXPECT_EQ(status.json()["data"]["connected"], false);
     EXPECT_TRUE(status.json()["data"]["email"].is_null());
+    // The status says why before anyone tries to link an account.
+    EXPECT_EQ(status.json()["data"]["configured"], false);
+    EXPECT_NE(status.json()["data"].value("reason", "").find("Google Sheets is not connected"), std::string::npos);
 
     for (const std::string path : {"/admin/google-sheets/auth-url?returnTo=%2Fadmin%2Fproducts",
                                    "/admin/google-sheets/spreadsheets", "/admin/google-sheets/spreadsheets/abc/tabs",
