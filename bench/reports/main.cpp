@@ -120,6 +120,8 @@ void run_backend(const Options& o, const std::string& name, talvora::bench::Rati
     {
         const auto start = std::chrono::steady_clock::now();
         db->transaction([&](data::Session& s) {
+            // A million sales in one statement (with the summaries' triggers) outlasts the service's statement timeout.
+            if (scratch.postgres()) s.execute("SET LOCAL statement_timeout = 0");
             seeded = seed_business(s, "Bench Shop", o, scratch.postgres());
             for (int i = 1; i <= o.businesses; ++i) seed_business(s, "Other Shop " + std::to_string(i), o, scratch.postgres());
         });

@@ -15,4 +15,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "${TALVORA_JOBS:-4}" --target bench-reports talvora-server >/dev/null
 command -v wrk >/dev/null || { echo "run.sh: wrk is missing (Debian package wrk)" >&2; exit 1; }
-exec "$build/bench/catalogue/bench-reports" --server "$build/server/talvora-server" "$@"
+exec "$build/bench/reports/bench-reports" --server "$build/server/talvora-server" "$@"

@@ -16,6 +16,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "finance/expenses/handlers.hpp"
 
 namespace talvora::finance::expenses {
@@ -245,29 +246,21 @@ Response update_budget(Request& request, Services& services) {
         if (usd && (amount != d.amount.value_or(current->get<std::int64_t>("amount_minor")) ||
                     (d.currency ? *d.currency : stored_currency) != currency))
             throw Conflict("The budget changed meanwhile; reload and try again");
-        std::string sets;
-        std::vector<data::Value> params;
-        auto set = [&](const char* column, data::Value v) {
-            sets += std::string(sets.empty() ? "" : ", ") + column + " = ?";
-            params.push_back(std::move(v));
-        };
-        if (d.name) set("name", *d.name);
-        if (d.period) set("period", *d.period);
-        if (d.start) set("start_date", *d.start);
-        if (d.end) set("end_date", *d.end);
-        if (d.amount) set("amount_minor", *d.amount);
-        if (d.currency) set("currency", *d.currency);
+        data::Columns sets;
+        if (d.name) sets.emplace_back("name", *d.name);
+        if (d.period) sets.emplace_back("period", *d.period);
+        if (d.start) sets.emplace_back("start_date", *d.start);
+        if (d.end) sets.emplace_back("end_date", *d.end);
+        if (d.amount) sets.emplace_back("amount_minor", *d.amount);
+        if (d.currency) sets.emplace_back("currency", *d.currency);
         if (usd) {
-            set("amount_usd_minor", usd->usd);
-            set("usd_rate", usd->rate);
-            set("usd_rate_date", usd->rate_date);
+            sets.emplace_back("amount_usd_minor", usd->usd);
+            sets.emplace_back("usd_rate", usd->rate);
+            sets.emplace_back("usd_rate_date", usd->rate_date);
         }
-        if (d.notes) set("notes", app::value_of(*d.notes));
+        if (d.notes) sets.emplace_back("notes", app::value_of(*d.notes));
         if (sets.empty()) return budget_json(*before);
-        set("updated_at", data::now_timestamp());
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE budgets SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        data::update_record(s, "budgets", id, business, sets);
         Json after = budget_json(*find(s, business, id));
         data::record_audit(s, &ctx, "update", "budget", id, budget_json(*before), after,
                            "Budget " + after["name"].get<std::string>() + " updated");

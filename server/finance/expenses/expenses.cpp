@@ -11,6 +11,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "finance/expenses/handlers.hpp"
 
 namespace talvora::finance::expenses {
@@ -212,31 +213,23 @@ Response update_expense(Request& request, Services& services) {
                     d.currency.value_or(before->get<std::string>("currency")) != currency))
             throw Conflict("The expense changed meanwhile; reload and try again");
         check_links(s, business, d);
-        std::string sets;
-        std::vector<data::Value> params;
-        auto set = [&](const char* column, data::Value v) {
-            sets += std::string(sets.empty() ? "" : ", ") + column + " = ?";
-            params.push_back(std::move(v));
-        };
-        if (d.title) set("title", *d.title);
-        if (d.amount) set("amount_minor", *d.amount);
-        if (d.currency) set("currency", *d.currency);
+        data::Columns sets;
+        if (d.title) sets.emplace_back("title", *d.title);
+        if (d.amount) sets.emplace_back("amount_minor", *d.amount);
+        if (d.currency) sets.emplace_back("currency", *d.currency);
         if (usd) {
-            set("amount_usd_minor", usd->usd);
-            set("usd_rate", usd->rate);
-            set("usd_rate_date", usd->rate_date);
+            sets.emplace_back("amount_usd_minor", usd->usd);
+            sets.emplace_back("usd_rate", usd->rate);
+            sets.emplace_back("usd_rate_date", usd->rate_date);
         }
-        if (d.date) set("expense_date", *d.date);
-        if (d.status) set("status", *d.status);
-        if (d.category) set("category_id", link_value(*d.category));
-        if (d.budget) set("budget_id", link_value(*d.budget));
-        if (d.receipt) set("receipt_url", app::value_of(*d.receipt));
-        if (d.notes) set("notes", app::value_of(*d.notes));
+        if (d.date) sets.emplace_back("expense_date", *d.date);
+        if (d.status) sets.emplace_back("status", *d.status);
+        if (d.category) sets.emplace_back("category_id", link_value(*d.category));
+        if (d.budget) sets.emplace_back("budget_id", link_value(*d.budget));
+        if (d.receipt) sets.emplace_back("receipt_url", app::value_of(*d.receipt));
+        if (d.notes) sets.emplace_back("notes", app::value_of(*d.notes));
         if (sets.empty()) return expense_json(*before);
-        set("updated_at", data::now_timestamp());
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE expenses SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        data::update_record(s, "expenses", id, business, sets);
         Json after = expense_json(*find(s, business, id));
         data::record_audit(s, &ctx, "update", "expense", id, expense_json(*before), after,
                            "Expense " + after["title"].get<std::string>() + " updated");

@@ -227,7 +227,7 @@ Response sales_report(Request& request, Services& services) {
     app::business_of(ctx);
     if (!pos_access(ctx)) throw Forbidden("The sales report needs access to the point of sale or the invoices");
     const Window w = window_of(request);
-    const Json report = services.db.with_session([&](data::Session& s) {
+    Json report = services.db.with_session([&](data::Session& s) {
         const auto entries = load(s, ctx, w.since, w.until, kMaxEntries + 1);
         const Figures now = sum_up(s, ctx, w.since, w.until);
         const Figures before = sum_up(s, ctx, w.previous_since, w.since);
@@ -261,10 +261,13 @@ Response sales_report(Request& request, Services& services) {
                     {"typeBreakdown", types},
                     {"paymentBreakdown", methods},
                     {"statusBreakdown", statuses},
-                    {"invoices", invoices},
+                    {"invoices", std::move(invoices)},
                     {"invoicesTruncated", entries.size() > kMaxEntries}};
     });
-    return app::ok(report);
+    // Up to kMaxEntries entries: moved into the answer, never copied.
+    Json body = Json::object();
+    body["data"] = std::move(report);
+    return Response::json(body);
 }
 
 }  // namespace talvora::finance::reports

@@ -9,6 +9,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/medical/clinic_rules.hpp"
 
 namespace talvora::industries::medical {
@@ -82,15 +83,7 @@ std::int64_t insert_columns(data::Session& s, const std::string& table, std::int
 
 bool update_columns(data::Session& s, const std::string& table, std::int64_t business, std::int64_t id,
                     const Columns& c) {
-    std::string sets = "updated_at = ?";
-    std::vector<data::Value> params{data::now_timestamp()};
-    for (const auto& [column, value] : c) {
-        sets += ", " + column + " = ?";
-        params.push_back(value);
-    }
-    params.emplace_back(id);
-    params.emplace_back(business);
-    return s.execute("UPDATE " + table + " SET " + sets + " WHERE id = ? AND business_id = ?", params) > 0;
+    return data::update_record(s, table, id, business, c) > 0;
 }
 
 std::string like_pattern(std::string_view text) {

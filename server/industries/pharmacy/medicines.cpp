@@ -15,6 +15,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/pharmacy/handlers.hpp"
 
 namespace talvora::industries::pharmacy {
@@ -133,23 +134,15 @@ Response update_medicine(Request& request, Services& services) {
                 throw BadRequest("stock", "Stock cannot be below the " + std::to_string(in_batches) +
                                               " units left in this medicine's batches");
         }
-        std::string sets;
-        std::vector<data::Value> params;
-        auto set = [&](const char* column, data::Value v) {
-            sets += std::string(sets.empty() ? "" : ", ") + column + " = ?";
-            params.push_back(std::move(v));
-        };
-        if (f.name) set("name", *f.name);
-        if (f.composition) set("composition", opt(*f.composition));
-        if (f.manufacturer) set("manufacturer", opt(*f.manufacturer));
-        if (f.price) set("price_minor", *f.price);
-        if (f.stock) set("stock", *f.stock);
-        if (f.threshold) set("low_stock_threshold", *f.threshold ? data::Value(**f.threshold) : data::Value(nullptr));
+        data::Columns sets;
+        if (f.name) sets.emplace_back("name", *f.name);
+        if (f.composition) sets.emplace_back("composition", opt(*f.composition));
+        if (f.manufacturer) sets.emplace_back("manufacturer", opt(*f.manufacturer));
+        if (f.price) sets.emplace_back("price_minor", *f.price);
+        if (f.stock) sets.emplace_back("stock", *f.stock);
+        if (f.threshold) sets.emplace_back("low_stock_threshold", *f.threshold ? data::Value(**f.threshold) : data::Value(nullptr));
         if (sets.empty()) return medicine_json(*before);
-        set("updated_at", data::now_timestamp());
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE factory_medicines SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        data::update_record(s, "factory_medicines", id, business, sets);
         Json after = medicine_json(*find(s, business, id));
         data::record_audit(s, &ctx, "update", "factory_medicine", id, medicine_json(*before), after,
                            "Medicine " + after["name"].get<std::string>() + " updated");

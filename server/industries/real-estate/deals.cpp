@@ -14,6 +14,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/real-estate/handlers.hpp"
 
 namespace talvora::industries::real_estate {
@@ -211,7 +212,7 @@ Response update_deal(Request& request, Services& services) {
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t id = request.id_param();
     const Json& body = app::object_body(request);
-    std::vector<std::pair<std::string, data::Value>> sets;
+    data::Columns sets;
     if (auto v = app::optional_choice(body, "dealType", {"sale", "lease"})) sets.emplace_back("deal_type", *v);
     if (auto v = money::optional_minor(body, "dealValue", 0, 1'000'000'000'000'00)) sets.emplace_back("value_minor", *v);
     if (auto v = optional_currency(body, "currency")) sets.emplace_back("currency", *v);
@@ -229,18 +230,7 @@ Response update_deal(Request& request, Services& services) {
         if (body.contains("agentId")) sets.emplace_back("agent_id", value_or_null(staff_ref(s, business, body, "agentId")));
         if (!before["leaseId"].is_null() && (body.contains("dealType") || body.contains("unitId")))
             throw Conflict("A deal with a lease keeps its type and unit");
-        if (!sets.empty()) {
-            std::string sql;
-            std::vector<data::Value> params;
-            for (auto& [column, value] : sets) {
-                sql += column + " = ?, ";
-                params.push_back(value);
-            }
-            params.emplace_back(data::now_timestamp());
-            params.emplace_back(id);
-            params.emplace_back(business);
-            s.execute("UPDATE re_deals SET " + sql + "updated_at = ? WHERE id = ? AND business_id = ?", params);
-        }
+        if (!sets.empty()) data::update_record(s, "re_deals", id, business, sets);
         Json after = deal_by_id(s, business, id);
         data::record_audit(s, &ctx, "update", "re_deal", id, before, after,
                            "Deal " + after["referenceNumber"].get<std::string>() + " updated");

@@ -16,6 +16,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/real-estate/handlers.hpp"
 
 namespace talvora::industries::real_estate {
@@ -132,7 +133,7 @@ Response update_lead(Request& request, Services& services) {
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t id = request.id_param();
     const Json& body = app::object_body(request);
-    std::vector<std::pair<std::string, data::Value>> sets;
+    data::Columns sets;
     if (body.contains("name")) sets.emplace_back("name", app::require_text(body, "name", {1, 200}));
     if (body.contains("phone")) sets.emplace_back("phone", value_or_null(optional_phone(body, "phone")));
     if (body.contains("email")) sets.emplace_back("email", value_or_null(optional_email(body, "email")));
@@ -153,18 +154,7 @@ Response update_lead(Request& request, Services& services) {
         if (stage && before["stage"] == "Converted") throw Conflict("A converted lead keeps its stage");
         if (body.contains("assignedAgentId"))
             sets.emplace_back("assigned_agent_id", value_or_null(staff_ref(s, business, body, "assignedAgentId")));
-        if (!sets.empty()) {
-            std::string sql;
-            std::vector<data::Value> params;
-            for (auto& [column, value] : sets) {
-                sql += column + " = ?, ";
-                params.push_back(value);
-            }
-            params.emplace_back(data::now_timestamp());
-            params.emplace_back(id);
-            params.emplace_back(business);
-            s.execute("UPDATE re_leads SET " + sql + "updated_at = ? WHERE id = ? AND business_id = ?", params);
-        }
+        if (!sets.empty()) data::update_record(s, "re_leads", id, business, sets);
         Json after = lead_by_id(s, business, id);
         const auto& min = after["budgetMin"];
         const auto& max = after["budgetMax"];

@@ -12,6 +12,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/real-estate/handlers.hpp"
 
 namespace talvora::industries::real_estate {
@@ -301,7 +302,7 @@ Response update_property(Request& request, Services& services) {
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t id = request.id_param();
     const Json& body = app::object_body(request);
-    std::vector<std::pair<std::string, data::Value>> sets;
+    data::Columns sets;
     auto required = [&](const char* key, const char* column, std::size_t max) {
         if (body.contains(key)) sets.emplace_back(column, app::require_text(body, key, {1, max}));
     };
@@ -327,18 +328,7 @@ Response update_property(Request& request, Services& services) {
         const Json before = property_detail(s, business, id);
         if (body.contains("ownerId"))
             sets.emplace_back("owner_id", value_or_null(customer_ref(s, business, body, "ownerId")));
-        if (!sets.empty()) {
-            std::string sql;
-            std::vector<data::Value> params;
-            for (auto& [column, value] : sets) {
-                sql += column + " = ?, ";
-                params.push_back(value);
-            }
-            params.emplace_back(data::now_timestamp());
-            params.emplace_back(id);
-            params.emplace_back(business);
-            s.execute("UPDATE re_properties SET " + sql + "updated_at = ? WHERE id = ? AND business_id = ?", params);
-        }
+        if (!sets.empty()) data::update_record(s, "re_properties", id, business, sets);
         Json after = property_detail(s, business, id);
         data::record_audit(s, &ctx, "update", "re_property", id, before, after,
                            "Property " + after["referenceNumber"].get<std::string>() + " updated");

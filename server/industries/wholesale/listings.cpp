@@ -10,6 +10,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/wholesale/handlers.hpp"
 #include "industries/wholesale/pricing.hpp"
 
@@ -57,7 +58,7 @@ Json load(data::Session& s, std::int64_t business, std::int64_t id) {
 }
 
 // The columns a body sets; on create the required ones must be there.
-std::vector<std::pair<std::string, data::Value>> read_columns(const Json& body, bool create) {
+data::Columns read_columns(const Json& body, bool create) {
     std::vector<std::pair<std::string, data::Value>> cols;
     auto text = [&](const char* key, const char* column, std::size_t max) {
         if (auto v = app::clearable_text(body, key, max))
@@ -137,15 +138,7 @@ Response update_listing(Request& request, Services& services) {
         require_active_vendor(s, business);
         const Json before = load(s, business, id);
         if (cols.empty()) return before;
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{data::now_timestamp()};
-        for (auto& [column, value] : cols) {
-            sets += ", " + column + " = ?";
-            params.push_back(value);
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE vendor_listings SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        data::update_record(s, "vendor_listings", id, business, cols);
         Json after = load(s, business, id);
         data::record_audit(s, &ctx, "update", "vendor_listing", id, before, after,
                            "Listing " + after["productName"].get<std::string>() + " updated");

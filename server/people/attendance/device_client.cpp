@@ -175,11 +175,13 @@ private:
         for (addrinfo* a = found; a; a = a->ai_next) {
             int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
             if (fd < 0) continue;
-            if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || (errno == EINPROGRESS && finish_connect(fd, last))) {
+            const int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+            const int err = rc == 0 ? 0 : errno;
+            if (rc == 0 || (err == EINPROGRESS && finish_connect(fd, last))) {
                 fd_ = fd;
                 break;
             }
-            if (errno != EINPROGRESS) last = std::strerror(errno);
+            if (err != EINPROGRESS) last = std::strerror(err);
             ::close(fd);
         }
         ::freeaddrinfo(found);
@@ -191,7 +193,6 @@ private:
         const int rc = ::poll(&p, 1, static_cast<int>(timeout_.count()));
         if (rc == 0) {
             last = "no answer within " + std::to_string(timeout_.count()) + " ms";
-            errno = 0;
             return false;
         }
         int err = 0;
@@ -199,7 +200,6 @@ private:
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
         if (rc < 0 || err != 0) {
             last = std::strerror(rc < 0 ? errno : err);
-            errno = 0;
             return false;
         }
         return true;

@@ -9,6 +9,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "people/hr-records/handlers.hpp"
 
 namespace talvora::people::hr_records {
@@ -115,26 +116,19 @@ Response update_review(Request& request, Services& services) {
     require(ctx, {"manage_reviews"});
     const std::int64_t id = request.id_param();
     const Json& body = app::object_body(request);
-    std::vector<std::pair<std::string, data::Value>> set;
+    data::Columns set;
     if (body.contains("reviewYear")) set.emplace_back("review_year", app::require_int(body, "reviewYear", 1900, 9999));
     if (auto rating = rating_of(body)) set.emplace_back("rating_halves", *rating);
     if (auto comments = app::clearable_text(body, "comments", 10000)) set.emplace_back("comments", app::value_of(*comments));
     if (auto goals = app::clearable_text(body, "goals", 10000)) set.emplace_back("goals", app::value_of(*goals));
     if (auto status = app::optional_choice(body, "status", {"draft", "submitted"})) set.emplace_back("status", *status);
+    set.emplace_back("reviewed_by_id", ctx.user_id);
     try {
         const Json record = services.db.transaction([&](data::Session& s) {
             const auto before = find_review(s, ctx, id);
             if (!before) throw NotFound("Review not found");
             if (before->get<std::int64_t>("employee_id") == ctx.user_id) throw Forbidden("You cannot review yourself");
-            std::string sql = "UPDATE hr_reviews SET ";
-            std::vector<data::Value> params;
-            for (const auto& [column, value] : set) {
-                sql += column + " = ?, ";
-                params.push_back(value);
-            }
-            sql += "reviewed_by_id = ?, updated_at = ? WHERE id = ? AND business_id = ?";
-            params.insert(params.end(), {ctx.user_id, data::now_timestamp(), id, ctx.business_id});
-            s.execute(sql, params);
+            data::update_record(s, "hr_reviews", id, ctx.business_id, set);
             const Json after = review_json(*find_review(s, ctx, id));
             data::record_audit(s, &ctx, "update", "review", id, review_json(*before), after, "Review updated");
             return after;
