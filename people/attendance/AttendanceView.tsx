@@ -12,7 +12,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { addManualAttendance, deleteAttendance, fetchAttendanceRange, updateAttendance } from './admin-store';
 import { adminStatus, breakText, breakTone, clientDate, clockText, flagTone, hoursText, statusTone, timeTone } from './format';
 import { staffLabel, useStaffList, type StaffOption } from './staff-list';
@@ -83,10 +83,7 @@ function ManualDialog({ staff, initialUser, defaultDate, onClose, onSaved }: { s
       }
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="manual-staff">
-            Staff Member
-          </label>
+        <FormField id="manual-staff" label="Staff Member">
           <select id="manual-staff" className={fieldClass} value={userId} onChange={(e) => setUserId(e.target.value)}>
             <option value="">Select staff member</option>
             {staff.map((s) => (
@@ -95,33 +92,21 @@ function ManualDialog({ staff, initialUser, defaultDate, onClose, onSaved }: { s
               </option>
             ))}
           </select>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="manual-date">
-            Date
-          </label>
+        </FormField>
+        <FormField id="manual-date" label="Date">
           <input id="manual-date" type="date" className={fieldClass} max={clientDate()} value={date} onChange={(e) => setDate(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="manual-in">
-              Clock In
-            </label>
+          <FormField id="manual-in" label="Clock In">
             <input id="manual-in" type="time" className={fieldClass} value={clockIn} onChange={(e) => setClockIn(e.target.value)} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="manual-out">
-              Clock Out (optional)
-            </label>
+          </FormField>
+          <FormField id="manual-out" label="Clock Out (optional)">
             <input id="manual-out" type="time" className={fieldClass} value={clockOut} onChange={(e) => setClockOut(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="manual-notes">
-            Notes (optional)
-          </label>
+        <FormField id="manual-notes" label="Notes (optional)">
           <textarea id="manual-notes" rows={2} className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -167,23 +152,14 @@ function EditDialog({ record, onClose, onSaved }: { record: AttendanceRecord; on
     >
       <div className="space-y-3">
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="edit-in">
-              Clock In
-            </label>
+          <FormField id="edit-in" label="Clock In">
             <input id="edit-in" type="time" className={fieldClass} value={clockIn} onChange={(e) => setClockIn(e.target.value)} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="edit-out">
-              Clock Out
-            </label>
+          </FormField>
+          <FormField id="edit-out" label="Clock Out">
             <input id="edit-out" type="time" className={fieldClass} value={clockOut} onChange={(e) => setClockOut(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-status">
-            Status (override)
-          </label>
+        <FormField id="edit-status" label="Status (override)">
           <select id="edit-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value)}>
             <option value="">Auto-computed from clock-in time</option>
             {['Present', 'Absent', 'Half Day', 'Unpaid Leave', 'Paid Leave', 'Sick Leave', 'Short Leave'].map((s) => (
@@ -193,13 +169,10 @@ function EditDialog({ record, onClose, onSaved }: { record: AttendanceRecord; on
             ))}
           </select>
           <p className="mt-1 text-xs text-gray-500">Leave unset to auto-compute from clock-in time vs. the attendance policy.</p>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-notes">
-            Notes
-          </label>
+        </FormField>
+        <FormField id="edit-notes" label="Notes">
           <textarea id="edit-notes" rows={2} className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

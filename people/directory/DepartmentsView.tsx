@@ -8,7 +8,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders } from '../../core/widgets/page-parts';
 import { createDepartment, deleteDepartment, fetchDepartments, updateDepartment } from './directory-store';
 import type { Department } from './types';
@@ -50,18 +50,12 @@ function DepartmentDialog({ editing, onClose, onDone }: { editing: Department | 
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="department-name">
-            Department Name *
-          </label>
+        <FormField id="department-name" label="Department Name *">
           <input id="department-name" className={fieldClass} placeholder="e.g. Engineering" value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="department-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="department-description" label="Description">
           <textarea id="department-description" rows={3} className={fieldClass} placeholder="Optional description" value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

@@ -12,7 +12,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { addDocumentCategory, deleteHrDocument, fetchDocumentCategories, fetchHrDocuments, openDocumentFile, uploadHrDocument } from './directory-store';
 import { FixedDocumentCategories, type DocumentCategory, type HrDocument } from './types';
@@ -154,18 +154,12 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="doc-title">
-            Title *
-          </label>
+        <FormField id="doc-title" label="Title *">
           <input id="doc-title" className={fieldClass} placeholder="Document title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="doc-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="doc-description" label="Description">
           <textarea id="doc-description" rows={2} className={fieldClass} placeholder="Brief description..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         <div>
           <span className={labelClass}>File *</span>
           <label className="flex cursor-pointer flex-col items-center gap-1 rounded-lg border-2 border-dashed border-gray-300 p-4 text-sm text-gray-500 hover:border-blue-400">
@@ -180,10 +174,7 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
             />
           </label>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="doc-category">
-            Category
-          </label>
+        <FormField id="doc-category" label="Category">
           <div className="flex gap-2">
             <select id="doc-category" className={fieldClass} value={category} onChange={(e) => setCategory(e.target.value)}>
               {names.map((n) => (
@@ -197,11 +188,8 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
               Add new
             </button>
           </div>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="doc-shared">
-            Share With
-          </label>
+        </FormField>
+        <FormField id="doc-shared" label="Share With">
           <select id="doc-shared" className={fieldClass} value={sharedWith} onChange={(e) => setSharedWith(e.target.value)}>
             <option value="">All staff</option>
             {staff.map((s) => (
@@ -210,7 +198,7 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
       {adding ? (

@@ -9,7 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader, Pill } from '../../core/widgets/page-parts';
 import {
   clearApplications,
@@ -88,22 +88,13 @@ function PostJobDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="job-title">
-            Title *
-          </label>
+        <FormField id="job-title" label="Title *">
           <input id="job-title" className={fieldClass} placeholder="Job title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-description">
-            Description *
-          </label>
+        </FormField>
+        <FormField id="job-description" label="Description *">
           <textarea id="job-description" rows={3} className={fieldClass} placeholder="Role description..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-department">
-            Department
-          </label>
+        </FormField>
+        <FormField id="job-department" label="Department">
           <div className="flex gap-2">
             <select id="job-department" className={fieldClass} value={department} onChange={(e) => setDepartment(e.target.value)}>
               <option value="">No department</option>
@@ -117,19 +108,13 @@ function PostJobDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
               Add new
             </button>
           </div>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-deadline">
-            Application Deadline
-          </label>
+        </FormField>
+        <FormField id="job-deadline" label="Application Deadline">
           <input id="job-deadline" type="date" className={fieldClass} value={deadline} onChange={(e) => setDeadline(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-requirements">
-            Requirements
-          </label>
+        </FormField>
+        <FormField id="job-requirements" label="Requirements">
           <textarea id="job-requirements" rows={2} className={fieldClass} placeholder="Skills and qualifications..." value={requirements} onChange={(e) => setRequirements(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
       {newDepartment !== null ? (

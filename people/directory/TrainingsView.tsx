@@ -9,7 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTraining, deleteTraining, fetchTrainings, updateTrainingStatus } from './directory-store';
 import type { Training, TrainingStatus } from './types';
@@ -110,44 +110,26 @@ function ScheduleDialog({ onClose, onDone }: { onClose: () => void; onDone: () =
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="training-title">
-            Title *
-          </label>
+        <FormField id="training-title" label="Title *">
           <input id="training-title" className={fieldClass} placeholder="Training title" value={f.title} onChange={set('title')} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="training-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="training-description" label="Description">
           <textarea id="training-description" rows={2} className={fieldClass} placeholder="What will be covered..." value={f.description} onChange={set('description')} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="training-trainer">
-            Trainer Name
-          </label>
+        </FormField>
+        <FormField id="training-trainer" label="Trainer Name">
           <input id="training-trainer" className={fieldClass} placeholder="Trainer / facilitator" value={f.trainerName} onChange={set('trainerName')} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="training-date">
-              Scheduled Date
-            </label>
+          <FormField id="training-date" label="Scheduled Date">
             <input id="training-date" type="date" className={fieldClass} value={f.scheduledDate} onChange={set('scheduledDate')} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="training-seats">
-              Max Seats
-            </label>
+          </FormField>
+          <FormField id="training-seats" label="Max Seats">
             <input id="training-seats" type="number" min={1} className={fieldClass} placeholder="Optional" value={f.maxSeats} onChange={set('maxSeats')} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="training-location">
-            Location
-          </label>
+        <FormField id="training-location" label="Location">
           <input id="training-location" className={fieldClass} placeholder="Room / Online" value={f.location} onChange={set('location')} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

@@ -9,7 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader } from '../../core/widgets/page-parts';
 import { createAnnouncement, deleteAnnouncement, fetchAnnouncements } from './records-store';
 import type { Announcement } from './types';
@@ -50,18 +50,12 @@ function PostDialog({ onClose }: { onClose: () => void }) {
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="announcement-title">
-            Title *
-          </label>
+        <FormField id="announcement-title" label="Title *">
           <input id="announcement-title" className={fieldClass} placeholder="e.g. Office closed on Friday" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="announcement-content">
-            Content *
-          </label>
+        </FormField>
+        <FormField id="announcement-content" label="Content *">
           <textarea id="announcement-content" rows={6} className={fieldClass} placeholder="Write your announcement..." value={content} onChange={(e) => setContent(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

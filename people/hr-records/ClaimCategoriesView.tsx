@@ -10,7 +10,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { PageHeader } from '../../core/widgets/page-parts';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
@@ -62,24 +62,15 @@ function AddCategoryDialog({ texts, onClose }: { texts: DialogTexts; onClose: ()
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="category-name">
-            Name *
-          </label>
+        <FormField id="category-name" label="Name *">
           <input id="category-name" className={fieldClass} placeholder={texts.namePlaceholder} value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="category-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="category-description" label="Description">
           <input id="category-description" className={fieldClass} placeholder={texts.descriptionPlaceholder} value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="category-amount">
-            {`Default Amount (${symbol})`}
-          </label>
+        </FormField>
+        <FormField id="category-amount" label={`Default Amount (${symbol})`}>
           <input id="category-amount" type="number" min={0} step={0.01} className={fieldClass} placeholder="0.00" value={amount} onChange={(e) => setAmount(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

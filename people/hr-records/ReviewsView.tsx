@@ -10,7 +10,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { PageHeader, Pill } from '../../core/widgets/page-parts';
 import { RatingStars } from './RatingStars';
 import { createReview, deleteReview, fetchReviewStaff, fetchReviews, updateReview } from './records-store';
@@ -68,10 +68,7 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
     >
       <div className="space-y-4">
         {!editing ? (
-          <div>
-            <label className={labelClass} htmlFor="review-employee">
-              Employee *
-            </label>
+          <FormField id="review-employee" label="Employee *">
             <select id="review-employee" className={fieldClass} value={employeeId} onChange={(e) => setEmployeeId(e.target.value)}>
               <option value="">{staffLoading ? 'Loading staff...' : 'Select employee'}</option>
               {staffList.map((s) => (
@@ -80,13 +77,10 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         ) : null}
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="review-year">
-              Review Year *
-            </label>
+          <FormField id="review-year" label="Review Year *">
             <select id="review-year" className={fieldClass} value={year} onChange={(e) => setYear(e.target.value)}>
               {[0, 1, 2, 3, 4].map((n) => (
                 <option key={n} value={String(thisYear - n)}>
@@ -95,11 +89,8 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
               ))}
               {editing && editing.reviewYear < thisYear - 4 ? <option value={String(editing.reviewYear)}>{editing.reviewYear}</option> : null}
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="review-rating">
-              Rating (1–5)
-            </label>
+          </FormField>
+          <FormField id="review-rating" label="Rating (1–5)">
             <select id="review-rating" className={fieldClass} value={rating} onChange={(e) => setRating(e.target.value)}>
               <option value="">Select</option>
               {Ratings.map((r) => (
@@ -108,20 +99,14 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="review-comments">
-            Comments
-          </label>
+        <FormField id="review-comments" label="Comments">
           <textarea id="review-comments" rows={3} className={fieldClass} placeholder="Performance feedback..." value={comments} onChange={(e) => setComments(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="review-goals">
-            Goals for Next Period
-          </label>
+        </FormField>
+        <FormField id="review-goals" label="Goals for Next Period">
           <textarea id="review-goals" rows={3} className={fieldClass} placeholder="Goals and targets..." value={goals} onChange={(e) => setGoals(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

@@ -10,7 +10,7 @@ import { useManager, useUserId } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTask, deleteTask, fetchTaskStaff, fetchTasks, updateTaskStatus } from './records-store';
 import type { HrTask, TaskPriority, TaskStatus } from './types';
@@ -137,40 +137,25 @@ function AddTaskDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="task-title">
-            Title *
-          </label>
+        <FormField id="task-title" label="Title *">
           <input id="task-title" className={fieldClass} placeholder="Task title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="task-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="task-description" label="Description">
           <textarea id="task-description" rows={3} className={fieldClass} placeholder="Optional description..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="task-priority">
-              Priority
-            </label>
+          <FormField id="task-priority" label="Priority">
             <select id="task-priority" className={fieldClass} value={priority} onChange={(e) => setPriority(e.target.value as TaskPriority)}>
               <option value="low">Low</option>
               <option value="medium">Medium</option>
               <option value="high">High</option>
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="task-due">
-              Due Date
-            </label>
+          </FormField>
+          <FormField id="task-due" label="Due Date">
             <input id="task-due" type="date" className={fieldClass} value={dueDate} onChange={(e) => setDueDate(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="task-assignee">
-            Assign To
-          </label>
+        <FormField id="task-assignee" label="Assign To">
           <select id="task-assignee" className={fieldClass} value={assignee} onChange={(e) => setAssignee(e.target.value)}>
             <option value="">Select employee (optional)</option>
             {staff.map((s) => (
@@ -179,7 +164,7 @@ function AddTaskDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
 import { wholeOrZero } from '../attendance/AttendancePolicyCard';
 import { createLeaveQuota, deleteLeaveQuota, fetchLeaveQuotas, updateLeaveQuota } from './quotas-store';
@@ -53,10 +53,7 @@ function AddQuotaDialog({ onClose }: { onClose: () => void }) {
       }
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="quota-title">
-            Title *
-          </label>
+        <FormField id="quota-title" label="Title *">
           <input
             id="quota-title"
             className={fieldClass}
@@ -67,13 +64,10 @@ function AddQuotaDialog({ onClose }: { onClose: () => void }) {
           <p className="mt-1 text-xs text-gray-500">
             Use the titles "Half Day", "Short Leave", or "Unpaid Leave" exactly to trigger their special deduction rules in the Attendance Policy — other titles are treated as paid leave.
           </p>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="quota-days">
-            Days Allowed *
-          </label>
+        </FormField>
+        <FormField id="quota-days" label="Days Allowed *">
           <input id="quota-days" type="number" min={1} className={fieldClass} placeholder="e.g. 6" value={days} onChange={(e) => setDays(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

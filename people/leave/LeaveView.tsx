@@ -9,7 +9,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { TablePagination } from '../../core/widgets/TablePagination';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { createStaff } from '../staff/staff-store';
 import { createLeaveQuota } from './quotas-store';
 import { addLeaveForStaff, applyLeave, approveLeave, fetchLeave, fetchLeaveStaff, fetchMyUsage, fetchQuotas, rejectLeave } from './leave-store';
@@ -29,10 +29,7 @@ const daysLeft = (n: number) => `${n} day${n === 1 ? '' : 's'} left`;
 function DateFields({ draft, setDraft }: { draft: LeaveDraft; setDraft: (d: LeaveDraft) => void }) {
   return (
     <>
-      <div>
-        <label className={labelClass} htmlFor="leave-duration">
-          Duration *
-        </label>
+      <FormField id="leave-duration" label="Duration *">
         <select id="leave-duration" className={fieldClass} value={draft.durationType} onChange={(e) => setDraft(withDuration(draft, e.target.value as LeaveDraft['durationType']))}>
           {DurationKinds.map(([value, label]) => (
             <option key={value} value={value}>
@@ -40,37 +37,25 @@ function DateFields({ draft, setDraft }: { draft: LeaveDraft; setDraft: (d: Leav
             </option>
           ))}
         </select>
-      </div>
+      </FormField>
       {draft.durationType === 'full_day' ? (
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="leave-start">
-              Start Date *
-            </label>
+          <FormField id="leave-start" label="Start Date *">
             <input id="leave-start" type="date" className={fieldClass} value={draft.startDate} onChange={(e) => setDraft({ ...draft, startDate: e.target.value })} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="leave-end">
-              End Date *
-            </label>
+          </FormField>
+          <FormField id="leave-end" label="End Date *">
             <input id="leave-end" type="date" className={fieldClass} min={draft.startDate || undefined} value={draft.endDate} onChange={(e) => setDraft({ ...draft, endDate: e.target.value })} />
-          </div>
+          </FormField>
         </div>
       ) : (
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="leave-date">
-              Date *
-            </label>
+          <FormField id="leave-date" label="Date *">
             <input id="leave-date" type="date" className={fieldClass} value={draft.startDate} onChange={(e) => setDraft({ ...draft, startDate: e.target.value })} />
-          </div>
+          </FormField>
           {draft.durationType === 'custom_hours' ? (
-            <div>
-              <label className={labelClass} htmlFor="leave-hours">
-                Hours *
-              </label>
+            <FormField id="leave-hours" label="Hours *">
               <input id="leave-hours" type="number" min={0.5} step={0.5} placeholder="e.g. 3" className={fieldClass} value={draft.hours} onChange={(e) => setDraft({ ...draft, hours: e.target.value })} />
-            </div>
+            </FormField>
           ) : null}
         </div>
       )}
@@ -147,12 +132,9 @@ function ApplyLeaveDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
         </div>
         <DateFields draft={draft} setDraft={setDraft} />
         {text ? <p className="rounded-md bg-blue-50 px-3 py-2 text-sm text-blue-700">{text}</p> : null}
-        <div>
-          <label className={labelClass} htmlFor="leave-reason">
-            Reason
-          </label>
+        <FormField id="leave-reason" label="Reason">
           <textarea id="leave-reason" rows={3} placeholder="Brief reason for leave..." className={fieldClass} value={draft.reason} onChange={(e) => setDraft({ ...draft, reason: e.target.value })} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -240,18 +222,12 @@ function AddLeaveTypeDialog({ onClose, onAdded }: { onClose: () => void; onAdded
       }
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="new-type-title">
-            Title *
-          </label>
+        <FormField id="new-type-title" label="Title *">
           <input id="new-type-title" placeholder="e.g. Sick" className={fieldClass} value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="new-type-days">
-            Total Days *
-          </label>
+        </FormField>
+        <FormField id="new-type-days" label="Total Days *">
           <input id="new-type-days" type="number" min={1} placeholder="e.g. 12" className={fieldClass} value={days} onChange={(e) => setDays(e.target.value)} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );
@@ -331,12 +307,9 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
         </div>
         <DateFields draft={draft} setDraft={setDraft} />
         {text ? <p className="rounded-md bg-green-50 px-3 py-2 text-sm text-green-700">{text}</p> : null}
-        <div>
-          <label className={labelClass} htmlFor="leave-staff-reason">
-            Reason (optional)
-          </label>
+        <FormField id="leave-staff-reason" label="Reason (optional)">
           <textarea id="leave-staff-reason" rows={2} placeholder="Reason for the leave..." className={fieldClass} value={draft.reason} onChange={(e) => setDraft({ ...draft, reason: e.target.value })} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
       {adding === 'employee' ? (

@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
 import { useStaffList } from '../attendance/staff-list';
@@ -58,10 +58,7 @@ function FineDialog({ fine, onClose, onDone }: { fine: Fine | null; onClose: () 
     >
       <div className="space-y-3">
         {!fine ? (
-          <div>
-            <label className={labelClass} htmlFor="fine-employee">
-              Employee *
-            </label>
+          <FormField id="fine-employee" label="Employee *">
             <select id="fine-employee" className={fieldClass} value={f.employeeId} onChange={(e) => setF({ ...f, employeeId: e.target.value })}>
               <option value="">Select employee</option>
               {staff.map((s) => (
@@ -70,40 +67,28 @@ function FineDialog({ fine, onClose, onDone }: { fine: Fine | null; onClose: () 
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         ) : null}
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="fine-amount">
-              {fine ? 'Amount' : 'Amount *'}
-            </label>
+          <FormField id="fine-amount" label={fine ? 'Amount' : 'Amount *'}>
             <input id="fine-amount" type="number" min={0.01} step={0.01} className={fieldClass} value={f.amount} onChange={(e) => setF({ ...f, amount: e.target.value })} />
-          </div>
+          </FormField>
           {!fine ? (
-            <div>
-              <label className={labelClass} htmlFor="fine-date">
-                Fine Date *
-              </label>
+            <FormField id="fine-date" label="Fine Date *">
               <input id="fine-date" type="date" className={fieldClass} value={f.fineDate} onChange={(e) => setF({ ...f, fineDate: e.target.value })} />
-            </div>
+            </FormField>
           ) : null}
         </div>
-        <div>
-          <label className={labelClass} htmlFor="fine-reason">
-            {fine ? 'Reason' : 'Reason *'}
-          </label>
+        <FormField id="fine-reason" label={fine ? 'Reason' : 'Reason *'}>
           <textarea id="fine-reason" rows={2} placeholder="Why is this fine being issued?" className={fieldClass} value={f.reason} onChange={(e) => setF({ ...f, reason: e.target.value })} />
-        </div>
+        </FormField>
         {!fine ? (
-          <div>
-            <label className={labelClass} htmlFor="fine-method">
-              Deduct This Fine *
-            </label>
+          <FormField id="fine-method" label="Deduct This Fine *">
             <select id="fine-method" className={fieldClass} value={f.deductionMethod} onChange={(e) => setF({ ...f, deductionMethod: e.target.value as 'salary' | 'manual' })}>
               <option value="salary">From Salary (deducted from next payroll run)</option>
               <option value="manual">By Hand (already collected — record only)</option>
             </select>
-          </div>
+          </FormField>
         ) : null}
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>

@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
 import { useStaffList } from '../attendance/staff-list';
@@ -62,10 +62,7 @@ function AddAdvanceDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
       }
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="adv-employee">
-            Employee *
-          </label>
+        <FormField id="adv-employee" label="Employee *">
           <select id="adv-employee" className={fieldClass} value={f.employeeId} onChange={(e) => setF({ ...f, employeeId: e.target.value })}>
             <option value="">Select employee</option>
             {staff.map((s) => (
@@ -74,44 +71,29 @@ function AddAdvanceDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="adv-amount">
-              Amount *
-            </label>
+          <FormField id="adv-amount" label="Amount *">
             <input id="adv-amount" type="number" min={0.01} step={0.01} className={fieldClass} value={f.amount} onChange={(e) => setF({ ...f, amount: e.target.value })} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="adv-date">
-              Advance Date *
-            </label>
+          </FormField>
+          <FormField id="adv-date" label="Advance Date *">
             <input id="adv-date" type="date" className={fieldClass} value={f.advanceDate} onChange={(e) => setF({ ...f, advanceDate: e.target.value })} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="adv-mode">
-            Repayment Mode *
-          </label>
+        <FormField id="adv-mode" label="Repayment Mode *">
           <select id="adv-mode" className={fieldClass} value={f.repaymentMode} onChange={(e) => setF({ ...f, repaymentMode: e.target.value as 'one_time' | 'installments' })}>
             <option value="one_time">One-time (full amount from next payroll)</option>
             <option value="installments">Installments (fixed amount each payroll)</option>
           </select>
-        </div>
+        </FormField>
         {f.repaymentMode === 'installments' ? (
-          <div>
-            <label className={labelClass} htmlFor="adv-installment">
-              Installment Amount (per payroll run) *
-            </label>
+          <FormField id="adv-installment" label="Installment Amount (per payroll run) *">
             <input id="adv-installment" type="number" min={0.01} step={0.01} className={fieldClass} value={f.installmentAmount} onChange={(e) => setF({ ...f, installmentAmount: e.target.value })} />
-          </div>
+          </FormField>
         ) : null}
-        <div>
-          <label className={labelClass} htmlFor="adv-notes">
-            Notes
-          </label>
+        <FormField id="adv-notes" label="Notes">
           <textarea id="adv-notes" rows={2} className={fieldClass} value={f.notes} onChange={(e) => setF({ ...f, notes: e.target.value })} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -151,28 +133,19 @@ function EditAdvanceDialog({ advance, onClose, onDone }: { advance: SalaryAdvanc
     >
       <div className="space-y-3">
         {advance.repaymentMode === 'installments' ? (
-          <div>
-            <label className={labelClass} htmlFor="edit-installment">
-              Installment Amount
-            </label>
+          <FormField id="edit-installment" label="Installment Amount">
             <input id="edit-installment" type="number" min={0.01} step={0.01} className={fieldClass} value={installment} onChange={(e) => setInstallment(e.target.value)} />
-          </div>
+          </FormField>
         ) : null}
-        <div>
-          <label className={labelClass} htmlFor="edit-adv-status">
-            Status
-          </label>
+        <FormField id="edit-adv-status" label="Status">
           <select id="edit-adv-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value)}>
             <option>Active</option>
             <option>Cleared</option>
           </select>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-adv-notes">
-            Notes
-          </label>
+        </FormField>
+        <FormField id="edit-adv-notes" label="Notes">
           <textarea id="edit-adv-notes" rows={2} className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );
