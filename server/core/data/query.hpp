@@ -129,4 +129,10 @@ struct Paged {
 // Runs the page and its count on one session.
 Paged run_paged(Session& session, const Query& query);
 
+// "?, ?, ?": `count` bound marks for an IN (...) list.
+std::string bind_marks(std::size_t count);
+
+// The `column` of every row, as values to bind.
+std::vector<Value> column_values(const Rows& rows, std::string_view column = "id");
+
 }  // namespace talvora::data

@@ -14,6 +14,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/medical/clinic_rules.hpp"
 #include "industries/medical/handlers.hpp"
 
@@ -176,24 +177,12 @@ Response update_type(Request& request, Services& services) {
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t id = request.id_param();
     const Json& body = app::object_body(request);
-    std::string sets = "updated_at = ?";
-    std::vector<data::Value> params{data::now_timestamp()};
-    if (body.contains("name")) {
-        sets += ", name = ?";
-        params.emplace_back(app::require_text(body, "name", {1, 120}));
-    }
-    if (body.contains("duration")) {
-        sets += ", duration = ?";
-        params.emplace_back(app::require_int(body, "duration", 0, 24 * 60));
-    }
-    if (body.contains("color")) {
-        sets += ", color = ?";
-        params.emplace_back(read_color(body));
-    }
-    params.emplace_back(id);
-    params.emplace_back(business);
+    data::Columns sets;
+    if (body.contains("name")) sets.emplace_back("name", app::require_text(body, "name", {1, 120}));
+    if (body.contains("duration")) sets.emplace_back("duration", app::require_int(body, "duration", 0, 24 * 60));
+    if (body.contains("color")) sets.emplace_back("color", read_color(body));
     const Json type = services.db.transaction([&](data::Session& s) {
-        if (s.execute("UPDATE medical_appointment_types SET " + sets + " WHERE id = ? AND business_id = ?", params) == 0)
+        if (data::update_record(s, "medical_appointment_types", id, business, sets) == 0)
             throw NotFound(kTypeNotFound);
         const auto row = s.query_row("SELECT id, name, duration, color FROM medical_appointment_types WHERE id = ?", {id});
         audit(s, ctx, "update", "medical_appointment_type", id,

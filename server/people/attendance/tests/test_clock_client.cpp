@@ -103,6 +103,8 @@ TEST(ClockClient, RefusalsAndFaultsEndInTheirOwnError) {
         // One wait, not a hang.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     }
+    // A host name is looked up too.
+    EXPECT_EQ(connect_device({"localhost", locked.port(), Transport::tcp}, 1234, 1500ms)->users().size(), 2u);
     EXPECT_EQ(failure({"127.0.0.1", nothing, Transport::tcp}, std::nullopt), Kind::unreachable);
     try {
         connect_device({"127.0.0.1", nothing, Transport::tcp}, std::nullopt, 1500ms);
