@@ -15,7 +15,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppSelector } from '../../core/store/hooks';
 import { serviceText } from '../../core/store/resource';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { staffLabel, useStaffList } from './staff-list';
 import type { ConnectionTestResult, DeviceConnection, DeviceStaffMapping, DeviceSyncResult, DeviceUser, FingerprintDevice } from './types';
 
@@ -218,16 +218,7 @@ function MappingsDialog({ device, onClose }: { device: FingerprintDevice; onClos
         <Modal
           title="Add Staff Mapping"
           onClose={() => setAdding(false)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setAdding(false)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={busy || !machineUserId || !staffId} onClick={() => void add()}>
-                {busy ? 'Saving…' : 'Save Mapping'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setAdding(false)} onConfirm={() => void add()} disabled={busy || !machineUserId || !staffId} confirm={busy ? 'Saving…' : 'Save Mapping'} />}
         >
           <div className="space-y-3">
             <FormField id="map-machine" label="Machine User ID *">
