@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Eye, Maximize2, X } from 'lucide-react';
 import { uploadFile } from '../../core/api/uploads';
 import { toast } from '../../core/feedback/toast';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, FormField, ModalButtons } from '../../core/widgets/Modal';
 import { isPhoneValid, PhoneInput } from '../../core/widgets/PhoneInput';
 import { savePatient } from './api';
 import { ageOf, birthDateFor } from './clinic';
@@ -115,16 +115,7 @@ export function PatientDialog({ editing, onClose, onSaved }: { editing: Patient 
       wide
       title={editing ? 'Edit Patient' : 'Add New Patient'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={saving || !phoneOk} onClick={() => void submit()}>
-            {saving ? 'Saving...' : editing ? 'Update Patient' : 'Add Patient'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving || !phoneOk} confirm={saving ? 'Saving...' : editing ? 'Update Patient' : 'Add Patient'} />}
     >
       <div className="grid grid-cols-2 gap-4">
         <FormField id="pt-name" label="Full Name *">

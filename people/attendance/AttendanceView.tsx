@@ -12,11 +12,12 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { addManualAttendance, deleteAttendance, fetchAttendanceRange, updateAttendance } from './admin-store';
 import { adminStatus, breakText, breakTone, clientDate, clockText, flagTone, hoursText, statusTone, timeTone } from './format';
-import { staffLabel, useStaffList, type StaffOption } from './staff-list';
+import { useStaffList, type StaffOption } from './staff-list';
 import type { AttendanceRecord } from './types';
+import { StaffSelect } from './StaffSelect';
 
 const dayMs = 86_400_000;
 const toDay = (text: string) => new Date(`${text}T00:00:00`);
@@ -71,27 +72,11 @@ function ManualDialog({ staff, initialUser, defaultDate, onClose, onSaved }: { s
     <Modal
       title="Add Manual Attendance"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !userId || !clockIn} onClick={() => void save()}>
-            {busy ? 'Saving...' : 'Save Record'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !userId || !clockIn} confirm={busy ? 'Saving...' : 'Save Record'} />}
     >
       <div className="space-y-3">
         <FormField id="manual-staff" label="Staff Member">
-          <select id="manual-staff" className={fieldClass} value={userId} onChange={(e) => setUserId(e.target.value)}>
-            <option value="">Select staff member</option>
-            {staff.map((s) => (
-              <option key={s.id} value={s.id}>
-                {staffLabel(s)}
-              </option>
-            ))}
-          </select>
+          <StaffSelect id="manual-staff" staff={staff} value={userId} onChange={setUserId} />
         </FormField>
         <FormField id="manual-date" label="Date">
           <input id="manual-date" type="date" className={fieldClass} max={clientDate()} value={date} onChange={(e) => setDate(e.target.value)} />
@@ -139,16 +124,7 @@ function EditDialog({ record, onClose, onSaved }: { record: AttendanceRecord; on
     <Modal
       title={`Edit Attendance — ${record.user?.name ?? ''}`}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy} onClick={() => void save()}>
-            {busy ? 'Saving...' : 'Update'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy} confirm={busy ? 'Saving...' : 'Update'} />}
     >
       <div className="space-y-3">
         <div className="grid grid-cols-2 gap-3">

@@ -15,9 +15,10 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppSelector } from '../../core/store/hooks';
 import { serviceText } from '../../core/store/resource';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
-import { staffLabel, useStaffList } from './staff-list';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
+import { useStaffList } from './staff-list';
 import type { ConnectionTestResult, DeviceConnection, DeviceStaffMapping, DeviceSyncResult, DeviceUser, FingerprintDevice } from './types';
+import { StaffSelect } from './StaffSelect';
 
 const address = (d: Pick<FingerprintDevice, 'ip' | 'port'>) => `${d.ip}:${d.port}`;
 
@@ -218,16 +219,7 @@ function MappingsDialog({ device, onClose }: { device: FingerprintDevice; onClos
         <Modal
           title="Add Staff Mapping"
           onClose={() => setAdding(false)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setAdding(false)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={busy || !machineUserId || !staffId} onClick={() => void add()}>
-                {busy ? 'Saving…' : 'Save Mapping'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setAdding(false)} onConfirm={() => void add()} disabled={busy || !machineUserId || !staffId} confirm={busy ? 'Saving…' : 'Save Mapping'} />}
         >
           <div className="space-y-3">
             <FormField id="map-machine" label="Machine User ID *">
@@ -246,14 +238,7 @@ function MappingsDialog({ device, onClose }: { device: FingerprintDevice; onClos
               )}
             </FormField>
             <FormField id="map-staff" label="Staff Member *">
-              <select id="map-staff" className={fieldClass} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
-                <option value="">Select staff member</option>
-                {staff.map((s) => (
-                  <option key={s.id} value={s.id}>
-                    {staffLabel(s)}
-                  </option>
-                ))}
-              </select>
+              <StaffSelect id="map-staff" staff={staff} value={staffId} onChange={setStaffId} />
             </FormField>
           </div>
         </Modal>

@@ -8,7 +8,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders } from '../../core/widgets/page-parts';
 import { createDepartment, deleteDepartment, fetchDepartments, updateDepartment } from './directory-store';
 import type { Department } from './types';
@@ -38,16 +38,7 @@ function DepartmentDialog({ editing, onClose, onDone }: { editing: Department | 
     <Modal
       title={editing ? 'Edit Department' : 'Add Department'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim()} onClick={() => void save()}>
-            {busy ? 'Saving…' : editing ? 'Save Changes' : 'Add Department'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !name.trim()} confirm={busy ? 'Saving…' : editing ? 'Save Changes' : 'Add Department'} />}
     >
       <div className="space-y-4">
         <FormField id="department-name" label="Department Name *">

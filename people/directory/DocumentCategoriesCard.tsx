@@ -7,7 +7,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
 import { addDocumentCategory, deleteDocumentCategory, fetchDocumentCategories } from './directory-store';
 import type { DocumentCategory } from './types';
@@ -63,16 +63,7 @@ export function DocumentCategoriesCard() {
         <Modal
           title="Add Document Category"
           onClose={() => setAdding(false)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setAdding(false)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={actionLoading || !name.trim()} onClick={() => void add()}>
-                {actionLoading ? 'Adding…' : 'Add'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setAdding(false)} onConfirm={() => void add()} disabled={actionLoading || !name.trim()} confirm={actionLoading ? 'Adding…' : 'Add'} />}
         >
           <label className={labelClass} htmlFor="doc-category-name">
             Category Name *

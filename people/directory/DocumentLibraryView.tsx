@@ -12,7 +12,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { addDocumentCategory, deleteHrDocument, fetchDocumentCategories, fetchHrDocuments, openDocumentFile, uploadHrDocument } from './directory-store';
 import { FixedDocumentCategories, type DocumentCategory, type HrDocument } from './types';
@@ -82,16 +82,7 @@ function AddCategoryDialog({ onClose, onAdded }: { onClose: () => void; onAdded:
     <Modal
       title="Add New Category"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim()} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Category'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || !name.trim()} confirm={busy ? 'Adding...' : 'Add Category'} />}
     >
       <label className={labelClass} htmlFor="new-doc-category">
         Category Name *
@@ -142,16 +133,7 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
     <Modal
       title="Upload Document"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !file} onClick={() => void upload()}>
-            {busy ? 'Uploading…' : 'Upload Document'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void upload()} disabled={busy || !title.trim() || !file} confirm={busy ? 'Uploading…' : 'Upload Document'} />}
     >
       <div className="space-y-4">
         <FormField id="doc-title" label="Title *">

@@ -9,7 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader, Pill } from '../../core/widgets/page-parts';
 import {
   clearApplications,
@@ -76,16 +76,7 @@ function PostJobDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
     <Modal
       title="Post Internal Job"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !description.trim()} onClick={() => void post()}>
-            {busy ? 'Posting…' : 'Post Job'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void post()} disabled={busy || !title.trim() || !description.trim()} confirm={busy ? 'Posting…' : 'Post Job'} />}
     >
       <div className="space-y-4">
         <FormField id="job-title" label="Title *">
@@ -121,16 +112,7 @@ function PostJobDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
         <Modal
           title="Add New Department"
           onClose={() => setNewDepartment(null)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setNewDepartment(null)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={!newDepartment.trim()} onClick={() => void addDepartment()}>
-                Add Department
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setNewDepartment(null)} onConfirm={() => void addDepartment()} disabled={!newDepartment.trim()} confirm="Add Department" />}
         >
           <label className={labelClass} htmlFor="job-new-department">
             Department Name *

@@ -9,7 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTraining, deleteTraining, fetchTrainings, updateTrainingStatus } from './directory-store';
 import type { Training, TrainingStatus } from './types';
@@ -98,16 +98,7 @@ function ScheduleDialog({ onClose, onDone }: { onClose: () => void; onDone: () =
     <Modal
       title="Schedule Training"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !f.title.trim()} onClick={() => void save()}>
-            {busy ? 'Scheduling...' : 'Schedule Training'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !f.title.trim()} confirm={busy ? 'Scheduling...' : 'Schedule Training'} />}
     >
       <div className="space-y-4">
         <FormField id="training-title" label="Title *">

@@ -9,7 +9,7 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader } from '../../core/widgets/page-parts';
 import { createAnnouncement, deleteAnnouncement, fetchAnnouncements } from './records-store';
 import type { Announcement } from './types';
@@ -38,16 +38,7 @@ function PostDialog({ onClose }: { onClose: () => void }) {
     <Modal
       title="Post Announcement"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !content.trim()} onClick={() => void post()}>
-            {busy ? 'Posting...' : 'Post Announcement'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void post()} disabled={busy || !title.trim() || !content.trim()} confirm={busy ? 'Posting...' : 'Post Announcement'} />}
     >
       <div className="space-y-4">
         <FormField id="announcement-title" label="Title *">

@@ -10,7 +10,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { PageHeader } from '../../core/widgets/page-parts';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
@@ -50,16 +50,7 @@ function AddCategoryDialog({ texts, onClose }: { texts: DialogTexts; onClose: ()
     <Modal
       title="Add Claim Category"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim()} onClick={() => void save()}>
-            {busy ? 'Adding…' : texts.confirm}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !name.trim()} confirm={busy ? 'Adding…' : texts.confirm} />}
     >
       <div className="space-y-4">
         <FormField id="category-name" label="Name *">

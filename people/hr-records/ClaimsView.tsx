@@ -9,7 +9,7 @@ import { toast } from '../../core/feedback/toast';
 import { isManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
-import { dangerButton, fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { dangerButton, fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
@@ -60,16 +60,7 @@ function SubmitDialog({ onClose, onDone }: { onClose: () => void; onDone: () => 
     <Modal
       title="Submit Expense Claim"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !amount} onClick={() => void save()}>
-            {busy ? 'Submitting…' : 'Submit Claim'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !title.trim() || !amount} confirm={busy ? 'Submitting…' : 'Submit Claim'} />}
     >
       <div className="space-y-4">
         <FormField id="claim-title" label="Title *">

@@ -10,7 +10,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { PageHeader, Pill } from '../../core/widgets/page-parts';
 import { RatingStars } from './RatingStars';
 import { createReview, deleteReview, fetchReviewStaff, fetchReviews, updateReview } from './records-store';
@@ -55,16 +55,7 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
     <Modal
       title={editing ? 'Edit Review' : 'Add Review'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || (!editing && !employeeId)} onClick={() => void save()}>
-            {busy ? 'Saving...' : editing ? 'Save Changes' : 'Add Review'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || (!editing && !employeeId)} confirm={busy ? 'Saving...' : editing ? 'Save Changes' : 'Add Review'} />}
     >
       <div className="space-y-4">
         {!editing ? (

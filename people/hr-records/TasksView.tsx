@@ -10,7 +10,7 @@ import { useManager, useUserId } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTask, deleteTask, fetchTaskStaff, fetchTasks, updateTaskStatus } from './records-store';
 import type { HrTask, TaskPriority, TaskStatus } from './types';
@@ -125,16 +125,7 @@ function AddTaskDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
     <Modal
       title="Add Task"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim()} onClick={() => void save()}>
-            {busy ? 'Adding...' : 'Add Task'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !title.trim()} confirm={busy ? 'Adding...' : 'Add Task'} />}
     >
       <div className="space-y-4">
         <FormField id="task-title" label="Title *">

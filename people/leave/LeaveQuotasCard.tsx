@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
 import { wholeOrZero } from '../attendance/AttendancePolicyCard';
 import { createLeaveQuota, deleteLeaveQuota, fetchLeaveQuotas, updateLeaveQuota } from './quotas-store';
@@ -41,16 +41,7 @@ function AddQuotaDialog({ onClose }: { onClose: () => void }) {
     <Modal
       title="Add Leave Quota"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !days} onClick={() => void save()}>
-            {busy ? 'Adding…' : 'Add Quota'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !title.trim() || !days} confirm={busy ? 'Adding…' : 'Add Quota'} />}
     >
       <div className="space-y-4">
         <FormField id="quota-title" label="Title *">

@@ -9,12 +9,13 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { TablePagination } from '../../core/widgets/TablePagination';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { createStaff } from '../staff/staff-store';
 import { createLeaveQuota } from './quotas-store';
 import { addLeaveForStaff, applyLeave, approveLeave, fetchLeave, fetchLeaveStaff, fetchMyUsage, fetchQuotas, rejectLeave } from './leave-store';
 import { addForStaffError, applyError, durationText, emptyDraft, leaveBody, requestedDays, withDuration, type LeaveDraft } from './leave-form';
 import { DurationKinds, type LeaveRequest, type LeaveStatus } from './types';
+import { StaffSelect } from '../attendance/StaffSelect';
 
 const Filters: (LeaveStatus | 'all')[] = ['all', 'Pending', 'Approved', 'Rejected'];
 const StatusPill: Record<LeaveStatus, { tone: string; icon: ReactNode }> = {
@@ -99,16 +100,7 @@ function ApplyLeaveDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
     <Modal
       title="Apply for Leave"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || usage.length === 0} onClick={() => void submit()}>
-            {busy ? 'Submitting…' : 'Submit Request'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={busy || usage.length === 0} confirm={busy ? 'Submitting…' : 'Submit Request'} />}
     >
       <div className="space-y-3">
         <div>
@@ -160,16 +152,7 @@ function AddEmployeeDialog({ onClose, onAdded }: { onClose: () => void; onAdded:
     <Modal
       title="Add New Employee"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !form.fullName.trim() || !form.email.trim() || form.password.length < 8} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Employee'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || !form.fullName.trim() || !form.email.trim() || form.password.length < 8} confirm={busy ? 'Adding...' : 'Add Employee'} />}
     >
       <div className="space-y-3">
         {(
@@ -210,16 +193,7 @@ function AddLeaveTypeDialog({ onClose, onAdded }: { onClose: () => void; onAdded
     <Modal
       title="Add New Leave Type"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !days} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Leave Type'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || !title.trim() || !days} confirm={busy ? 'Adding...' : 'Add Leave Type'} />}
     >
       <div className="space-y-3">
         <FormField id="new-type-title" label="Title *">
@@ -261,16 +235,7 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
     <Modal
       title="Add Leave for Staff"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy} onClick={() => void submit()}>
-            {busy ? 'Adding…' : 'Add Leave'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={busy} confirm={busy ? 'Adding…' : 'Add Leave'} />}
     >
       <div className="space-y-3">
         <div>
@@ -282,12 +247,7 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
               Add new
             </button>
           </div>
-          <select id="leave-staff" className={fieldClass} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
-            <option value="">Select staff member</option>
-            {staffList.map((s) => (
-              <option key={s.id} value={s.id}>{`${s.fullName} — ${s.email}`}</option>
-            ))}
-          </select>
+          <StaffSelect id="leave-staff" staff={staffList} value={staffId} onChange={setStaffId} />
         </div>
         <div>
           <div className="flex items-center justify-between">

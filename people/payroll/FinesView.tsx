@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
 import { useStaffList } from '../attendance/staff-list';
@@ -45,16 +45,7 @@ function FineDialog({ fine, onClose, onDone }: { fine: Fine | null; onClose: () 
     <Modal
       title={fine ? `Edit Fine — ${fine.employee.name}` : 'Apply Fine'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !ready} onClick={() => void save()}>
-            {fine ? 'Save' : busy ? 'Applying...' : 'Apply Fine'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !ready} confirm={fine ? 'Save' : busy ? 'Applying...' : 'Apply Fine'} />}
     >
       <div className="space-y-3">
         {!fine ? (

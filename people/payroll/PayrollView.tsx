@@ -10,7 +10,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import {
   clearPreview,
   clearSlips,
@@ -90,16 +90,7 @@ function RunPayrollDialog({ onClose }: { onClose: () => void }) {
     <Modal
       title="Run Payroll"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={actionLoading || training} onClick={() => void run()}>
-            {actionLoading ? 'Processing...' : 'Run Payroll'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void run()} disabled={actionLoading || training} confirm={actionLoading ? 'Processing...' : 'Run Payroll'} />}
     >
       <div className="space-y-3">
         <p className="text-sm text-gray-500">Calculate net pay based on base salary and approved claims for the selected period.</p>

@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
-import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
 import { useStaffList } from '../attendance/staff-list';
@@ -50,16 +50,7 @@ function AddAdvanceDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
     <Modal
       title="Add Salary Advance"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !ready} onClick={() => void save()}>
-            {busy ? 'Adding...' : 'Add Advance'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !ready} confirm={busy ? 'Adding...' : 'Add Advance'} />}
     >
       <div className="space-y-3">
         <FormField id="adv-employee" label="Employee *">
@@ -120,16 +111,7 @@ function EditAdvanceDialog({ advance, onClose, onDone }: { advance: SalaryAdvanc
     <Modal
       title={`Edit Advance — ${advance.employee.name}`}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy} onClick={() => void save()}>
-            Save
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy} confirm="Save" />}
     >
       <div className="space-y-3">
         {advance.repaymentMode === 'installments' ? (

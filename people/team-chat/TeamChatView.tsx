@@ -10,7 +10,7 @@ import { AvatarTint, initials, millisOf } from '../../core/chat/chat-values';
 import { FormattedMessage } from '../../core/chat/message-format';
 import { useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import {
   attachmentObjectUrl,
   createDirect,
@@ -237,16 +237,7 @@ function NewGroupDialog({ coworkers, onCreate, onClose }: { coworkers: Coworker[
     <Modal
       title="New Group Chat"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={saving} onClick={() => void create()}>
-            Create Group
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void create()} disabled={saving} confirm="Create Group" />}
     >
       <div className="space-y-3">
         <FormField id="group-name" label="Group Name *">

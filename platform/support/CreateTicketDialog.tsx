@@ -9,7 +9,7 @@ import { ApiTransport } from '../../core/api/transport';
 import { ApiErrorText } from '../../core/api/error-text';
 import { uploadFile } from '../../core/api/uploads';
 import { toast } from '../../core/feedback/toast';
-import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import type { TeamMember } from './desk-hooks';
 import { replyTo, type DeskMember, type SupportConversation } from './support-documents';
 
@@ -114,16 +114,7 @@ export function CreateTicketDialog({
     <Modal
       title="Create Support Ticket"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={!title.trim() || saving} onClick={() => void save()}>
-            Create Ticket
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={!title.trim() || saving} confirm="Create Ticket" />}
     >
       <div className="space-y-3">
         <FormField id="ticket-title" label="Title *">
