@@ -15,8 +15,9 @@ import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { fieldClass, FormField, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { addManualAttendance, deleteAttendance, fetchAttendanceRange, updateAttendance } from './admin-store';
 import { adminStatus, breakText, breakTone, clientDate, clockText, flagTone, hoursText, statusTone, timeTone } from './format';
-import { staffLabel, useStaffList, type StaffOption } from './staff-list';
+import { useStaffList, type StaffOption } from './staff-list';
 import type { AttendanceRecord } from './types';
+import { StaffSelect } from './StaffSelect';
 
 const dayMs = 86_400_000;
 const toDay = (text: string) => new Date(`${text}T00:00:00`);
@@ -75,14 +76,7 @@ function ManualDialog({ staff, initialUser, defaultDate, onClose, onSaved }: { s
     >
       <div className="space-y-3">
         <FormField id="manual-staff" label="Staff Member">
-          <select id="manual-staff" className={fieldClass} value={userId} onChange={(e) => setUserId(e.target.value)}>
-            <option value="">Select staff member</option>
-            {staff.map((s) => (
-              <option key={s.id} value={s.id}>
-                {staffLabel(s)}
-              </option>
-            ))}
-          </select>
+          <StaffSelect id="manual-staff" staff={staff} value={userId} onChange={setUserId} />
         </FormField>
         <FormField id="manual-date" label="Date">
           <input id="manual-date" type="date" className={fieldClass} max={clientDate()} value={date} onChange={(e) => setDate(e.target.value)} />

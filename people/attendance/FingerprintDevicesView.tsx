@@ -16,8 +16,9 @@ import { useAppSelector } from '../../core/store/hooks';
 import { serviceText } from '../../core/store/resource';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
-import { staffLabel, useStaffList } from './staff-list';
+import { useStaffList } from './staff-list';
 import type { ConnectionTestResult, DeviceConnection, DeviceStaffMapping, DeviceSyncResult, DeviceUser, FingerprintDevice } from './types';
+import { StaffSelect } from './StaffSelect';
 
 const address = (d: Pick<FingerprintDevice, 'ip' | 'port'>) => `${d.ip}:${d.port}`;
 
@@ -237,14 +238,7 @@ function MappingsDialog({ device, onClose }: { device: FingerprintDevice; onClos
               )}
             </FormField>
             <FormField id="map-staff" label="Staff Member *">
-              <select id="map-staff" className={fieldClass} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
-                <option value="">Select staff member</option>
-                {staff.map((s) => (
-                  <option key={s.id} value={s.id}>
-                    {staffLabel(s)}
-                  </option>
-                ))}
-              </select>
+              <StaffSelect id="map-staff" staff={staff} value={staffId} onChange={setStaffId} />
             </FormField>
           </div>
         </Modal>

@@ -15,6 +15,7 @@ import { createLeaveQuota } from './quotas-store';
 import { addLeaveForStaff, applyLeave, approveLeave, fetchLeave, fetchLeaveStaff, fetchMyUsage, fetchQuotas, rejectLeave } from './leave-store';
 import { addForStaffError, applyError, durationText, emptyDraft, leaveBody, requestedDays, withDuration, type LeaveDraft } from './leave-form';
 import { DurationKinds, type LeaveRequest, type LeaveStatus } from './types';
+import { StaffSelect } from '../attendance/StaffSelect';
 
 const Filters: (LeaveStatus | 'all')[] = ['all', 'Pending', 'Approved', 'Rejected'];
 const StatusPill: Record<LeaveStatus, { tone: string; icon: ReactNode }> = {
@@ -246,12 +247,7 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
               Add new
             </button>
           </div>
-          <select id="leave-staff" className={fieldClass} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
-            <option value="">Select staff member</option>
-            {staffList.map((s) => (
-              <option key={s.id} value={s.id}>{`${s.fullName} — ${s.email}`}</option>
-            ))}
-          </select>
+          <StaffSelect id="leave-staff" staff={staffList} value={staffId} onChange={setStaffId} />
         </div>
         <div>
           <div className="flex items-center justify-between">
