@@ -246,6 +246,15 @@ std::int64_t kept_total(Session& session, std::string_view table, std::int64_t b
     return row ? std::max<std::int64_t>(0, row->get<std::int64_t>("total")) : 0;
 }
 
+std::string lower_contains_pattern(std::string_view text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return pattern + "%";
+}
+
 std::string bind_marks(std::size_t count) {
     std::string marks;
     for (std::size_t i = 0; i < count; ++i) marks += i ? ", ?" : "?";

@@ -12,6 +12,7 @@
 #include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/query.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
 #include "core/data/update.hpp"
@@ -216,8 +217,8 @@ Response list_appointments(Request& request, Services& services) {
     if (auto search = request.query_param("search"); search && !search->empty()) {
         if (search->size() > 200) throw BadRequest("search", "search is too long");
         where += " AND (lower(p.name) LIKE ? ESCAPE '\\' OR lower(coalesce(d.name, '')) LIKE ? ESCAPE '\\')";
-        params.emplace_back(like_pattern(*search));
-        params.emplace_back(like_pattern(*search));
+        params.emplace_back(data::lower_contains_pattern(*search));
+        params.emplace_back(data::lower_contains_pattern(*search));
     }
     const bool paged = request.query_param("page") || request.query_param("limit");
     const app::Paging paging = paged ? app::paging(request) : app::Paging{1, 2000};

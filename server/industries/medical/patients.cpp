@@ -166,7 +166,7 @@ Response list_patients(Request& request, Services& services) {
         if (search->size() > 200) throw BadRequest("search", "search is too long");
         where = " AND (lower(name) LIKE ? ESCAPE '\\' OR lower(coalesce(phone, '')) LIKE ? ESCAPE '\\' "
                 "OR lower(coalesce(email, '')) LIKE ? ESCAPE '\\')";
-        for (int i = 0; i < 3; ++i) params.emplace_back(like_pattern(*search));
+        for (int i = 0; i < 3; ++i) params.emplace_back(data::lower_contains_pattern(*search));
     }
     const bool paged = request.query_param("page") || request.query_param("limit");
     const app::Paging paging = paged ? app::paging(request) : app::Paging{1, 2000};

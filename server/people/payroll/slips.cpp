@@ -16,6 +16,7 @@
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/query.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
 #include "people/attendance/calendar.hpp"
@@ -496,13 +497,8 @@ Response list_slips(Request& request, Services& services) {
     }
     if (auto q = request.query_param("search"); q && !q->empty()) {
         if (q->size() > 100) throw BadRequest("search", "search is at most 100 characters");
-        std::string pattern;
-        for (char c : *q) {
-            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-            pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
         where += " AND lower(u.name) LIKE ? ESCAPE '\\'";
-        params.emplace_back("%" + pattern + "%");
+        params.emplace_back(data::lower_contains_pattern(*q));
     }
     return services.db.with_session([&](data::Session& s) {
         Json rows = Json::array();
