@@ -102,6 +102,20 @@ Response record_payment(Request& request, Services& services);
 Response pay_installment(Request& request, Services& services);
 Response invoice_summary(Request& request, Services& services);
 
+// Portal access of project clients and the portal's own endpoints.
+Response portal_status(Request& request, Services& services);
+Response grant_portal(Request& request, Services& services);
+Response revoke_portal(Request& request, Services& services);
+Response accept_invitation(Request& request, Services& services);
+Response business_proof(Request& request, Services& services);
+Response reject_proof(Request& request, Services& services);
+Response client_dashboard(Request& request, Services& services);
+Response client_projects(Request& request, Services& services);
+Response client_project(Request& request, Services& services);
+Response client_invoices(Request& request, Services& services);
+Response submit_proof(Request& request, Services& services);
+Response client_proof(Request& request, Services& services);
+
 void register_demo();
 
 }  // namespace talvora::finance::projects

@@ -232,7 +232,11 @@ Json invoice_json(data::Session& s, const data::Row& r) {
             {"amountPaid", money::minor_json(paid)},
             {"balance", money::minor_json(total - paid)},
             {"sentToClientAt", app::text_or_null(r, "sent_to_client_at")},
-            {"paymentProofUrl", app::text_or_null(r, "payment_proof_url")},
+            {"paymentProofUrl", r.get_opt<std::string>("payment_proof_key")
+                                    ? Json("/api/v1/admin/project-clients/" +
+                                           std::to_string(r.get<std::int64_t>("project_client_id")) + "/invoices/" +
+                                           std::to_string(id) + "/proof")
+                                    : Json()},
             {"paymentSubmittedAt", app::text_or_null(r, "payment_submitted_at")},
             {"createdAt", r.get<std::string>("created_at")},
             {"updatedAt", r.get<std::string>("updated_at")}};
