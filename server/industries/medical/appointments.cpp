@@ -147,11 +147,9 @@ void set_appointment_status(data::Session& s, const AuthContext& ctx, std::int64
 
 Response list_types(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
-    Json rows = Json::array();
-    for (const auto& row : services.db.query("SELECT id, name, duration, color FROM medical_appointment_types "
+    Json rows = app::rows_json(services.db.query("SELECT id, name, duration, color FROM medical_appointment_types "
                                              "WHERE business_id = ? ORDER BY lower(name), id",
-                                             {business}))
-        rows.push_back(type_json(row));
+                                             {business}), type_json);
     return Response::json(app::paged_a(rows, static_cast<std::int64_t>(rows.size())));
 }
 
@@ -231,12 +229,10 @@ Response list_appointments(Request& request, Services& services) {
         auto page = params;
         page.emplace_back(static_cast<std::int64_t>(paging.limit));
         page.emplace_back(paging.offset());
-        Json rows = Json::array();
-        for (const auto& row : s.query(kAppointmentSelect + where +
+        Json rows = app::rows_json(s.query(kAppointmentSelect + where +
                                            " ORDER BY a.appointment_date DESC, a.appointment_time DESC, a.id DESC "
                                            "LIMIT ? OFFSET ?",
-                                       page))
-            rows.push_back(appointment_json(row));
+                                       page), appointment_json);
         return Response::json(app::paged_a(std::move(rows), total));
     });
 }

@@ -65,11 +65,9 @@ Json installment_json(const data::Row& row) {
 }
 
 Json installments_of(data::Session& s, std::int64_t invoice) {
-    Json rows = Json::array();
-    for (const auto& row : s.query("SELECT id, installment_number, amount_minor, due_date, status, paid_at "
+    Json rows = app::rows_json(s.query("SELECT id, installment_number, amount_minor, due_date, status, paid_at "
                                    "FROM medical_installments WHERE invoice_id = ? ORDER BY installment_number",
-                                   {invoice}))
-        rows.push_back(installment_json(row));
+                                   {invoice}), installment_json);
     return rows;
 }
 
@@ -129,9 +127,7 @@ Response list_invoices(Request& request, Services& services) {
         where = " AND i.patient_id = ?";
         params.emplace_back(app::id_of(Json(*patient), "patientId"));
     }
-    Json rows = Json::array();
-    for (const auto& row : services.db.query(std::string(kSelect) + where + " ORDER BY i.id DESC LIMIT 2000", params))
-        rows.push_back(invoice_json(row));
+    Json rows = app::rows_json(services.db.query(std::string(kSelect) + where + " ORDER BY i.id DESC LIMIT 2000", params), invoice_json);
     return app::ok(rows);
 }
 

@@ -176,9 +176,7 @@ Response list_patients(Request& request, Services& services) {
         auto page = params;
         page.emplace_back(static_cast<std::int64_t>(paging.limit));
         page.emplace_back(paging.offset());
-        Json rows = Json::array();
-        for (const auto& row : s.query(std::string(kSelect) + where + " ORDER BY id DESC LIMIT ? OFFSET ?", page))
-            rows.push_back(patient_fields(row));
+        Json rows = app::rows_json(s.query(std::string(kSelect) + where + " ORDER BY id DESC LIMIT ? OFFSET ?", page), patient_fields);
         attach_files(s, business, rows);
         return Response::json(app::paged_a(std::move(rows), total));
     });

@@ -96,9 +96,7 @@ Response list_advances(Request& request, Services& services) {
     std::vector<data::Value> params{business};
     const std::string where = employee_filter(request, params);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kAdvanceSelect) + where + " ORDER BY x.advance_date DESC, x.id DESC", params))
-            rows.push_back(advance_json(r));
+        Json rows = app::rows_json(s.query(std::string(kAdvanceSelect) + where + " ORDER BY x.advance_date DESC, x.id DESC", params), advance_json);
         return app::ok(rows);
     });
 }
@@ -178,9 +176,7 @@ Response list_fines(Request& request, Services& services) {
     std::vector<data::Value> params{business};
     const std::string where = employee_filter(request, params);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kFineSelect) + where + " ORDER BY x.fine_date DESC, x.id DESC", params))
-            rows.push_back(fine_json(r));
+        Json rows = app::rows_json(s.query(std::string(kFineSelect) + where + " ORDER BY x.fine_date DESC, x.id DESC", params), fine_json);
         return app::ok(rows);
     });
 }
