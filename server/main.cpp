@@ -32,6 +32,7 @@
 #include "core/realtime/realtime.hpp"
 #include "core/session/session.hpp"
 #include "catalog/bills/bills.hpp"
+#include "catalog/ecommerce/ecommerce.hpp"
 #include "catalog/imports/imports.hpp"
 #include "catalog/products/products.hpp"
 #include "catalog/reference/reference.hpp"
@@ -93,6 +94,7 @@ std::vector<Route> all_routes() {
     add(talvora::catalog::reference::routes());
     add(talvora::catalog::products::routes());
     add(talvora::catalog::imports::routes());
+    add(talvora::catalog::ecommerce::routes());
     add(talvora::sales::settings::routes());
     add(talvora::sales::customers::routes());
     add(talvora::sales::documents::routes());

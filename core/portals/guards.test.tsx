@@ -68,7 +68,7 @@ describe('PermissionGuard and BusinessFeatureGuard', () => {
     { path: '/admin/hrms', user: sessionUser({ role: 'staff', permissionCodes: ['manage_trainings'] }), shows: 'HRMS Dashboard' },
     { path: '/admin/real-estate/dashboard', user: sessionUser({ role: 'staff', permissionCodes: ['manage_re_leads'] }), shows: 'Real Estate Dashboard' },
     { path: '/admin/real-estate/leases', user: sessionUser({ role: 'staff', permissionCodes: ['manage_re_leads'] }), shows: 'Access Denied' },
-    { path: '/admin/ecommerce-integrations', user: sessionUser({ role: 'admin', permissionCodes: ['ecommerce_daraz'] }), shows: 'Integrations' },
+    { path: '/admin/ecommerce-integrations', user: sessionUser({ role: 'admin', permissionCodes: ['ecommerce_daraz'] }), shows: 'Ecommerce Integrations' },
     { path: '/admin/activity-logs', user: cashier, shows: 'Activity Logs' },
     { path: '/admin/medical/patients/p1/prescriptions/rx9', user: doctor, shows: 'Access Denied' },
     { path: '/staff/medical/doctors', user: sessionUser({ role: 'staff', permissionCodes: ['access_medical'] }), shows: 'Doctors' },

@@ -122,7 +122,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/my-businesses': () => import('../branch/MyBusinessesView'),
   '/admin/multi-branch-view': () => import('../branch/MultiBranchView'),
   '/admin/advanced-analytics': () => import('../../finance/reports/AdvancedAnalyticsView'),
-  '/admin/ecommerce-integrations': 'Integrations',
+  '/admin/ecommerce-integrations': () => import('../../catalog/ecommerce/EcommerceIntegrationsView'),
 
   // Business portal: people
   '/admin/staff': () => import('../../people/staff/EmployeeManagementView'),

@@ -15,6 +15,18 @@ export const dangerButton =
   'inline-flex items-center justify-center gap-2 rounded-lg bg-red-600 px-4 py-2 text-sm font-medium text-white hover:bg-red-700 disabled:cursor-not-allowed disabled:opacity-60';
 export const labelClass = 'mb-1 block text-sm font-medium text-gray-700 dark:text-gray-300';
 
+/** A label above the control whose id is `id`. */
+export function FormField({ id, label, children }: { id: string; label: ReactNode; children: ReactNode }) {
+  return (
+    <div>
+      <label className={labelClass} htmlFor={id}>
+        {label}
+      </label>
+      {children}
+    </div>
+  );
+}
+
 export function Modal({
   title,
   onClose,

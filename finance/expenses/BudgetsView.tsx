@@ -13,7 +13,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Field, ListPage, filterClass, iconButton } from '../../core/widgets/ListPage';
-import { Modal, dangerButton, fieldClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { Modal, dangerButton, fieldClass, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { PeriodFilter, type PeriodRange } from '../../core/widgets/PeriodFilter';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clearSummary, createBudget, deleteBudget, deleteBudgets, fetchBudgetSummary, fetchBudgets, updateBudget, type BudgetBody } from './expenses-store';
@@ -318,16 +318,7 @@ function BudgetsPage() {
         <Modal
           title={draft.id ? 'Edit Budget' : 'New Budget'}
           onClose={() => setDraft(null)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setDraft(null)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={!ready || actionLoading} onClick={() => void save()}>
-                {actionLoading ? 'Saving...' : draft.id ? 'Save Changes' : 'Create Budget'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setDraft(null)} onConfirm={() => void save()} disabled={!ready || actionLoading} confirm={actionLoading ? 'Saving...' : draft.id ? 'Save Changes' : 'Create Budget'} />}
         >
           <div className="space-y-4">
             <Field label="Budget Name *">

@@ -11,7 +11,7 @@ import { ColorSwatches } from '../../core/widgets/ColorSwatches';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Field, ListPage, iconButton } from '../../core/widgets/ListPage';
-import { Modal, fieldClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { Modal, fieldClass, ModalButtons } from '../../core/widgets/Modal';
 import { categoryOperations } from './expenses-store';
 import { DefaultExpenseColor, ExpenseColors, type ExpenseCategory } from './types';
 
@@ -102,16 +102,7 @@ function CategoriesPage() {
         <Modal
           title={draft.id ? 'Edit Category' : 'Add Category'}
           onClose={() => setDraft(null)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setDraft(null)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={!draft.name.trim() || actionLoading} onClick={() => void save()}>
-                {actionLoading ? 'Saving...' : draft.id ? 'Save Changes' : 'Add Category'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setDraft(null)} onConfirm={() => void save()} disabled={!draft.name.trim() || actionLoading} confirm={actionLoading ? 'Saving...' : draft.id ? 'Save Changes' : 'Add Category'} />}
         >
           <div className="space-y-4">
             <Field label="Name *">

@@ -12,7 +12,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Field, ListPage, filterClass, iconButton } from '../../core/widgets/ListPage';
-import { Modal, dangerButton, fieldClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { Modal, dangerButton, fieldClass, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { PeriodFilter, type PeriodRange } from '../../core/widgets/PeriodFilter';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import {
@@ -304,16 +304,7 @@ function ExpensesPage() {
           wide
           title={draft.id ? 'Edit Expense' : 'Add Expense'}
           onClose={() => setDraft(null)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setDraft(null)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={!ready || actionLoading} onClick={() => void save()}>
-                {actionLoading ? 'Saving...' : draft.id ? 'Save Changes' : 'Add Expense'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setDraft(null)} onConfirm={() => void save()} disabled={!ready || actionLoading} confirm={actionLoading ? 'Saving...' : draft.id ? 'Save Changes' : 'Add Expense'} />}
         >
           <div className="space-y-4">
             <Field label="Title *">

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, ModalButtons, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, Modal, ModalButtons, primaryButton, FormField } from '../../core/widgets/Modal';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { deleteType, fetchTypes, saveType } from './api';
 import { PageHeader } from './ui';
@@ -28,21 +28,18 @@ function TypeDialog({ editing, onClose, onSaved }: { editing: AppointmentType | 
   return (
     <Modal title={editing ? 'Edit Appointment Type' : 'Add Appointment Type'} onClose={onClose} footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} confirm={editing ? 'Update' : 'Save'} />}>
       <div className="space-y-3">
-        <div>
-          <label htmlFor="type-name" className={labelClass}>Type Name *</label>
+        <FormField id="type-name" label="Type Name *">
           <input id="type-name" placeholder="e.g. Regular Consultation" className={fieldClass} value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="type-duration" className={labelClass}>Default Duration (Minutes)</label>
+        </FormField>
+        <FormField id="type-duration" label="Default Duration (Minutes)">
           <input id="type-duration" type="number" className={fieldClass} value={duration} onChange={(e) => setDuration(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="type-color" className={labelClass}>Display Color</label>
+        </FormField>
+        <FormField id="type-color" label="Display Color">
           <div className="flex gap-2">
             <input id="type-color" type="color" value={color} onChange={(e) => setColor(e.target.value)} />
             <input aria-label="Color text" className={fieldClass} value={color} onChange={(e) => setColor(e.target.value)} />
           </div>
-        </div>
+        </FormField>
       </div>
     </Modal>
   );

@@ -8,7 +8,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Eye, Pencil, Plus } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { DataTable } from '../../core/widgets/DataTable';
-import { fieldClass, labelClass, Modal, ModalButtons, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, Modal, ModalButtons, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { fetchAppointments, fetchAvailability, fetchDoctors, fetchPatients, fetchTypes, saveAppointment } from './api';
@@ -74,17 +74,15 @@ function AppointmentDialog({
       footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving} confirm={saving ? 'Saving...' : editing ? 'Update Appointment' : 'Book Appointment'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label htmlFor="ap-patient" className={labelClass}>Patient</label>
+        <FormField id="ap-patient" label="Patient">
           <select id="ap-patient" className={fieldClass} value={patientId} onChange={(e) => setPatientId(e.target.value)}>
             <option value="">Select patient</option>
             {patients.map((p) => (
               <option key={p.id} value={p.id}>{p.name}</option>
             ))}
           </select>
-        </div>
-        <div>
-          <label htmlFor="ap-doctor" className={labelClass}>Doctor</label>
+        </FormField>
+        <FormField id="ap-doctor" label="Doctor">
           <select id="ap-doctor" className={fieldClass} value={doctorId} onChange={(e) => setDoctorId(e.target.value)}>
             <option value="">Select doctor</option>
             {doctors.map((d) => (
@@ -92,26 +90,23 @@ function AppointmentDialog({
             ))}
           </select>
           <AvailabilityHint schedule={doctorId ? schedule : null} date={date} time={time} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label htmlFor="ap-date" className={labelClass}>Date</label>
+          <FormField id="ap-date" label="Date">
             <input id="ap-date" type="date" className={fieldClass} value={date} onChange={(e) => setDate(e.target.value)} />
-          </div>
-          <div>
-            <label htmlFor="ap-time" className={labelClass}>Time</label>
+          </FormField>
+          <FormField id="ap-time" label="Time">
             <input id="ap-time" type="time" className={fieldClass} value={time} onChange={(e) => setTime(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label htmlFor="ap-type" className={labelClass}>Appointment Type</label>
+        <FormField id="ap-type" label="Appointment Type">
           <select id="ap-type" className={fieldClass} value={reason} onChange={(e) => setReason(e.target.value)}>
             <option value="">{types.length ? 'Select type' : 'No types configured'}</option>
             {types.map((t) => (
               <option key={t.id} value={t.name}>{t.name}</option>
             ))}
           </select>
-        </div>
+        </FormField>
         {error && <p className="text-sm text-red-600">{error}</p>}
       </div>
     </Modal>

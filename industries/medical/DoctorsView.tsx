@@ -6,7 +6,7 @@ import { useEffect, useState } from 'react';
 import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, ModalButtons, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, ModalButtons, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { PasswordInput } from '../../core/widgets/PasswordInput';
 import { isPhoneValid, PhoneInput } from '../../core/widgets/PhoneInput';
 import { deleteDoctor, fetchDoctors, fetchPortalStatus, grantPortal, revokePortal, saveDoctor } from './api';
@@ -51,26 +51,21 @@ function DoctorDialog({ editing, onClose, onSaved }: { editing: Doctor | null; o
       footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving || !phoneOk} confirm={saving ? 'Saving...' : editing ? 'Update Doctor' : 'Add Doctor'} />}
     >
       <div className="space-y-3">
-        <div>
-          <label htmlFor="dr-name" className={labelClass}>Full Name *</label>
+        <FormField id="dr-name" label="Full Name *">
           <input id="dr-name" placeholder="Dr. Jane Smith" className={fieldClass} value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="dr-spec" className={labelClass}>Specialization</label>
+        </FormField>
+        <FormField id="dr-spec" label="Specialization">
           <input id="dr-spec" placeholder="General Physician" className={fieldClass} value={specialization} onChange={(e) => setSpecialization(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="dr-license" className={labelClass}>License Number</label>
+        </FormField>
+        <FormField id="dr-license" label="License Number">
           <input id="dr-license" placeholder="LIC-12345" className={fieldClass} value={license} onChange={(e) => setLicense(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="dr-phone" className={labelClass}>Phone</label>
+        </FormField>
+        <FormField id="dr-phone" label="Phone">
           <PhoneInput id="dr-phone" value={phone} onChange={setPhone} />
-        </div>
-        <div>
-          <label htmlFor="dr-email" className={labelClass}>Email</label>
+        </FormField>
+        <FormField id="dr-email" label="Email">
           <input id="dr-email" type="email" className={fieldClass} value={email} onChange={(e) => setEmail(e.target.value)} />
-        </div>
+        </FormField>
         <h3 className="font-semibold">Availability Schedule</h3>
         <span className={labelClass}>Working Days</span>
         <div className="flex flex-wrap gap-1">
@@ -87,14 +82,12 @@ function DoctorDialog({ editing, onClose, onSaved }: { editing: Doctor | null; o
           ))}
         </div>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label htmlFor="dr-start" className={labelClass}>Start Time</label>
+          <FormField id="dr-start" label="Start Time">
             <input id="dr-start" type="time" className={fieldClass} value={start} onChange={(e) => setStart(e.target.value)} />
-          </div>
-          <div>
-            <label htmlFor="dr-end" className={labelClass}>End Time</label>
+          </FormField>
+          <FormField id="dr-end" label="End Time">
             <input id="dr-end" type="time" className={fieldClass} value={end} onChange={(e) => setEnd(e.target.value)} />
-          </div>
+          </FormField>
         </div>
       </div>
     </Modal>

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Eye, Maximize2, X } from 'lucide-react';
 import { uploadFile } from '../../core/api/uploads';
 import { toast } from '../../core/feedback/toast';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, FormField, ModalButtons } from '../../core/widgets/Modal';
 import { isPhoneValid, PhoneInput } from '../../core/widgets/PhoneInput';
 import { savePatient } from './api';
 import { ageOf, birthDateFor } from './clinic';
@@ -115,52 +115,37 @@ export function PatientDialog({ editing, onClose, onSaved }: { editing: Patient 
       wide
       title={editing ? 'Edit Patient' : 'Add New Patient'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={saving || !phoneOk} onClick={() => void submit()}>
-            {saving ? 'Saving...' : editing ? 'Update Patient' : 'Add Patient'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving || !phoneOk} confirm={saving ? 'Saving...' : editing ? 'Update Patient' : 'Add Patient'} />}
     >
       <div className="grid grid-cols-2 gap-4">
-        <div>
-          <label htmlFor="pt-name" className={labelClass}>Full Name *</label>
+        <FormField id="pt-name" label="Full Name *">
           <input id="pt-name" className={fieldClass} value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="pt-age" className={labelClass}>Age *</label>
+        </FormField>
+        <FormField id="pt-age" label="Age *">
           <input id="pt-age" type="number" placeholder="35" className={fieldClass} value={ageText} onChange={(e) => setAgeText(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="pt-gender" className={labelClass}>Gender *</label>
+        </FormField>
+        <FormField id="pt-gender" label="Gender *">
           <select id="pt-gender" className={fieldClass} value={gender} onChange={(e) => setGender(e.target.value)}>
             <option value="">Select gender</option>
             {['Male', 'Female', 'Other'].map((g) => (
               <option key={g}>{g}</option>
             ))}
           </select>
-        </div>
-        <div>
-          <label htmlFor="pt-phone" className={labelClass}>Phone *</label>
+        </FormField>
+        <FormField id="pt-phone" label="Phone *">
           <PhoneInput id="pt-phone" value={phone} onChange={setPhone} />
-        </div>
-        <div>
-          <label htmlFor="pt-email" className={labelClass}>Email</label>
+        </FormField>
+        <FormField id="pt-email" label="Email">
           <input id="pt-email" type="email" placeholder="patient@example.com" className={fieldClass} value={email} onChange={(e) => setEmail(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="pt-blood" className={labelClass}>Blood Type</label>
+        </FormField>
+        <FormField id="pt-blood" label="Blood Type">
           <select id="pt-blood" className={fieldClass} value={bloodType} onChange={(e) => setBloodType(e.target.value)}>
             <option value="">Select blood type</option>
             {BloodTypes.map((b) => (
               <option key={b}>{b}</option>
             ))}
           </select>
-        </div>
+        </FormField>
         <div className="col-span-2">
           <label htmlFor="pt-history" className={labelClass}>Medical Conditions</label>
           <textarea id="pt-history" placeholder="List any existing conditions" className={fieldClass} value={history} onChange={(e) => setHistory(e.target.value)} />

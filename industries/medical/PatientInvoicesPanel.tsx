@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Loader2, Pencil, Plus, Printer, Trash2, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { formatMoney, useCurrency } from '../../sales/settings/CurrencyContext';
 import { deleteInvoice, fetchInstallments, fetchInvoices, fetchPrescriptions, AdminRx, payInstallment, saveInstallments, saveInvoice } from './api';
 import { installmentSplit, invoiceTotals } from './clinic';
@@ -193,18 +193,16 @@ export function MedicalInvoiceDialog({
             <p className="text-xs text-gray-500">Invoice will be marked "Partially Paid" once installments are saved.</p>
           </div>
         )}
-        <div>
-          <label htmlFor="inv-status" className={labelClass}>Status</label>
+        <FormField id="inv-status" label="Status">
           <select id="inv-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value)}>
             {['Draft', 'Paid', 'Partially Paid'].map((s) => (
               <option key={s}>{s}</option>
             ))}
           </select>
-        </div>
-        <div>
-          <label htmlFor="inv-notes" className={labelClass}>Notes (optional)</label>
+        </FormField>
+        <FormField id="inv-notes" label="Notes (optional)">
           <textarea id="inv-notes" placeholder="Any additional notes..." className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
         {error && <p className="text-sm text-red-600">{error}</p>}
       </div>
     </Modal>

@@ -5,7 +5,7 @@
 import { useEffect, useState } from 'react';
 import { Check, Loader2, Plus, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
-import { fieldClass, labelClass, Modal, ModalButtons, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, ModalButtons, primaryButton, FormField } from '../../core/widgets/Modal';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import {
   deleteInsurance,
@@ -76,45 +76,39 @@ function ReminderDialog({ editing, patients, onClose, onSaved }: { editing: Medi
   return (
     <Modal title={editing ? 'Edit Reminder' : 'New Reminder'} onClose={onClose} footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving} confirm={saving ? 'Saving…' : 'Save'} />}>
       <div className="space-y-3">
-        <div>
-          <label htmlFor="rem-title" className={labelClass}>Title <Star /></label>
+        <FormField id="rem-title" label={<>Title <Star /></>}>
           <input id="rem-title" placeholder="e.g. Follow-up call after surgery" className={fieldClass} value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label htmlFor="rem-type" className={labelClass}>Type</label>
+          <FormField id="rem-type" label="Type">
             <select id="rem-type" className={fieldClass} value={type} onChange={(e) => setType(e.target.value)}>
               {ReminderTypes.map(([v, l]) => (
                 <option key={v} value={v}>{l}</option>
               ))}
             </select>
-          </div>
-          <div>
-            <label htmlFor="rem-status" className={labelClass}>Status</label>
+          </FormField>
+          <FormField id="rem-status" label="Status">
             <select id="rem-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value)}>
               {['pending', 'sent', 'dismissed'].map((s) => (
                 <option key={s} value={s}>{s[0].toUpperCase() + s.slice(1)}</option>
               ))}
             </select>
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label htmlFor="rem-when" className={labelClass}>Reminder Date &amp; Time <Star /></label>
+        <FormField id="rem-when" label={<>Reminder Date &amp; Time <Star /></>}>
           <input id="rem-when" type="datetime-local" className={fieldClass} value={when} onChange={(e) => setWhen(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="rem-patient" className={labelClass}>Patient</label>
+        </FormField>
+        <FormField id="rem-patient" label="Patient">
           <select id="rem-patient" aria-placeholder="Select patient (optional)" className={fieldClass} value={patientId} onChange={(e) => setPatientId(e.target.value)}>
             <option value="">— None —</option>
             {patients.map((p) => (
               <option key={p.id} value={p.id}>{p.name}</option>
             ))}
           </select>
-        </div>
-        <div>
-          <label htmlFor="rem-message" className={labelClass}>Message</label>
+        </FormField>
+        <FormField id="rem-message" label="Message">
           <textarea id="rem-message" placeholder="Optional note or instruction..." className={fieldClass} value={message} onChange={(e) => setMessage(e.target.value)} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );
@@ -260,33 +254,28 @@ function VisitDialog({ editing, doctors, onClose, onSave }: { editing: PatientVi
   return (
     <Modal wide title={editing ? 'Edit Visit' : 'Record Visit'} onClose={onClose} footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving} confirm={saving ? 'Saving…' : 'Save Visit'} />}>
       <div className="grid grid-cols-2 gap-3">
-        <div>
-          <label htmlFor="v-date" className={labelClass}>Visit Date <Star /></label>
+        <FormField id="v-date" label={<>Visit Date <Star /></>}>
           <input id="v-date" type="date" className={fieldClass} {...field('visitDate')} />
-        </div>
-        <div>
-          <label htmlFor="v-doctor" className={labelClass}>Doctor</label>
+        </FormField>
+        <FormField id="v-doctor" label="Doctor">
           <select id="v-doctor" className={fieldClass} {...field('doctorId')}>
             <option value="">— None —</option>
             {doctors.map((d) => (
               <option key={d.id} value={d.id}>{d.name}</option>
             ))}
           </select>
-        </div>
+        </FormField>
         <h4 className="col-span-2 font-semibold">Vitals</h4>
         <div className="col-span-2 grid grid-cols-3 gap-3">
-          <div>
-            <label htmlFor="v-weight" className={labelClass}>Weight (kg)</label>
+          <FormField id="v-weight" label="Weight (kg)">
             <input id="v-weight" type="number" step={0.1} placeholder="70.5" className={fieldClass} {...field('weight')} />
-          </div>
-          <div>
-            <label htmlFor="v-bp" className={labelClass}>Blood Pressure</label>
+          </FormField>
+          <FormField id="v-bp" label="Blood Pressure">
             <input id="v-bp" placeholder="120/80" className={fieldClass} {...field('bloodPressure')} />
-          </div>
-          <div>
-            <label htmlFor="v-temp" className={labelClass}>Temp (°C)</label>
+          </FormField>
+          <FormField id="v-temp" label="Temp (°C)">
             <input id="v-temp" type="number" step={0.1} placeholder="37.0" className={fieldClass} {...field('temperature')} />
-          </div>
+          </FormField>
         </div>
         <h4 className="col-span-2 font-semibold">Clinical Notes</h4>
         {(
@@ -302,10 +291,9 @@ function VisitDialog({ editing, doctors, onClose, onSave }: { editing: PatientVi
             <textarea id={`v-${key}`} placeholder={hint} className={fieldClass} {...field(key)} />
           </div>
         ))}
-        <div>
-          <label htmlFor="v-next" className={labelClass}>Next Visit Date</label>
+        <FormField id="v-next" label="Next Visit Date">
           <input id="v-next" type="date" className={fieldClass} {...field('nextVisitDate')} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );
@@ -501,15 +489,14 @@ function InsuranceDialog({ editing, patients, onClose, onSaved }: { editing: Ins
   return (
     <Modal wide title={`${editing ? 'Edit' : 'Add'} Insurance Record`} onClose={onClose} footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={saving} confirm={saving ? 'Saving…' : 'Save'} />}>
       <div className="grid grid-cols-2 gap-3">
-        <div>
-          <label htmlFor="ins-patient" className={labelClass}>Patient <Star /></label>
+        <FormField id="ins-patient" label={<>Patient <Star /></>}>
           <select id="ins-patient" className={fieldClass} {...field('patientId')}>
             <option value="">— Select —</option>
             {patients.map((p) => (
               <option key={p.id} value={p.id}>{p.name}</option>
             ))}
           </select>
-        </div>
+        </FormField>
         {(
           [
             ['providerName', 'Provider Name', true],
@@ -525,38 +512,32 @@ function InsuranceDialog({ editing, patients, onClose, onSaved }: { editing: Ins
             <input id={`ins-${key}`} placeholder={required ? undefined : 'Optional'} className={fieldClass} {...field(key)} />
           </div>
         ))}
-        <div>
-          <label htmlFor="ins-rel" className={labelClass}>Relationship</label>
+        <FormField id="ins-rel" label="Relationship">
           <select id="ins-rel" className={fieldClass} {...field('relationship')}>
             {Relationships.map((r) => (
               <option key={r} value={r}>{r}</option>
             ))}
           </select>
-        </div>
-        <div>
-          <label htmlFor="ins-cov" className={labelClass}>Coverage Type</label>
+        </FormField>
+        <FormField id="ins-cov" label="Coverage Type">
           <select id="ins-cov" className={fieldClass} {...field('coverageType')}>
             <option value="">— None —</option>
             <option value="individual">Individual</option>
             <option value="family">Family</option>
           </select>
-        </div>
-        <div>
-          <label htmlFor="ins-eff" className={labelClass}>Effective Date</label>
+        </FormField>
+        <FormField id="ins-eff" label="Effective Date">
           <input id="ins-eff" type="date" className={fieldClass} {...field('effectiveDate')} />
-        </div>
-        <div>
-          <label htmlFor="ins-exp" className={labelClass}>Expiration Date</label>
+        </FormField>
+        <FormField id="ins-exp" label="Expiration Date">
           <input id="ins-exp" type="date" className={fieldClass} {...field('expirationDate')} />
-        </div>
-        <div>
-          <label htmlFor="ins-copay" className={labelClass}>Co-pay Amount</label>
+        </FormField>
+        <FormField id="ins-copay" label="Co-pay Amount">
           <input id="ins-copay" type="number" step={0.01} placeholder="0.00" className={fieldClass} {...field('copayAmount')} />
-        </div>
-        <div>
-          <label htmlFor="ins-ded" className={labelClass}>Deductible Amount</label>
+        </FormField>
+        <FormField id="ins-ded" label="Deductible Amount">
           <input id="ins-ded" type="number" step={0.01} placeholder="0.00" className={fieldClass} {...field('deductibleAmount')} />
-        </div>
+        </FormField>
         <div className="col-span-2">
           <label htmlFor="ins-notes" className={labelClass}>Notes</label>
           <textarea id="ins-notes" className={fieldClass} {...field('notes')} />

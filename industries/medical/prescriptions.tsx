@@ -7,7 +7,7 @@ import { useLocation, useNavigate, useParams, useSearchParams } from 'react-rout
 import { ArrowLeft, Pencil, Plus, Printer, Trash2, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { sendJson } from '../../core/api/calls';
 import { AdminRx, DoctorRx, fetchDoctorPatients, fetchPatient, fetchPrescriptions, type RxEndpoints } from './api';
 import { namedMedications, shortDate, todayText } from './clinic';
@@ -200,21 +200,16 @@ export function PrescriptionFormView() {
         <p className="text-sm text-gray-500">Patient: {name}</p>
       </div>
       <div className={`${cardClass} space-y-4`}>
-        <div>
-          <label htmlFor="rx-diagnosis" className={labelClass}>
-            Diagnosis <span className="text-red-500">*</span>
-          </label>
+        <FormField id="rx-diagnosis" label={<>Diagnosis <span className="text-red-500">*</span></>}>
           <input id="rx-diagnosis" placeholder="e.g. Hypertension, Upper respiratory infection" className={fieldClass} value={diagnosis} onChange={(e) => setDiagnosis(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label htmlFor="rx-date" className={labelClass}>Prescribed Date</label>
+          <FormField id="rx-date" label="Prescribed Date">
             <input id="rx-date" type="date" className={fieldClass} value={prescribedDate} onChange={(e) => setPrescribedDate(e.target.value)} />
-          </div>
-          <div>
-            <label htmlFor="rx-next" className={labelClass}>Next Visit Date</label>
+          </FormField>
+          <FormField id="rx-next" label="Next Visit Date">
             <input id="rx-next" type="date" className={fieldClass} value={nextVisitDate} onChange={(e) => setNextVisitDate(e.target.value)} />
-          </div>
+          </FormField>
         </div>
         <div className="flex items-center justify-between">
           <span className="font-semibold">Medications</span>
@@ -250,10 +245,9 @@ export function PrescriptionFormView() {
             </div>
           </fieldset>
         ))}
-        <div>
-          <label htmlFor="rx-notes" className={labelClass}>Additional Notes</label>
+        <FormField id="rx-notes" label="Additional Notes">
           <textarea id="rx-notes" rows={3} placeholder="Any additional observations or instructions..." className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
         <div className="flex justify-end gap-2">
           <button type="button" className={outlineButton} onClick={back}>Cancel</button>
           <button type="button" className={primaryButton} disabled={saving} onClick={() => void save()}>

@@ -7,7 +7,7 @@ import { MoreVertical, Plus } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { createDeal, createDealColumn, deleteDealColumn, fetchDealColumns, fetchDeals, leaseFromDeal, moveDeal, selectRealEstate } from './store';
 import type { Deal, DealColumn } from './types';
@@ -44,16 +44,16 @@ function DealDialog({ columnId, onClose, onSaved }: { columnId: string | null; o
   return (
     <Modal title=" New Deal" onClose={onClose} footer={<><button type="button" className={outlineButton} onClick={onClose}>Cancel</button><button type="button" className={primaryButton} disabled={busy || !unit || !f.dealValue} onClick={() => void save()}>{busy ? 'Creating...' : 'Create Deal'}</button></>}>
       <div className="space-y-3">
-        <div><label htmlFor="deal-type" className={labelClass}>Deal Type</label><select id="deal-type" className={fieldClass} value={f.dealType} onChange={(e) => setF((x) => ({ ...x, dealType: e.target.value }))}><option value="sale">Sale</option><option value="lease">Lease</option></select></div>
+        <FormField id="deal-type" label="Deal Type"><select id="deal-type" className={fieldClass} value={f.dealType} onChange={(e) => setF((x) => ({ ...x, dealType: e.target.value }))}><option value="sale">Sale</option><option value="lease">Lease</option></select></FormField>
         <UnitLookup label="Unit / Property *" value={unit} onChange={setUnit} detail={(m) => ` (${m.purpose ?? '—'}, ${m.status})`} />
         <div>
           <div className="flex items-center justify-between"><label htmlFor="deal-customer" className={labelClass}>Customer (optional)</label><button type="button" className="text-xs text-blue-600" onClick={() => setAdding(true)}> Add new</button></div>
           <select id="deal-customer" className={fieldClass} value={f.customerId} onChange={(e) => setF((x) => ({ ...x, customerId: e.target.value }))}><option value="">None yet</option>{customers.map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}</select>
         </div>
-        <div><label htmlFor="deal-agent" className={labelClass}>Agent</label><select id="deal-agent" className={fieldClass} value={f.agentId} onChange={(e) => setF((x) => ({ ...x, agentId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></div>
+        <FormField id="deal-agent" label="Agent"><select id="deal-agent" className={fieldClass} value={f.agentId} onChange={(e) => setF((x) => ({ ...x, agentId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></FormField>
         <div><label htmlFor="deal-value" className={labelClass}>Deal Value *</label><div className="flex items-center gap-1"><span className="text-sm text-gray-500">{symbol}</span><input id="deal-value" type="number" min={0} className={fieldClass} value={f.dealValue} onChange={(e) => setF((x) => ({ ...x, dealValue: e.target.value }))} /></div></div>
-        <div><label htmlFor="deal-close" className={labelClass}>Expected Close</label><input id="deal-close" type="date" className={fieldClass} value={f.expectedCloseDate} onChange={(e) => setF((x) => ({ ...x, expectedCloseDate: e.target.value }))} /></div>
-        <div><label htmlFor="deal-notes" className={labelClass}>Notes</label><textarea id="deal-notes" className={fieldClass} value={f.notes} onChange={(e) => setF((x) => ({ ...x, notes: e.target.value }))} /></div>
+        <FormField id="deal-close" label="Expected Close"><input id="deal-close" type="date" className={fieldClass} value={f.expectedCloseDate} onChange={(e) => setF((x) => ({ ...x, expectedCloseDate: e.target.value }))} /></FormField>
+        <FormField id="deal-notes" label="Notes"><textarea id="deal-notes" className={fieldClass} value={f.notes} onChange={(e) => setF((x) => ({ ...x, notes: e.target.value }))} /></FormField>
       </div>
       {adding && <AddCustomerDialog initialName="" onClose={() => setAdding(false)} onAdded={async (name) => { setAdding(false); const list = await reload(); const found = list?.find((c) => c.name === name); if (found) setF((x) => ({ ...x, customerId: String(found.id) })); }} />}
     </Modal>
@@ -177,10 +177,10 @@ export default function DealsBoardView() {
       {dialog?.kind === 'lease' && (
         <Modal title={`Finalize Lease — ${dialog.deal.referenceNumber}`} onClose={() => setDialog(null)} footer={<><button type="button" className={outlineButton} onClick={() => setDialog(null)}>Cancel</button><button type="button" className={primaryButton} disabled={store.actionLoading || !terms.startDate || !terms.endDate || !terms.rentAmount} onClick={() => void finalize(dialog.deal)}>{store.actionLoading ? 'Creating...' : 'Create Lease'}</button></>}>
           <div className="space-y-3">
-            <div><label htmlFor="fin-start" className={labelClass}>Start Date *</label><input id="fin-start" type="date" className={fieldClass} value={terms.startDate} onChange={(e) => setTerms((t) => ({ ...t, startDate: e.target.value }))} /></div>
-            <div><label htmlFor="fin-end" className={labelClass}>End Date *</label><input id="fin-end" type="date" className={fieldClass} value={terms.endDate} onChange={(e) => setTerms((t) => ({ ...t, endDate: e.target.value }))} /></div>
-            <div><label htmlFor="fin-rent" className={labelClass}>Rent Amount *</label><input id="fin-rent" type="number" className={fieldClass} value={terms.rentAmount} onChange={(e) => setTerms((t) => ({ ...t, rentAmount: e.target.value }))} /></div>
-            <div><label htmlFor="fin-cycle" className={labelClass}>Billing Cycle</label><select id="fin-cycle" className={fieldClass} value={terms.billingCycle} onChange={(e) => setTerms((t) => ({ ...t, billingCycle: e.target.value }))}><option>Monthly</option><option>Quarterly</option><option>Annually</option></select></div>
+            <FormField id="fin-start" label="Start Date *"><input id="fin-start" type="date" className={fieldClass} value={terms.startDate} onChange={(e) => setTerms((t) => ({ ...t, startDate: e.target.value }))} /></FormField>
+            <FormField id="fin-end" label="End Date *"><input id="fin-end" type="date" className={fieldClass} value={terms.endDate} onChange={(e) => setTerms((t) => ({ ...t, endDate: e.target.value }))} /></FormField>
+            <FormField id="fin-rent" label="Rent Amount *"><input id="fin-rent" type="number" className={fieldClass} value={terms.rentAmount} onChange={(e) => setTerms((t) => ({ ...t, rentAmount: e.target.value }))} /></FormField>
+            <FormField id="fin-cycle" label="Billing Cycle"><select id="fin-cycle" className={fieldClass} value={terms.billingCycle} onChange={(e) => setTerms((t) => ({ ...t, billingCycle: e.target.value }))}><option>Monthly</option><option>Quarterly</option><option>Annually</option></select></FormField>
           </div>
         </Modal>
       )}

@@ -10,7 +10,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
 import { downloadWorkbook } from '../../catalog/imports/spreadsheet';
 import { convertLead, createLead, fetchLeads, selectRealEstate, sendLeadEmail, updateLead } from './store';
@@ -67,16 +67,16 @@ function LeadDialog({ lead, realEstate, onClose, onSaved }: { lead: Lead | null;
       <div className="grid gap-3 sm:grid-cols-2">
         <div className="sm:col-span-2"><label htmlFor="lead-name" className={labelClass}>Name *</label><input id="lead-name" className={fieldClass} placeholder="Jane Cooper" value={f.name} onChange={(e) => edit({ name: e.target.value })} /></div>
         <div><span className={labelClass}>Phone</span><PhoneInput aria-label="Phone" placeholder="Enter phone number" value={f.phone} onChange={(phone) => edit({ phone })} /></div>
-        <div><label htmlFor="lead-email" className={labelClass}>Email</label><input id="lead-email" type="email" className={fieldClass} placeholder="jane@example.com" value={f.email} onChange={(e) => edit({ email: e.target.value })} /></div>
-        <div><label htmlFor="lead-source" className={labelClass}>Source</label><select id="lead-source" className={fieldClass} value={f.source} onChange={(e) => edit({ source: e.target.value })}>{SOURCES.map((s) => <option key={s}>{s}</option>)}</select></div>
+        <FormField id="lead-email" label="Email"><input id="lead-email" type="email" className={fieldClass} placeholder="jane@example.com" value={f.email} onChange={(e) => edit({ email: e.target.value })} /></FormField>
+        <FormField id="lead-source" label="Source"><select id="lead-source" className={fieldClass} value={f.source} onChange={(e) => edit({ source: e.target.value })}>{SOURCES.map((s) => <option key={s}>{s}</option>)}</select></FormField>
         {realEstate && (
           <>
-            <div><label htmlFor="lead-interest" className={labelClass}>Interested In</label><select id="lead-interest" className={fieldClass} value={f.interestType} onChange={(e) => edit({ interestType: e.target.value as 'buy' | 'rent' })}><option value="buy">Buying</option><option value="rent">Renting</option></select></div>
-            <div><label htmlFor="lead-min" className={labelClass}>Budget Min</label><input id="lead-min" type="number" min={0} className={fieldClass} value={f.budgetMin} onChange={(e) => edit({ budgetMin: e.target.value })} /></div>
-            <div><label htmlFor="lead-max" className={labelClass}>Budget Max</label><input id="lead-max" type="number" min={0} className={fieldClass} value={f.budgetMax} onChange={(e) => edit({ budgetMax: e.target.value })} /></div>
+            <FormField id="lead-interest" label="Interested In"><select id="lead-interest" className={fieldClass} value={f.interestType} onChange={(e) => edit({ interestType: e.target.value as 'buy' | 'rent' })}><option value="buy">Buying</option><option value="rent">Renting</option></select></FormField>
+            <FormField id="lead-min" label="Budget Min"><input id="lead-min" type="number" min={0} className={fieldClass} value={f.budgetMin} onChange={(e) => edit({ budgetMin: e.target.value })} /></FormField>
+            <FormField id="lead-max" label="Budget Max"><input id="lead-max" type="number" min={0} className={fieldClass} value={f.budgetMax} onChange={(e) => edit({ budgetMax: e.target.value })} /></FormField>
           </>
         )}
-        <div><label htmlFor="lead-agent" className={labelClass}>Assign Agent</label><select id="lead-agent" className={fieldClass} value={f.assignedAgentId} onChange={(e) => edit({ assignedAgentId: e.target.value })}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></div>
+        <FormField id="lead-agent" label="Assign Agent"><select id="lead-agent" className={fieldClass} value={f.assignedAgentId} onChange={(e) => edit({ assignedAgentId: e.target.value })}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></FormField>
         <div className="sm:col-span-2"><label htmlFor="lead-notes" className={labelClass}>Notes</label><textarea id="lead-notes" className={fieldClass} placeholder="Optional notes about this lead" value={f.notes} onChange={(e) => edit({ notes: e.target.value })} /></div>
       </div>
     </Modal>
@@ -118,12 +118,12 @@ function EmailDialog({ lead, onClose }: { lead: Lead; onClose: () => void }) {
         </div>
         {copies && (
           <>
-            <div><label htmlFor="mail-cc" className={labelClass}>Cc</label><input id="mail-cc" className={fieldClass} placeholder="comma-separated emails" value={f.cc} onChange={(e) => setF((x) => ({ ...x, cc: e.target.value }))} /></div>
-            <div><label htmlFor="mail-bcc" className={labelClass}>Bcc</label><input id="mail-bcc" className={fieldClass} placeholder="comma-separated emails" value={f.bcc} onChange={(e) => setF((x) => ({ ...x, bcc: e.target.value }))} /></div>
+            <FormField id="mail-cc" label="Cc"><input id="mail-cc" className={fieldClass} placeholder="comma-separated emails" value={f.cc} onChange={(e) => setF((x) => ({ ...x, cc: e.target.value }))} /></FormField>
+            <FormField id="mail-bcc" label="Bcc"><input id="mail-bcc" className={fieldClass} placeholder="comma-separated emails" value={f.bcc} onChange={(e) => setF((x) => ({ ...x, bcc: e.target.value }))} /></FormField>
           </>
         )}
-        <div><label htmlFor="mail-subject" className={labelClass}>Subject</label><input id="mail-subject" className={fieldClass} value={f.subject} onChange={(e) => setF((x) => ({ ...x, subject: e.target.value }))} /></div>
-        <div><label htmlFor="mail-body" className={labelClass}>Message</label><textarea id="mail-body" rows={6} className={fieldClass} value={f.body} onChange={(e) => setF((x) => ({ ...x, body: e.target.value }))} /></div>
+        <FormField id="mail-subject" label="Subject"><input id="mail-subject" className={fieldClass} value={f.subject} onChange={(e) => setF((x) => ({ ...x, subject: e.target.value }))} /></FormField>
+        <FormField id="mail-body" label="Message"><textarea id="mail-body" rows={6} className={fieldClass} value={f.body} onChange={(e) => setF((x) => ({ ...x, body: e.target.value }))} /></FormField>
       </div>
     </Modal>
   );

@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useParams } from 'react-router-dom';
 import { ApiTransport } from '../../core/api/transport';
 import { serviceText } from '../../core/store/resource';
-import { fieldClass, labelClass, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, primaryButton, FormField } from '../../core/widgets/Modal';
 import { currencySymbol } from '../../sales/settings/CurrencyContext';
 import type { SigningView } from './types';
 import { clearPad, plainNumber, SignaturePad } from './ui';
@@ -60,10 +60,9 @@ export default function LeaseSignatureView() {
             <div>{view.lease.startDate} → {view.lease.endDate} · {currencySymbol(view.lease.currency)}{plainNumber(view.lease.rentAmount, 2)} / {view.lease.billingCycle}</div>
             <pre className="mt-3 whitespace-pre-wrap font-sans text-gray-700">{view.leaseText}</pre>
           </div>
-          <div>
-            <label htmlFor="sign-name" className={labelClass}>Your full name *</label>
+          <FormField id="sign-name" label="Your full name *">
             <input id="sign-name" className={fieldClass} value={name} onChange={(e) => setName(e.target.value)} />
-          </div>
+          </FormField>
           <div>
             <span className={labelClass}>Signature *</span>
             <SignaturePad canvasRef={pad} onDrawn={setDrawn} />

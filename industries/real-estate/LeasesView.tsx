@@ -9,7 +9,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { createLease, fetchLeases, renewLease, selectRealEstate, terminateLease } from './store';
 import type { Lease } from './types';
@@ -61,27 +61,24 @@ function NewLeaseDialog({ onClose, onSaved }: { onClose: () => void; onSaved: ()
       <div className="grid gap-3 sm:grid-cols-2">
         <div className="sm:col-span-2"><UnitLookup label="Unit *" value={unit} onChange={setUnit} /></div>
         <div className="sm:col-span-2"><CustomerPicker label="Tenant" placeholder="Search customer by name/phone, or leave blank" customers={customers} reload={reload} value={tenant} onChange={setTenant} /></div>
-        <div><label htmlFor="lease-start" className={labelClass}>Start Date *</label><input id="lease-start" type="date" className={fieldClass} value={f.startDate} onChange={(e) => edit({ startDate: e.target.value })} /></div>
-        <div><label htmlFor="lease-end" className={labelClass}>End Date *</label><input id="lease-end" type="date" className={fieldClass} value={f.endDate} onChange={(e) => edit({ endDate: e.target.value })} /></div>
-        <div>
-          <label htmlFor="lease-rent" className={labelClass}>Rent Amount *</label>
+        <FormField id="lease-start" label="Start Date *"><input id="lease-start" type="date" className={fieldClass} value={f.startDate} onChange={(e) => edit({ startDate: e.target.value })} /></FormField>
+        <FormField id="lease-end" label="End Date *"><input id="lease-end" type="date" className={fieldClass} value={f.endDate} onChange={(e) => edit({ endDate: e.target.value })} /></FormField>
+        <FormField id="lease-rent" label="Rent Amount *">
           <div className="relative"><span className="absolute left-3 top-2 text-sm text-gray-500">{symbol}</span><input id="lease-rent" type="number" min={0} className={`${fieldClass} pl-10`} value={f.rentAmount} onChange={(e) => edit({ rentAmount: e.target.value })} /></div>
-        </div>
-        <div>
-          <label htmlFor="lease-cycle" className={labelClass}>Billing Cycle</label>
+        </FormField>
+        <FormField id="lease-cycle" label="Billing Cycle">
           <select id="lease-cycle" className={fieldClass} value={f.billingCycle} onChange={(e) => edit({ billingCycle: e.target.value })}>
             <option>Monthly</option><option>Quarterly</option><option>Annually</option>
           </select>
-        </div>
-        <div><label htmlFor="lease-due" className={labelClass}>Due Day of Month</label><input id="lease-due" type="number" min={1} max={28} className={fieldClass} value={f.dueDayOfMonth} onChange={(e) => edit({ dueDayOfMonth: e.target.value })} /></div>
-        <div><label htmlFor="lease-deposit" className={labelClass}>Deposit Amount</label><input id="lease-deposit" type="number" min={0} className={fieldClass} value={f.depositAmount} onChange={(e) => edit({ depositAmount: e.target.value })} /></div>
-        <div>
-          <label htmlFor="lease-agent" className={labelClass}>Agent</label>
+        </FormField>
+        <FormField id="lease-due" label="Due Day of Month"><input id="lease-due" type="number" min={1} max={28} className={fieldClass} value={f.dueDayOfMonth} onChange={(e) => edit({ dueDayOfMonth: e.target.value })} /></FormField>
+        <FormField id="lease-deposit" label="Deposit Amount"><input id="lease-deposit" type="number" min={0} className={fieldClass} value={f.depositAmount} onChange={(e) => edit({ depositAmount: e.target.value })} /></FormField>
+        <FormField id="lease-agent" label="Agent">
           <select id="lease-agent" className={fieldClass} value={f.agentId} onChange={(e) => edit({ agentId: e.target.value })}>
             <option value="">Unassigned</option>
             {staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}
           </select>
-        </div>
+        </FormField>
         <div className="sm:col-span-2"><label htmlFor="lease-notes" className={labelClass}>Notes</label><textarea id="lease-notes" className={fieldClass} value={f.notes} onChange={(e) => edit({ notes: e.target.value })} /></div>
       </div>
     </Modal>
@@ -162,19 +159,17 @@ function SignatureDialog({ lease, onClose }: { lease: Lease; onClose: () => void
       }
     >
       <div className="space-y-3">
-        <div><label htmlFor="sig-name" className={labelClass}>Signer Name *</label><input id="sig-name" className={fieldClass} value={name} onChange={(e) => setName(e.target.value)} /></div>
-        <div>
-          <label htmlFor="sig-role" className={labelClass}>Role</label>
+        <FormField id="sig-name" label="Signer Name *"><input id="sig-name" className={fieldClass} value={name} onChange={(e) => setName(e.target.value)} /></FormField>
+        <FormField id="sig-role" label="Role">
           <select id="sig-role" className={fieldClass} value={role} onChange={(e) => setRole(e.target.value)}>
             <option value="tenant">Tenant</option><option value="landlord">Landlord</option><option value="agent">Agent</option>
           </select>
-        </div>
-        <div>
-          <label htmlFor="sig-channel" className={labelClass}>Channel</label>
+        </FormField>
+        <FormField id="sig-channel" label="Channel">
           <select id="sig-channel" className={fieldClass} value={channel} onChange={(e) => setChannel(e.target.value as 'remote' | 'in_person')}>
             <option value="remote">Remote (email link)</option><option value="in_person">In Person (sign now)</option>
           </select>
-        </div>
+        </FormField>
         {channel === 'remote' && <div><label htmlFor="sig-email" className={labelClass}>Signer Email *</label><input id="sig-email" type="email" className={fieldClass} placeholder="tenant@example.com" value={email} onChange={(e) => setEmail(e.target.value)} /></div>}
       </div>
     </Modal>
@@ -263,8 +258,8 @@ export default function LeasesView() {
       {dialog?.kind === 'renew' && (
         <Modal title="Renew Lease" onClose={() => setDialog(null)} footer={<><button type="button" className={outlineButton} onClick={() => setDialog(null)}>Cancel</button><button type="button" className={primaryButton} disabled={!renewal.endDate || store.actionLoading} onClick={() => void renew(dialog.lease)}>Renew</button></>}>
           <div className="space-y-3">
-            <div><label htmlFor="renew-end" className={labelClass}>New End Date *</label><input id="renew-end" type="date" className={fieldClass} value={renewal.endDate} onChange={(e) => setRenewal((r) => ({ ...r, endDate: e.target.value }))} /></div>
-            <div><label htmlFor="renew-rent" className={labelClass}>Rent Amount</label><input id="renew-rent" type="number" className={fieldClass} value={renewal.rentAmount} onChange={(e) => setRenewal((r) => ({ ...r, rentAmount: e.target.value }))} /></div>
+            <FormField id="renew-end" label="New End Date *"><input id="renew-end" type="date" className={fieldClass} value={renewal.endDate} onChange={(e) => setRenewal((r) => ({ ...r, endDate: e.target.value }))} /></FormField>
+            <FormField id="renew-rent" label="Rent Amount"><input id="renew-rent" type="number" className={fieldClass} value={renewal.rentAmount} onChange={(e) => setRenewal((r) => ({ ...r, rentAmount: e.target.value }))} /></FormField>
           </div>
         </Modal>
       )}

@@ -7,7 +7,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { assignMaintenance, createMaintenance, fetchMaintenance, resolveMaintenance, selectRealEstate } from './store';
 import type { MaintenanceRequest } from './types';
 import { Badge, CustomerPicker, FilterToggle, Pager, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
@@ -39,13 +39,13 @@ function LogDialog({ onClose, onSaved }: { onClose: () => void; onSaved: () => v
       <div className="space-y-3">
         <UnitLookup label="Unit (optional)" value={unit} onChange={setUnit} />
         <CustomerPicker label="Tenant" placeholder="Search customer by name/phone, or leave blank" customers={customers} reload={reload} value={tenant} onChange={setTenant} />
-        <div><label htmlFor="m-title" className={labelClass}>Title *</label><input id="m-title" className={fieldClass} placeholder="e.g. Leaking kitchen faucet" value={f.title} onChange={(e) => setF((x) => ({ ...x, title: e.target.value }))} /></div>
-        <div><label htmlFor="m-desc" className={labelClass}>Description</label><textarea id="m-desc" className={fieldClass} value={f.description} onChange={(e) => setF((x) => ({ ...x, description: e.target.value }))} /></div>
+        <FormField id="m-title" label="Title *"><input id="m-title" className={fieldClass} placeholder="e.g. Leaking kitchen faucet" value={f.title} onChange={(e) => setF((x) => ({ ...x, title: e.target.value }))} /></FormField>
+        <FormField id="m-desc" label="Description"><textarea id="m-desc" className={fieldClass} value={f.description} onChange={(e) => setF((x) => ({ ...x, description: e.target.value }))} /></FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div><label htmlFor="m-cat" className={labelClass}>Category</label><select id="m-cat" className={fieldClass} value={f.category} onChange={(e) => setF((x) => ({ ...x, category: e.target.value }))}>{CATEGORIES.map((c) => <option key={c}>{c}</option>)}</select></div>
-          <div><label htmlFor="m-pri" className={labelClass}>Priority</label><select id="m-pri" className={fieldClass} value={f.priority} onChange={(e) => setF((x) => ({ ...x, priority: e.target.value }))}>{PRIORITIES.map((c) => <option key={c}>{c}</option>)}</select></div>
+          <FormField id="m-cat" label="Category"><select id="m-cat" className={fieldClass} value={f.category} onChange={(e) => setF((x) => ({ ...x, category: e.target.value }))}>{CATEGORIES.map((c) => <option key={c}>{c}</option>)}</select></FormField>
+          <FormField id="m-pri" label="Priority"><select id="m-pri" className={fieldClass} value={f.priority} onChange={(e) => setF((x) => ({ ...x, priority: e.target.value }))}>{PRIORITIES.map((c) => <option key={c}>{c}</option>)}</select></FormField>
         </div>
-        <div><label htmlFor="m-assign" className={labelClass}>Assign To</label><select id="m-assign" className={fieldClass} value={f.assignedToId} onChange={(e) => setF((x) => ({ ...x, assignedToId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></div>
+        <FormField id="m-assign" label="Assign To"><select id="m-assign" className={fieldClass} value={f.assignedToId} onChange={(e) => setF((x) => ({ ...x, assignedToId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></FormField>
       </div>
     </Modal>
   );

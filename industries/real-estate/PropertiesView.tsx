@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { addUnit, createProperty, deleteProperty, fetchOptions, fetchProperties, fetchPropertyDetail, selectRealEstate, updateProperty } from './store';
 import type { RealEstateProperty } from './types';
@@ -135,13 +135,12 @@ function PropertyDialog({ editing, onClose, onSaved }: { editing: RealEstateProp
           <fieldset className="grid gap-3 rounded-lg border border-gray-200 p-3 sm:col-span-2 sm:grid-cols-2">
             <legend className="px-1 text-sm font-medium">Listing details (this property is a single unit)</legend>
             <OptionSelect label="Purpose" listType="purpose" value={f.purpose} onChange={(v) => edit({ purpose: v })} allowEmpty />
-            <div>
-              <label htmlFor="prop-price" className={labelClass}>List Price</label>
+            <FormField id="prop-price" label="List Price">
               <div className="flex items-center gap-1"><span className="text-sm text-gray-500">{symbol}</span><input id="prop-price" type="number" min={0} className={fieldClass} value={f.listPrice} onChange={(e) => edit({ listPrice: e.target.value })} /></div>
-            </div>
-            <div><label htmlFor="prop-beds" className={labelClass}>Bedrooms</label><input id="prop-beds" type="number" min={0} className={fieldClass} value={f.bedrooms} onChange={(e) => edit({ bedrooms: e.target.value })} /></div>
-            <div><label htmlFor="prop-baths" className={labelClass}>Bathrooms</label><input id="prop-baths" type="number" min={0} step={0.5} className={fieldClass} value={f.bathrooms} onChange={(e) => edit({ bathrooms: e.target.value })} /></div>
-            <div><label htmlFor="prop-area" className={labelClass}>Area (sq ft)</label><input id="prop-area" type="number" min={0} className={fieldClass} value={f.areaSqFt} onChange={(e) => edit({ areaSqFt: e.target.value })} /></div>
+            </FormField>
+            <FormField id="prop-beds" label="Bedrooms"><input id="prop-beds" type="number" min={0} className={fieldClass} value={f.bedrooms} onChange={(e) => edit({ bedrooms: e.target.value })} /></FormField>
+            <FormField id="prop-baths" label="Bathrooms"><input id="prop-baths" type="number" min={0} step={0.5} className={fieldClass} value={f.bathrooms} onChange={(e) => edit({ bathrooms: e.target.value })} /></FormField>
+            <FormField id="prop-area" label="Area (sq ft)"><input id="prop-area" type="number" min={0} className={fieldClass} value={f.areaSqFt} onChange={(e) => edit({ areaSqFt: e.target.value })} /></FormField>
             <OptionSelect label="Furnishing" listType="furnishing" value={f.furnishing} onChange={(v) => edit({ furnishing: v })} allowEmpty />
           </fieldset>
         )}
@@ -192,10 +191,10 @@ function UnitsDialog({ property, onClose, onChanged }: { property: RealEstatePro
       </ul>
       <div className="font-medium">Add a unit</div>
       <div className="mt-2 grid gap-3 sm:grid-cols-2">
-        <div><label htmlFor="unit-number" className={labelClass}>Unit Number</label><input id="unit-number" className={fieldClass} placeholder="e.g. 101" value={number} onChange={(e) => setNumber(e.target.value)} /></div>
+        <FormField id="unit-number" label="Unit Number"><input id="unit-number" className={fieldClass} placeholder="e.g. 101" value={number} onChange={(e) => setNumber(e.target.value)} /></FormField>
         <OptionSelect label="Purpose" listType="purpose" value={purpose} onChange={setPurpose} allowEmpty />
-        <div><label htmlFor="unit-price" className={labelClass}>List Price</label><input id="unit-price" type="number" min={0} className={fieldClass} value={price} onChange={(e) => setPrice(e.target.value)} /></div>
-        <div><label htmlFor="unit-beds" className={labelClass}>Bedrooms</label><input id="unit-beds" type="number" min={0} className={fieldClass} value={beds} onChange={(e) => setBeds(e.target.value)} /></div>
+        <FormField id="unit-price" label="List Price"><input id="unit-price" type="number" min={0} className={fieldClass} value={price} onChange={(e) => setPrice(e.target.value)} /></FormField>
+        <FormField id="unit-beds" label="Bedrooms"><input id="unit-beds" type="number" min={0} className={fieldClass} value={beds} onChange={(e) => setBeds(e.target.value)} /></FormField>
       </div>
       <div className="mt-3 flex justify-end">
         <button type="button" className={primaryButton} disabled={busy} onClick={() => void add()}>{busy ? 'Adding...' : 'Add Unit'}</button>

@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { useDocumentBusiness } from '../../sales/documents';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { fetchSettings } from '../../sales/settings/settings-store';
@@ -134,8 +134,8 @@ export default function RentCollectionView() {
       {paying && (
         <Modal title={` Mark Paid — ${paying.invoiceNumber}`} onClose={() => setPaying(null)} footer={<><button type="button" className={outlineButton} onClick={() => setPaying(null)}>Cancel</button><button type="button" className={primaryButton} disabled={store.actionLoading} onClick={() => void markPaid()}>Mark Paid</button></>}>
           <div className="space-y-3">
-            <div><label htmlFor="paid-amount" className={labelClass}>Paid Amount</label><input id="paid-amount" type="number" className={fieldClass} value={paid.paidAmount} onChange={(e) => setPaid((p) => ({ ...p, paidAmount: e.target.value }))} /></div>
-            <div><label htmlFor="paid-method" className={labelClass}>Payment Method</label><input id="paid-method" className={fieldClass} placeholder="e.g. Bank Transfer" value={paid.paymentMethod} onChange={(e) => setPaid((p) => ({ ...p, paymentMethod: e.target.value }))} /></div>
+            <FormField id="paid-amount" label="Paid Amount"><input id="paid-amount" type="number" className={fieldClass} value={paid.paidAmount} onChange={(e) => setPaid((p) => ({ ...p, paidAmount: e.target.value }))} /></FormField>
+            <FormField id="paid-method" label="Payment Method"><input id="paid-method" className={fieldClass} placeholder="e.g. Bank Transfer" value={paid.paymentMethod} onChange={(e) => setPaid((p) => ({ ...p, paymentMethod: e.target.value }))} /></FormField>
           </div>
         </Modal>
       )}

@@ -8,7 +8,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { completeViewing, createViewing, fetchLeads, fetchViewings, selectRealEstate } from './store';
 import type { Lead, PropertyViewing } from './types';
 import { AddCustomerDialog, Badge, FilterToggle, Pager, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
@@ -47,17 +47,17 @@ function ScheduleDialog({ onClose, onSaved, leads }: { onClose: () => void; onSa
     <Modal title=" Schedule Viewing" onClose={onClose} footer={<><button type="button" className={outlineButton} onClick={onClose}>Cancel</button><button type="button" className={primaryButton} disabled={busy || !f.scheduledDate || (!f.leadId && !f.customerId)} onClick={() => void save()}>{busy ? 'Scheduling...' : 'Schedule'}</button></>}>
       <div className="space-y-3">
         <UnitLookup label="Unit (optional)" value={unit} onChange={setUnit} />
-        <div><label htmlFor="view-lead" className={labelClass}>Lead</label><select id="view-lead" className={fieldClass} value={f.leadId} onChange={(e) => setF((x) => ({ ...x, leadId: e.target.value, customerId: e.target.value ? '' : x.customerId }))}><option value="">None</option>{leads.map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}</select></div>
+        <FormField id="view-lead" label="Lead"><select id="view-lead" className={fieldClass} value={f.leadId} onChange={(e) => setF((x) => ({ ...x, leadId: e.target.value, customerId: e.target.value ? '' : x.customerId }))}><option value="">None</option>{leads.map((l) => <option key={l.id} value={l.id}>{l.name}</option>)}</select></FormField>
         <div>
           <div className="flex items-center justify-between"><label htmlFor="view-customer" className={labelClass}>Or Customer</label><button type="button" className="text-xs text-blue-600" onClick={() => setAdding(true)}> Add new</button></div>
           <select id="view-customer" className={fieldClass} value={f.customerId} onChange={(e) => setF((x) => ({ ...x, customerId: e.target.value, leadId: e.target.value ? '' : x.leadId }))}><option value="">None</option>{customers.map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}</select>
         </div>
         <div className="grid grid-cols-2 gap-3">
-          <div><label htmlFor="view-date" className={labelClass}>Date *</label><input id="view-date" type="date" className={fieldClass} value={f.scheduledDate} onChange={(e) => setF((x) => ({ ...x, scheduledDate: e.target.value }))} /></div>
-          <div><label htmlFor="view-time" className={labelClass}>Time</label><input id="view-time" type="time" className={fieldClass} value={f.scheduledTime} onChange={(e) => setF((x) => ({ ...x, scheduledTime: e.target.value }))} /></div>
+          <FormField id="view-date" label="Date *"><input id="view-date" type="date" className={fieldClass} value={f.scheduledDate} onChange={(e) => setF((x) => ({ ...x, scheduledDate: e.target.value }))} /></FormField>
+          <FormField id="view-time" label="Time"><input id="view-time" type="time" className={fieldClass} value={f.scheduledTime} onChange={(e) => setF((x) => ({ ...x, scheduledTime: e.target.value }))} /></FormField>
         </div>
-        <div><label htmlFor="view-agent" className={labelClass}>Agent</label><select id="view-agent" className={fieldClass} value={f.agentId} onChange={(e) => setF((x) => ({ ...x, agentId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></div>
-        <div><label htmlFor="view-notes" className={labelClass}>Notes</label><textarea id="view-notes" className={fieldClass} value={f.notes} onChange={(e) => setF((x) => ({ ...x, notes: e.target.value }))} /></div>
+        <FormField id="view-agent" label="Agent"><select id="view-agent" className={fieldClass} value={f.agentId} onChange={(e) => setF((x) => ({ ...x, agentId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></FormField>
+        <FormField id="view-notes" label="Notes"><textarea id="view-notes" className={fieldClass} value={f.notes} onChange={(e) => setF((x) => ({ ...x, notes: e.target.value }))} /></FormField>
       </div>
       {adding && <AddCustomerDialog initialName="" onClose={() => setAdding(false)} onAdded={async (name) => { setAdding(false); const list = await reload(); const found = list?.find((c) => c.name === name); if (found) setF((x) => ({ ...x, customerId: String(found.id), leadId: '' })); }} />}
     </Modal>

@@ -10,7 +10,7 @@ import { readList } from '../../core/api/envelope';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { badgeClass, type BadgeTone } from '../../core/widgets/badge-tones';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { createCustomer, fetchCustomers, type CustomerRecord } from '../../sales/customers/customers-store';
@@ -128,10 +128,9 @@ export function AddCustomerDialog({ initialName, onClose, onAdded }: { initialNa
       }
     >
       <div className="space-y-3">
-        <div>
-          <label htmlFor="new-customer-name" className={labelClass}>Name *</label>
+        <FormField id="new-customer-name" label="Name *">
           <input id="new-customer-name" className={fieldClass} placeholder="Customer name" value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
+        </FormField>
         <div>
           <span className={labelClass}>Phone</span>
           <PhoneInput value={phone} onChange={setPhone} aria-label="Phone" />

@@ -7,7 +7,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { ListPage, fieldClass, outlineButton, primaryButton } from '../../core/widgets/ListPage';
-import { Modal } from '../../core/widgets/Modal';
+import { Modal, ModalButtons } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import type { WholesaleOrder } from './api';
 import { fetchMyDeliveries, markDelivered, markPickedUp, selectRider } from './store';
@@ -46,16 +46,7 @@ function DeliveryConfirmDialog({ order, onClose, onDone }: { order: WholesaleOrd
     <Modal
       title=" Mark as Delivered"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={!proof || saving} onClick={() => void confirm()}>
-            {saving ? 'Saving...' : 'Confirm Delivery'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void confirm()} disabled={!proof || saving} confirm={saving ? 'Saving...' : 'Confirm Delivery'} />}
     >
       <div className="space-y-3">
         <p>

@@ -9,6 +9,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { Dialog, Field, fieldClass, iconButton, ListPage, outlineButton, primaryButton, StatusBadge } from '../../core/widgets/ListPage';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { addCategory, fetchCategories, type MarketplaceListing, type PriceTier } from './api';
@@ -250,7 +251,11 @@ export default function VendorListingsView() {
   const dispatch = useAppDispatch();
   const { items, isApproved: approved, actionLoading: busy } = useAppSelector(selectVendorListings);
   const [dialog, setDialog] = useState<{ editing: MarketplaceListing | null } | null>(null);
-  const [deleting, setDeleting] = useState<MarketplaceListing | null>(null);
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<MarketplaceListing>({
+    operation: deleteVendorListing,
+    deleted: 'Listing removed',
+    failure: 'Failed to delete listing',
+  });
   const [open, setOpen] = useState<string | null>(null);
   const reload = useCallback(async () => {
     await dispatch(fetchVendorListings());
@@ -332,20 +337,10 @@ export default function VendorListingsView() {
         />
       )}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(o) => !o && setDeleting(null)}
+        {...deleteDialog}
         title="Delete Listing"
         description={deleting ? `Remove ${deleting.productName} from the marketplace?` : ''}
         loading={busy}
-        onConfirm={() => {
-          if (!deleting) return;
-          void dispatch(deleteVendorListing(deleting.id)).then((result) => {
-            if (deleteVendorListing.fulfilled.match(result)) {
-              toast.success('Listing removed');
-              setDeleting(null);
-            } else toast.error('Failed to delete listing');
-          });
-        }}
       />
     </ListPage>
   );

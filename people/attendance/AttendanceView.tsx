@@ -11,11 +11,13 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { addManualAttendance, deleteAttendance, fetchAttendanceRange, updateAttendance } from './admin-store';
 import { adminStatus, breakText, breakTone, clientDate, clockText, flagTone, hoursText, statusTone, timeTone } from './format';
-import { staffLabel, useStaffList, type StaffOption } from './staff-list';
+import { useStaffList, type StaffOption } from './staff-list';
 import type { AttendanceRecord } from './types';
+import { StaffSelect } from './StaffSelect';
 
 const dayMs = 86_400_000;
 const toDay = (text: string) => new Date(`${text}T00:00:00`);
@@ -70,57 +72,26 @@ function ManualDialog({ staff, initialUser, defaultDate, onClose, onSaved }: { s
     <Modal
       title="Add Manual Attendance"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !userId || !clockIn} onClick={() => void save()}>
-            {busy ? 'Saving...' : 'Save Record'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !userId || !clockIn} confirm={busy ? 'Saving...' : 'Save Record'} />}
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="manual-staff">
-            Staff Member
-          </label>
-          <select id="manual-staff" className={fieldClass} value={userId} onChange={(e) => setUserId(e.target.value)}>
-            <option value="">Select staff member</option>
-            {staff.map((s) => (
-              <option key={s.id} value={s.id}>
-                {staffLabel(s)}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="manual-date">
-            Date
-          </label>
+        <FormField id="manual-staff" label="Staff Member">
+          <StaffSelect id="manual-staff" staff={staff} value={userId} onChange={setUserId} />
+        </FormField>
+        <FormField id="manual-date" label="Date">
           <input id="manual-date" type="date" className={fieldClass} max={clientDate()} value={date} onChange={(e) => setDate(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="manual-in">
-              Clock In
-            </label>
+          <FormField id="manual-in" label="Clock In">
             <input id="manual-in" type="time" className={fieldClass} value={clockIn} onChange={(e) => setClockIn(e.target.value)} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="manual-out">
-              Clock Out (optional)
-            </label>
+          </FormField>
+          <FormField id="manual-out" label="Clock Out (optional)">
             <input id="manual-out" type="time" className={fieldClass} value={clockOut} onChange={(e) => setClockOut(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="manual-notes">
-            Notes (optional)
-          </label>
+        <FormField id="manual-notes" label="Notes (optional)">
           <textarea id="manual-notes" rows={2} className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -153,36 +124,18 @@ function EditDialog({ record, onClose, onSaved }: { record: AttendanceRecord; on
     <Modal
       title={`Edit Attendance — ${record.user?.name ?? ''}`}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy} onClick={() => void save()}>
-            {busy ? 'Saving...' : 'Update'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy} confirm={busy ? 'Saving...' : 'Update'} />}
     >
       <div className="space-y-3">
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="edit-in">
-              Clock In
-            </label>
+          <FormField id="edit-in" label="Clock In">
             <input id="edit-in" type="time" className={fieldClass} value={clockIn} onChange={(e) => setClockIn(e.target.value)} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="edit-out">
-              Clock Out
-            </label>
+          </FormField>
+          <FormField id="edit-out" label="Clock Out">
             <input id="edit-out" type="time" className={fieldClass} value={clockOut} onChange={(e) => setClockOut(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-status">
-            Status (override)
-          </label>
+        <FormField id="edit-status" label="Status (override)">
           <select id="edit-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value)}>
             <option value="">Auto-computed from clock-in time</option>
             {['Present', 'Absent', 'Half Day', 'Unpaid Leave', 'Paid Leave', 'Sick Leave', 'Short Leave'].map((s) => (
@@ -192,13 +145,10 @@ function EditDialog({ record, onClose, onSaved }: { record: AttendanceRecord; on
             ))}
           </select>
           <p className="mt-1 text-xs text-gray-500">Leave unset to auto-compute from clock-in time vs. the attendance policy.</p>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-notes">
-            Notes
-          </label>
+        </FormField>
+        <FormField id="edit-notes" label="Notes">
           <textarea id="edit-notes" rows={2} className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -215,7 +165,6 @@ export default function AttendanceView() {
   const [to, setTo] = useState(today);
   const [manual, setManual] = useState<{ userId: string } | null>(null);
   const [editing, setEditing] = useState<AttendanceRecord | null>(null);
-  const [deleting, setDeleting] = useState<AttendanceRecord | null>(null);
   const staff = useStaffList();
 
   const reload = () => {
@@ -231,15 +180,13 @@ export default function AttendanceView() {
   };
   const cards = useMemo(() => summary(records), [records]);
 
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteAttendance(deleting.id));
-    if (deleteAttendance.fulfilled.match(result)) {
-      toast.success('Record deleted');
-      setDeleting(null);
-      reload();
-    } else toast.error(result.payload ?? 'Failed to delete record');
-  };
+  const { setDeleting, dialog: deleteDialog } = useDeleteConfirm<AttendanceRecord>({
+    operation: deleteAttendance,
+    deleted: 'Record deleted',
+    failure: 'Failed to delete record',
+    serverMessage: true,
+    onDeleted: () => reload(),
+  });
 
   return (
     <div className="space-y-6 p-6">
@@ -373,9 +320,7 @@ export default function AttendanceView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Attendance Record"
         description="This will permanently remove this attendance record. Are you sure?"

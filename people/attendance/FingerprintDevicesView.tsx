@@ -15,9 +15,10 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppSelector } from '../../core/store/hooks';
 import { serviceText } from '../../core/store/resource';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
-import { staffLabel, useStaffList } from './staff-list';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
+import { useStaffList } from './staff-list';
 import type { ConnectionTestResult, DeviceConnection, DeviceStaffMapping, DeviceSyncResult, DeviceUser, FingerprintDevice } from './types';
+import { StaffSelect } from './StaffSelect';
 
 const address = (d: Pick<FingerprintDevice, 'ip' | 'port'>) => `${d.ip}:${d.port}`;
 
@@ -101,16 +102,13 @@ function DeviceDialog({ device, onClose, onSaved }: { device: FingerprintDevice 
       <div className="space-y-3">
         {field('ip', 'IP Address *', '192.168.1.100')}
         {field('port', 'Port', '4370')}
-        <div>
-          <label className={labelClass} htmlFor="device-connection">
-            Connection
-          </label>
+        <FormField id="device-connection" label="Connection">
           <select id="device-connection" className={fieldClass} value={form.connection} onChange={(e) => setForm({ ...form, connection: e.target.value as DeviceConnection })}>
             <option value="tcp">TCP — the service dials the clock</option>
             <option value="udp">UDP — the service dials the clock</option>
             <option value="push">Push — the clock sends its log</option>
           </select>
-        </div>
+        </FormField>
         {field('deviceModel', 'Device Model', 'e.g. ZKTeco K40, ZKTeco F22')}
         {field('serialNumber', 'Serial Number', 'Optional — from device settings')}
         {field('adminPassword', 'Admin Password', 'Leave blank if not set', 'password')}
@@ -221,22 +219,10 @@ function MappingsDialog({ device, onClose }: { device: FingerprintDevice; onClos
         <Modal
           title="Add Staff Mapping"
           onClose={() => setAdding(false)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setAdding(false)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={busy || !machineUserId || !staffId} onClick={() => void add()}>
-                {busy ? 'Saving…' : 'Save Mapping'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setAdding(false)} onConfirm={() => void add()} disabled={busy || !machineUserId || !staffId} confirm={busy ? 'Saving…' : 'Save Mapping'} />}
         >
           <div className="space-y-3">
-            <div>
-              <label className={labelClass} htmlFor="map-machine">
-                Machine User ID *
-              </label>
+            <FormField id="map-machine" label="Machine User ID *">
               {users ? (
                 <select id="map-machine" className={fieldClass} value={machineUserId} onChange={(e) => setMachineUserId(e.target.value)}>
                   <option value="">Select device user</option>
@@ -250,20 +236,10 @@ function MappingsDialog({ device, onClose }: { device: FingerprintDevice; onClos
                   <p className="mt-1 text-xs text-gray-500">Load device users above to pick from a dropdown instead.</p>
                 </>
               )}
-            </div>
-            <div>
-              <label className={labelClass} htmlFor="map-staff">
-                Staff Member *
-              </label>
-              <select id="map-staff" className={fieldClass} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
-                <option value="">Select staff member</option>
-                {staff.map((s) => (
-                  <option key={s.id} value={s.id}>
-                    {staffLabel(s)}
-                  </option>
-                ))}
-              </select>
-            </div>
+            </FormField>
+            <FormField id="map-staff" label="Staff Member *">
+              <StaffSelect id="map-staff" staff={staff} value={staffId} onChange={setStaffId} />
+            </FormField>
           </div>
         </Modal>
       ) : null}

@@ -7,7 +7,7 @@ import { Pencil, Trash2 } from 'lucide-react';
 import { ApiTransport } from '../../core/api/transport';
 import { readList } from '../../core/api/envelope';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { clientDate, clockText } from './format';
 import type { StaffOption } from './staff-list';
 import type { AttendanceRecord } from './types';
@@ -97,10 +97,7 @@ export default function StaffCheckInView() {
   const avg = completed.length ? (rows.reduce((s, r) => s + (r.hoursWorked ?? 0), 0) / completed.length).toFixed(1) : '—';
   const note = scheduleNote(schedule, form.date, form.clockIn);
   const staffSelect = (
-    <div>
-      <label className={labelClass} htmlFor="checkin-staff">
-        Staff Member *
-      </label>
+    <FormField id="checkin-staff" label="Staff Member *">
       <select id="checkin-staff" className={fieldClass} value={form.userId} onChange={(e) => setForm({ ...form, userId: e.target.value })}>
         <option value="">Select staff...</option>
         {staff.map((s) => (
@@ -109,7 +106,7 @@ export default function StaffCheckInView() {
           </option>
         ))}
       </select>
-    </div>
+    </FormField>
   );
   const done = async (ok: boolean) => {
     if (!ok) return;
@@ -219,31 +216,19 @@ export default function StaffCheckInView() {
         >
           <div className="space-y-3">
             {staffSelect}
-            <div>
-              <label className={labelClass} htmlFor="checkin-date">
-                Date *
-              </label>
+            <FormField id="checkin-date" label="Date *">
               <input id="checkin-date" type="date" className={fieldClass} value={form.date} onChange={(e) => setForm({ ...form, date: e.target.value })} />
-            </div>
-            <div>
-              <label className={labelClass} htmlFor="checkin-in">
-                Clock In *
-              </label>
+            </FormField>
+            <FormField id="checkin-in" label="Clock In *">
               <input id="checkin-in" type="datetime-local" className={fieldClass} value={form.clockIn} onChange={(e) => setForm({ ...form, clockIn: e.target.value })} />
-            </div>
-            <div>
-              <label className={labelClass} htmlFor="checkin-out">
-                Clock Out
-              </label>
+            </FormField>
+            <FormField id="checkin-out" label="Clock Out">
               <input id="checkin-out" type="datetime-local" className={fieldClass} value={form.clockOut} onChange={(e) => setForm({ ...form, clockOut: e.target.value })} />
-            </div>
+            </FormField>
             {note ? <p className={`text-sm ${note.tone}`}>{note.text}</p> : null}
-            <div>
-              <label className={labelClass} htmlFor="checkin-notes">
-                Notes
-              </label>
+            <FormField id="checkin-notes" label="Notes">
               <input id="checkin-notes" placeholder="Optional notes" className={fieldClass} value={form.notes} onChange={(e) => setForm({ ...form, notes: e.target.value })} />
-            </div>
+            </FormField>
           </div>
         </Modal>
       ) : null}
@@ -265,25 +250,16 @@ export default function StaffCheckInView() {
           <div className="space-y-3">
             {staffSelect}
             <div className="grid grid-cols-2 gap-3">
-              <div>
-                <label className={labelClass} htmlFor="leave-from">
-                  Start Date *
-                </label>
+              <FormField id="leave-from" label="Start Date *">
                 <input id="leave-from" type="date" className={fieldClass} value={form.startDate} onChange={(e) => setForm({ ...form, startDate: e.target.value })} />
-              </div>
-              <div>
-                <label className={labelClass} htmlFor="leave-to">
-                  End Date *
-                </label>
+              </FormField>
+              <FormField id="leave-to" label="End Date *">
                 <input id="leave-to" type="date" className={fieldClass} value={form.endDate} onChange={(e) => setForm({ ...form, endDate: e.target.value })} />
-              </div>
+              </FormField>
             </div>
-            <div>
-              <label className={labelClass} htmlFor="leave-note">
-                Reason / Note
-              </label>
+            <FormField id="leave-note" label="Reason / Note">
               <input id="leave-note" placeholder="e.g. Sick Leave, Vacation" className={fieldClass} value={form.reason} onChange={(e) => setForm({ ...form, reason: e.target.value })} />
-            </div>
+            </FormField>
           </div>
         </Modal>
       ) : null}
@@ -320,24 +296,15 @@ function EditCheckIn({ record, onClose, onSave }: { record: AttendanceRecord; on
       }
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="edit-checkin-in">
-            Clock In
-          </label>
+        <FormField id="edit-checkin-in" label="Clock In">
           <input id="edit-checkin-in" type="datetime-local" className={fieldClass} value={clockIn} onChange={(e) => setClockIn(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-checkin-out">
-            Clock Out
-          </label>
+        </FormField>
+        <FormField id="edit-checkin-out" label="Clock Out">
           <input id="edit-checkin-out" type="datetime-local" className={fieldClass} value={clockOut} onChange={(e) => setClockOut(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-checkin-notes">
-            Notes
-          </label>
+        </FormField>
+        <FormField id="edit-checkin-notes" label="Notes">
           <input id="edit-checkin-notes" className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );

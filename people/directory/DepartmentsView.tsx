@@ -6,8 +6,9 @@ import { Pencil, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
 import { ListPage } from '../../core/widgets/ListPage';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders } from '../../core/widgets/page-parts';
 import { createDepartment, deleteDepartment, fetchDepartments, updateDepartment } from './directory-store';
 import type { Department } from './types';
@@ -37,30 +38,15 @@ function DepartmentDialog({ editing, onClose, onDone }: { editing: Department | 
     <Modal
       title={editing ? 'Edit Department' : 'Add Department'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim()} onClick={() => void save()}>
-            {busy ? 'Saving…' : editing ? 'Save Changes' : 'Add Department'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !name.trim()} confirm={busy ? 'Saving…' : editing ? 'Save Changes' : 'Add Department'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="department-name">
-            Department Name *
-          </label>
+        <FormField id="department-name" label="Department Name *">
           <input id="department-name" className={fieldClass} placeholder="e.g. Engineering" value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="department-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="department-description" label="Description">
           <textarea id="department-description" rows={3} className={fieldClass} placeholder="Optional description" value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -71,21 +57,17 @@ export default function DepartmentsView() {
   const dispatch = useAppDispatch();
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.departments);
   const [dialog, setDialog] = useState<{ editing: Department | null } | null>(null);
-  const [deleting, setDeleting] = useState<Department | null>(null);
   const load = () =>
     void dispatch(fetchDepartments()).then((result) => {
       if (fetchDepartments.rejected.match(result)) toast.error(result.payload ?? 'Failed to load departments');
     });
   useEffect(load, [dispatch]); // eslint-disable-line react-hooks/exhaustive-deps
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteDepartment(deleting.id));
-    if (deleteDepartment.fulfilled.match(result)) {
-      toast.success('Department deleted');
-      setDeleting(null);
-      load();
-    } else toast.error('Failed to delete department');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Department>({
+    operation: deleteDepartment,
+    deleted: 'Department deleted',
+    failure: 'Failed to delete department',
+    onDeleted: () => load(),
+  });
   return (
     <ListPage title="Departments" subtitle="Organise your team into departments" addLabel="Add Department" onAdd={() => setDialog({ editing: null })}>
       <div className="grid gap-4 md:grid-cols-2">
@@ -123,9 +105,7 @@ export default function DepartmentsView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Department"
         description={`Are you sure you want to delete ${deleting?.name ?? ''}? This action cannot be undone.`}

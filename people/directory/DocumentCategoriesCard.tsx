@@ -6,7 +6,8 @@ import { Plus, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
 import { addDocumentCategory, deleteDocumentCategory, fetchDocumentCategories } from './directory-store';
 import type { DocumentCategory } from './types';
@@ -16,7 +17,6 @@ export function DocumentCategoriesCard() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.documentCategories);
   const [adding, setAdding] = useState(false);
   const [name, setName] = useState('');
-  const [deleting, setDeleting] = useState<DocumentCategory | null>(null);
   useEffect(() => {
     void dispatch(fetchDocumentCategories());
   }, [dispatch]);
@@ -28,14 +28,11 @@ export function DocumentCategoriesCard() {
       setName('');
     } else toast.error('Failed to add category');
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteDocumentCategory(deleting.id));
-    if (deleteDocumentCategory.fulfilled.match(result)) {
-      toast.success('Category deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete category');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<DocumentCategory>({
+    operation: deleteDocumentCategory,
+    deleted: 'Category deleted',
+    failure: 'Failed to delete category',
+  });
   return (
     <HrmsCard
       title="Document Categories"
@@ -66,16 +63,7 @@ export function DocumentCategoriesCard() {
         <Modal
           title="Add Document Category"
           onClose={() => setAdding(false)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setAdding(false)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={actionLoading || !name.trim()} onClick={() => void add()}>
-                {actionLoading ? 'Adding…' : 'Add'}
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setAdding(false)} onConfirm={() => void add()} disabled={actionLoading || !name.trim()} confirm={actionLoading ? 'Adding…' : 'Add'} />}
         >
           <label className={labelClass} htmlFor="doc-category-name">
             Category Name *
@@ -84,9 +72,7 @@ export function DocumentCategoriesCard() {
         </Modal>
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Category"
         description={`Delete ${deleting?.name ?? ''} category?`}

@@ -11,7 +11,8 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { addDocumentCategory, deleteHrDocument, fetchDocumentCategories, fetchHrDocuments, openDocumentFile, uploadHrDocument } from './directory-store';
 import { FixedDocumentCategories, type DocumentCategory, type HrDocument } from './types';
@@ -81,16 +82,7 @@ function AddCategoryDialog({ onClose, onAdded }: { onClose: () => void; onAdded:
     <Modal
       title="Add New Category"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim()} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Category'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || !name.trim()} confirm={busy ? 'Adding...' : 'Add Category'} />}
     >
       <label className={labelClass} htmlFor="new-doc-category">
         Category Name *
@@ -141,30 +133,15 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
     <Modal
       title="Upload Document"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !file} onClick={() => void upload()}>
-            {busy ? 'Uploading…' : 'Upload Document'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void upload()} disabled={busy || !title.trim() || !file} confirm={busy ? 'Uploading…' : 'Upload Document'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="doc-title">
-            Title *
-          </label>
+        <FormField id="doc-title" label="Title *">
           <input id="doc-title" className={fieldClass} placeholder="Document title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="doc-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="doc-description" label="Description">
           <textarea id="doc-description" rows={2} className={fieldClass} placeholder="Brief description..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         <div>
           <span className={labelClass}>File *</span>
           <label className="flex cursor-pointer flex-col items-center gap-1 rounded-lg border-2 border-dashed border-gray-300 p-4 text-sm text-gray-500 hover:border-blue-400">
@@ -179,10 +156,7 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
             />
           </label>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="doc-category">
-            Category
-          </label>
+        <FormField id="doc-category" label="Category">
           <div className="flex gap-2">
             <select id="doc-category" className={fieldClass} value={category} onChange={(e) => setCategory(e.target.value)}>
               {names.map((n) => (
@@ -196,11 +170,8 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
               Add new
             </button>
           </div>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="doc-shared">
-            Share With
-          </label>
+        </FormField>
+        <FormField id="doc-shared" label="Share With">
           <select id="doc-shared" className={fieldClass} value={sharedWith} onChange={(e) => setSharedWith(e.target.value)}>
             <option value="">All staff</option>
             {staff.map((s) => (
@@ -209,7 +180,7 @@ function UploadDialog({ names, onClose }: { names: string[]; onClose: () => void
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
       {adding ? (
@@ -232,7 +203,6 @@ export default function DocumentLibraryView() {
   const categories = useAppSelector((state) => state.admin.documentCategories.items);
   const [filter, setFilter] = useState('all');
   const [uploading, setUploading] = useState(false);
-  const [deleting, setDeleting] = useState<HrDocument | null>(null);
   useEffect(() => {
     void dispatch(fetchHrDocuments()).then((result) => {
       if (fetchHrDocuments.rejected.match(result)) toast.error(result.payload ?? 'Failed to load documents');
@@ -241,14 +211,11 @@ export default function DocumentLibraryView() {
   }, [dispatch]);
   const names = categoryNames(categories);
   const shown = useMemo(() => (filter === 'all' ? items : items.filter((d) => d.category === filter)), [items, filter]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteHrDocument(deleting.id));
-    if (deleteHrDocument.fulfilled.match(result)) {
-      toast.success('Document deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete document');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<HrDocument>({
+    operation: deleteHrDocument,
+    deleted: 'Document deleted',
+    failure: 'Failed to delete document',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -261,9 +228,7 @@ export default function DocumentLibraryView() {
       <DocumentGrid docs={shown} loading={loading} empty="No documents found." onDelete={manager ? setDeleting : undefined} />
       {uploading ? <UploadDialog names={names} onClose={() => setUploading(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Document"
         description={`Delete ${deleting?.title ?? ''}? This cannot be undone.`}

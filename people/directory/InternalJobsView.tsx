@@ -8,7 +8,8 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader, Pill } from '../../core/widgets/page-parts';
 import {
   clearApplications,
@@ -75,34 +76,16 @@ function PostJobDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
     <Modal
       title="Post Internal Job"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !description.trim()} onClick={() => void post()}>
-            {busy ? 'Posting…' : 'Post Job'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void post()} disabled={busy || !title.trim() || !description.trim()} confirm={busy ? 'Posting…' : 'Post Job'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="job-title">
-            Title *
-          </label>
+        <FormField id="job-title" label="Title *">
           <input id="job-title" className={fieldClass} placeholder="Job title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-description">
-            Description *
-          </label>
+        </FormField>
+        <FormField id="job-description" label="Description *">
           <textarea id="job-description" rows={3} className={fieldClass} placeholder="Role description..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-department">
-            Department
-          </label>
+        </FormField>
+        <FormField id="job-department" label="Department">
           <div className="flex gap-2">
             <select id="job-department" className={fieldClass} value={department} onChange={(e) => setDepartment(e.target.value)}>
               <option value="">No department</option>
@@ -116,35 +99,20 @@ function PostJobDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
               Add new
             </button>
           </div>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-deadline">
-            Application Deadline
-          </label>
+        </FormField>
+        <FormField id="job-deadline" label="Application Deadline">
           <input id="job-deadline" type="date" className={fieldClass} value={deadline} onChange={(e) => setDeadline(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="job-requirements">
-            Requirements
-          </label>
+        </FormField>
+        <FormField id="job-requirements" label="Requirements">
           <textarea id="job-requirements" rows={2} className={fieldClass} placeholder="Skills and qualifications..." value={requirements} onChange={(e) => setRequirements(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
       {newDepartment !== null ? (
         <Modal
           title="Add New Department"
           onClose={() => setNewDepartment(null)}
-          footer={
-            <>
-              <button type="button" className={outlineButton} onClick={() => setNewDepartment(null)}>
-                Cancel
-              </button>
-              <button type="button" className={primaryButton} disabled={!newDepartment.trim()} onClick={() => void addDepartment()}>
-                Add Department
-              </button>
-            </>
-          }
+          footer={<ModalButtons onCancel={() => setNewDepartment(null)} onConfirm={() => void addDepartment()} disabled={!newDepartment.trim()} confirm="Add Department" />}
         >
           <label className={labelClass} htmlFor="job-new-department">
             Department Name *
@@ -210,7 +178,6 @@ export default function InternalJobsView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.internalJobs);
   const [posting, setPosting] = useState(false);
   const [viewing, setViewing] = useState<InternalJob | null>(null);
-  const [deleting, setDeleting] = useState<InternalJob | null>(null);
   const load = () =>
     void dispatch(fetchInternalJobs()).then((result) => {
       if (fetchInternalJobs.rejected.match(result)) toast.error(result.payload ?? 'Failed to load jobs');
@@ -223,15 +190,13 @@ export default function InternalJobsView() {
       load();
     } else toast.error(result.payload ?? 'Failed to close job');
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteInternalJob(deleting.id));
-    if (deleteInternalJob.fulfilled.match(result)) {
-      toast.success('Job deleted');
-      setDeleting(null);
-      load();
-    } else toast.error(result.payload ?? 'Failed to delete job');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<InternalJob>({
+    operation: deleteInternalJob,
+    deleted: 'Job deleted',
+    failure: 'Failed to delete job',
+    serverMessage: true,
+    onDeleted: () => load(),
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -290,9 +255,7 @@ export default function InternalJobsView() {
       ) : null}
       {viewing ? <ApplicationsDialog job={viewing} onClose={() => setViewing(null)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Job Posting"
         description={`Delete ${deleting?.title ?? ''}? All applications will also be removed.`}

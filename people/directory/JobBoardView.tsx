@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { Check } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, labelClass, Modal, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { applyToJob, fetchJobBoard } from './directory-store';
 import type { InternalJob } from './types';
@@ -31,16 +31,7 @@ function ApplyDialog({ job, onClose }: { job: InternalJob; onClose: () => void }
     <Modal
       title={`Apply — ${job.title}`}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={applying} onClick={() => void apply()}>
-            {applying ? 'Applying...' : 'Submit Application'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void apply()} disabled={applying} confirm={applying ? 'Applying...' : 'Submit Application'} />}
     >
       <label className={labelClass} htmlFor="cover-letter">
         Cover Letter <span className="font-normal text-gray-400">(optional)</span>

@@ -8,7 +8,8 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTraining, deleteTraining, fetchTrainings, updateTrainingStatus } from './directory-store';
 import type { Training, TrainingStatus } from './types';
@@ -97,56 +98,29 @@ function ScheduleDialog({ onClose, onDone }: { onClose: () => void; onDone: () =
     <Modal
       title="Schedule Training"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !f.title.trim()} onClick={() => void save()}>
-            {busy ? 'Scheduling...' : 'Schedule Training'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !f.title.trim()} confirm={busy ? 'Scheduling...' : 'Schedule Training'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="training-title">
-            Title *
-          </label>
+        <FormField id="training-title" label="Title *">
           <input id="training-title" className={fieldClass} placeholder="Training title" value={f.title} onChange={set('title')} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="training-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="training-description" label="Description">
           <textarea id="training-description" rows={2} className={fieldClass} placeholder="What will be covered..." value={f.description} onChange={set('description')} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="training-trainer">
-            Trainer Name
-          </label>
+        </FormField>
+        <FormField id="training-trainer" label="Trainer Name">
           <input id="training-trainer" className={fieldClass} placeholder="Trainer / facilitator" value={f.trainerName} onChange={set('trainerName')} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="training-date">
-              Scheduled Date
-            </label>
+          <FormField id="training-date" label="Scheduled Date">
             <input id="training-date" type="date" className={fieldClass} value={f.scheduledDate} onChange={set('scheduledDate')} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="training-seats">
-              Max Seats
-            </label>
+          </FormField>
+          <FormField id="training-seats" label="Max Seats">
             <input id="training-seats" type="number" min={1} className={fieldClass} placeholder="Optional" value={f.maxSeats} onChange={set('maxSeats')} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="training-location">
-            Location
-          </label>
+        <FormField id="training-location" label="Location">
           <input id="training-location" className={fieldClass} placeholder="Room / Online" value={f.location} onChange={set('location')} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -159,7 +133,6 @@ export default function TrainingsView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.adminTrainings);
   const [filter, setFilter] = useState<(typeof Filters)[number]['value']>('all');
   const [scheduling, setScheduling] = useState(false);
-  const [deleting, setDeleting] = useState<Training | null>(null);
   const load = () =>
     void dispatch(fetchTrainings()).then((result) => {
       if (fetchTrainings.rejected.match(result)) toast.error(result.payload ?? 'Failed to load trainings');
@@ -170,14 +143,11 @@ export default function TrainingsView() {
     const result = await dispatch(updateTrainingStatus({ id: t.id, status }));
     if (updateTrainingStatus.rejected.match(result)) toast.error('Failed to update status');
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteTraining(deleting.id));
-    if (deleteTraining.fulfilled.match(result)) {
-      toast.success('Training deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete training');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Training>({
+    operation: deleteTraining,
+    deleted: 'Training deleted',
+    failure: 'Failed to delete training',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -226,9 +196,7 @@ export default function TrainingsView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Training"
         description={`Delete ${deleting?.title ?? ''}? All enrollments will be removed.`}

@@ -8,7 +8,8 @@ import { toast } from '../../core/feedback/toast';
 import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, PageHeader } from '../../core/widgets/page-parts';
 import { createAnnouncement, deleteAnnouncement, fetchAnnouncements } from './records-store';
 import type { Announcement } from './types';
@@ -37,30 +38,15 @@ function PostDialog({ onClose }: { onClose: () => void }) {
     <Modal
       title="Post Announcement"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !content.trim()} onClick={() => void post()}>
-            {busy ? 'Posting...' : 'Post Announcement'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void post()} disabled={busy || !title.trim() || !content.trim()} confirm={busy ? 'Posting...' : 'Post Announcement'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="announcement-title">
-            Title *
-          </label>
+        <FormField id="announcement-title" label="Title *">
           <input id="announcement-title" className={fieldClass} placeholder="e.g. Office closed on Friday" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="announcement-content">
-            Content *
-          </label>
+        </FormField>
+        <FormField id="announcement-content" label="Content *">
           <textarea id="announcement-content" rows={6} className={fieldClass} placeholder="Write your announcement..." value={content} onChange={(e) => setContent(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -72,20 +58,16 @@ export default function AnnouncementsView() {
   const manager = useManager('manage_announcements');
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.announcements);
   const [posting, setPosting] = useState(false);
-  const [deleting, setDeleting] = useState<Announcement | null>(null);
   useEffect(() => {
     void dispatch(fetchAnnouncements()).then((result) => {
       if (fetchAnnouncements.rejected.match(result)) toast.error(result.payload ?? 'Failed to load announcements');
     });
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteAnnouncement(deleting.id));
-    if (deleteAnnouncement.fulfilled.match(result)) {
-      toast.success('Announcement deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete announcement');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Announcement>({
+    operation: deleteAnnouncement,
+    deleted: 'Announcement deleted',
+    failure: 'Failed to delete announcement',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -118,9 +100,7 @@ export default function AnnouncementsView() {
       </div>
       {posting ? <PostDialog onClose={() => setPosting(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Announcement"
         description={`Are you sure you want to delete ${deleting?.title ?? ''}? This action cannot be undone.`}

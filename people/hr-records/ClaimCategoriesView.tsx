@@ -9,7 +9,8 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { PageHeader } from '../../core/widgets/page-parts';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
@@ -49,36 +50,18 @@ function AddCategoryDialog({ texts, onClose }: { texts: DialogTexts; onClose: ()
     <Modal
       title="Add Claim Category"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim()} onClick={() => void save()}>
-            {busy ? 'Adding…' : texts.confirm}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !name.trim()} confirm={busy ? 'Adding…' : texts.confirm} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="category-name">
-            Name *
-          </label>
+        <FormField id="category-name" label="Name *">
           <input id="category-name" className={fieldClass} placeholder={texts.namePlaceholder} value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="category-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="category-description" label="Description">
           <input id="category-description" className={fieldClass} placeholder={texts.descriptionPlaceholder} value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="category-amount">
-            {`Default Amount (${symbol})`}
-          </label>
+        </FormField>
+        <FormField id="category-amount" label={`Default Amount (${symbol})`}>
           <input id="category-amount" type="number" min={0} step={0.01} className={fieldClass} placeholder="0.00" value={amount} onChange={(e) => setAmount(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -89,23 +72,19 @@ function AddCategoryDialog({ texts, onClose }: { texts: DialogTexts; onClose: ()
 function useCategories() {
   const dispatch = useAppDispatch();
   const state = useAppSelector((s) => s.admin.claimCategories);
-  const [deleting, setDeleting] = useState<ClaimCategory | null>(null);
   useEffect(() => {
     void dispatch(fetchClaimCategories());
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteClaimCategory(deleting.id));
-    if (deleteClaimCategory.fulfilled.match(result)) {
-      toast.success('Category deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete category');
-  };
-  return { ...state, deleting, setDeleting, remove };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<ClaimCategory>({
+    operation: deleteClaimCategory,
+    deleted: 'Category deleted',
+    failure: 'Failed to delete category',
+  });
+  return { ...state, deleting, setDeleting, deleteDialog };
 }
 
 export function ClaimCategoriesCard() {
-  const { items, loading, actionLoading, deleting, setDeleting, remove } = useCategories();
+  const { items, loading, actionLoading, deleting, setDeleting, deleteDialog } = useCategories();
   const { fmt } = useCurrency();
   const [adding, setAdding] = useState(false);
   return (
@@ -139,9 +118,7 @@ export function ClaimCategoriesCard() {
       )}
       {adding ? <AddCategoryDialog texts={{ namePlaceholder: 'e.g. Transport, Overtime', descriptionPlaceholder: 'Optional', confirm: 'Add' }} onClose={() => setAdding(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Category"
         description={`Delete ${deleting?.name ?? ''}? This cannot be undone.`}
@@ -151,7 +128,7 @@ export function ClaimCategoriesCard() {
 }
 
 export default function ClaimCategoriesView() {
-  const { items, loading, actionLoading, deleting, setDeleting, remove } = useCategories();
+  const { items, loading, actionLoading, deleting, setDeleting, deleteDialog } = useCategories();
   const manager = useManager('manage_claims');
   const { fmt } = useCurrency();
   const [adding, setAdding] = useState(false);
@@ -193,9 +170,7 @@ export default function ClaimCategoriesView() {
         <AddCategoryDialog texts={{ namePlaceholder: 'e.g. Overtime, Transport, Meal', descriptionPlaceholder: 'Brief description...', confirm: 'Add Category' }} onClose={() => setAdding(false)} />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Category"
         description={`Delete the ${deleting?.name ?? ''} category? This cannot be undone.`}

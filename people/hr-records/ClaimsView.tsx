@@ -9,7 +9,7 @@ import { toast } from '../../core/feedback/toast';
 import { isManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
-import { dangerButton, fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { dangerButton, fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
@@ -60,42 +60,21 @@ function SubmitDialog({ onClose, onDone }: { onClose: () => void; onDone: () => 
     <Modal
       title="Submit Expense Claim"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !amount} onClick={() => void save()}>
-            {busy ? 'Submitting…' : 'Submit Claim'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !title.trim() || !amount} confirm={busy ? 'Submitting…' : 'Submit Claim'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="claim-title">
-            Title *
-          </label>
+        <FormField id="claim-title" label="Title *">
           <input id="claim-title" className={fieldClass} placeholder="e.g. Travel to client site" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="claim-amount">
-            Amount *
-          </label>
+        </FormField>
+        <FormField id="claim-amount" label="Amount *">
           <input id="claim-amount" type="number" step={0.01} className={fieldClass} placeholder="0.00" value={amount} onChange={(e) => setAmount(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="claim-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="claim-description" label="Description">
           <textarea id="claim-description" rows={3} className={fieldClass} placeholder="Details about this expense..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="claim-receipt">
-            Receipt URL (optional)
-          </label>
+        </FormField>
+        <FormField id="claim-receipt" label="Receipt URL (optional)">
           <input id="claim-receipt" className={fieldClass} value={receiptUrl} onChange={(e) => setReceiptUrl(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>

@@ -9,7 +9,8 @@ import { useManager } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { PageHeader, Pill } from '../../core/widgets/page-parts';
 import { RatingStars } from './RatingStars';
 import { createReview, deleteReview, fetchReviewStaff, fetchReviews, updateReview } from './records-store';
@@ -54,23 +55,11 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
     <Modal
       title={editing ? 'Edit Review' : 'Add Review'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || (!editing && !employeeId)} onClick={() => void save()}>
-            {busy ? 'Saving...' : editing ? 'Save Changes' : 'Add Review'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || (!editing && !employeeId)} confirm={busy ? 'Saving...' : editing ? 'Save Changes' : 'Add Review'} />}
     >
       <div className="space-y-4">
         {!editing ? (
-          <div>
-            <label className={labelClass} htmlFor="review-employee">
-              Employee *
-            </label>
+          <FormField id="review-employee" label="Employee *">
             <select id="review-employee" className={fieldClass} value={employeeId} onChange={(e) => setEmployeeId(e.target.value)}>
               <option value="">{staffLoading ? 'Loading staff...' : 'Select employee'}</option>
               {staffList.map((s) => (
@@ -79,13 +68,10 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         ) : null}
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="review-year">
-              Review Year *
-            </label>
+          <FormField id="review-year" label="Review Year *">
             <select id="review-year" className={fieldClass} value={year} onChange={(e) => setYear(e.target.value)}>
               {[0, 1, 2, 3, 4].map((n) => (
                 <option key={n} value={String(thisYear - n)}>
@@ -94,11 +80,8 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
               ))}
               {editing && editing.reviewYear < thisYear - 4 ? <option value={String(editing.reviewYear)}>{editing.reviewYear}</option> : null}
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="review-rating">
-              Rating (1–5)
-            </label>
+          </FormField>
+          <FormField id="review-rating" label="Rating (1–5)">
             <select id="review-rating" className={fieldClass} value={rating} onChange={(e) => setRating(e.target.value)}>
               <option value="">Select</option>
               {Ratings.map((r) => (
@@ -107,20 +90,14 @@ function ReviewDialog({ editing, onClose }: { editing: PerformanceReview | null;
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="review-comments">
-            Comments
-          </label>
+        <FormField id="review-comments" label="Comments">
           <textarea id="review-comments" rows={3} className={fieldClass} placeholder="Performance feedback..." value={comments} onChange={(e) => setComments(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="review-goals">
-            Goals for Next Period
-          </label>
+        </FormField>
+        <FormField id="review-goals" label="Goals for Next Period">
           <textarea id="review-goals" rows={3} className={fieldClass} placeholder="Goals and targets..." value={goals} onChange={(e) => setGoals(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -132,20 +109,16 @@ export default function ReviewsView() {
   const manager = useManager('manage_reviews');
   const { reviews, loading, actionLoading } = useAppSelector((state) => state.admin.reviews);
   const [dialog, setDialog] = useState<{ editing: PerformanceReview | null } | null>(null);
-  const [deleting, setDeleting] = useState<PerformanceReview | null>(null);
   useEffect(() => {
     void dispatch(fetchReviews()).then((result) => {
       if (fetchReviews.rejected.match(result)) toast.error(result.payload ?? 'Failed to load reviews');
     });
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteReview(deleting.id));
-    if (deleteReview.fulfilled.match(result)) {
-      toast.success('Review deleted');
-      setDeleting(null);
-    } else toast.error('Failed to delete review');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<PerformanceReview>({
+    operation: deleteReview,
+    deleted: 'Review deleted',
+    failure: 'Failed to delete review',
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -189,9 +162,7 @@ export default function ReviewsView() {
       </div>
       {dialog ? <ReviewDialog editing={dialog.editing} onClose={() => setDialog(null)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Review"
         description={`Delete the review for ${deleting?.employee?.name ?? ''} (${deleting?.reviewYear ?? ''})? This cannot be undone.`}

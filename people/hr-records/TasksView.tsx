@@ -9,7 +9,8 @@ import { toast } from '../../core/feedback/toast';
 import { useManager, useUserId } from '../../core/portals/manager-mode';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, dayText, FilterButtons, PageHeader, Pill } from '../../core/widgets/page-parts';
 import { createTask, deleteTask, fetchTaskStaff, fetchTasks, updateTaskStatus } from './records-store';
 import type { HrTask, TaskPriority, TaskStatus } from './types';
@@ -124,52 +125,28 @@ function AddTaskDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
     <Modal
       title="Add Task"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim()} onClick={() => void save()}>
-            {busy ? 'Adding...' : 'Add Task'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !title.trim()} confirm={busy ? 'Adding...' : 'Add Task'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="task-title">
-            Title *
-          </label>
+        <FormField id="task-title" label="Title *">
           <input id="task-title" className={fieldClass} placeholder="Task title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="task-description">
-            Description
-          </label>
+        </FormField>
+        <FormField id="task-description" label="Description">
           <textarea id="task-description" rows={3} className={fieldClass} placeholder="Optional description..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="task-priority">
-              Priority
-            </label>
+          <FormField id="task-priority" label="Priority">
             <select id="task-priority" className={fieldClass} value={priority} onChange={(e) => setPriority(e.target.value as TaskPriority)}>
               <option value="low">Low</option>
               <option value="medium">Medium</option>
               <option value="high">High</option>
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="task-due">
-              Due Date
-            </label>
+          </FormField>
+          <FormField id="task-due" label="Due Date">
             <input id="task-due" type="date" className={fieldClass} value={dueDate} onChange={(e) => setDueDate(e.target.value)} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="task-assignee">
-            Assign To
-          </label>
+        <FormField id="task-assignee" label="Assign To">
           <select id="task-assignee" className={fieldClass} value={assignee} onChange={(e) => setAssignee(e.target.value)}>
             <option value="">Select employee (optional)</option>
             {staff.map((s) => (
@@ -178,7 +155,7 @@ function AddTaskDialog({ onClose, onDone }: { onClose: () => void; onDone: () =>
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -192,7 +169,6 @@ export default function TasksView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.adminTasks);
   const [filter, setFilter] = useState<TaskFilter>('all');
   const [adding, setAdding] = useState(false);
-  const [deleting, setDeleting] = useState<HrTask | null>(null);
   const load = () =>
     void dispatch(fetchTasks()).then((result) => {
       if (fetchTasks.rejected.match(result)) toast.error(result.payload ?? 'Failed to load tasks');
@@ -204,15 +180,12 @@ export default function TasksView() {
     if (updateTaskStatus.fulfilled.match(result)) load();
     else toast.error(result.payload === 'Failed to update task status' ? 'Failed to update status' : (result.payload ?? 'Failed to update status'));
   };
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteTask(deleting.id));
-    if (deleteTask.fulfilled.match(result)) {
-      toast.success('Task deleted');
-      setDeleting(null);
-      load();
-    } else toast.error('Failed to delete task');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<HrTask>({
+    operation: deleteTask,
+    deleted: 'Task deleted',
+    failure: 'Failed to delete task',
+    onDeleted: () => load(),
+  });
   return (
     <div className="space-y-4 p-6">
       <PageHeader
@@ -250,9 +223,7 @@ export default function TasksView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Task"
         description={`Delete ${deleting?.title ?? ''}? This action cannot be undone.`}

@@ -7,7 +7,8 @@ import { Check, Pencil, Plus, Trash2, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { CardPlaceholders, HrmsCard } from '../settings/HrmsCard';
 import { wholeOrZero } from '../attendance/AttendancePolicyCard';
 import { createLeaveQuota, deleteLeaveQuota, fetchLeaveQuotas, updateLeaveQuota } from './quotas-store';
@@ -40,22 +41,10 @@ function AddQuotaDialog({ onClose }: { onClose: () => void }) {
     <Modal
       title="Add Leave Quota"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !days} onClick={() => void save()}>
-            {busy ? 'Adding…' : 'Add Quota'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !title.trim() || !days} confirm={busy ? 'Adding…' : 'Add Quota'} />}
     >
       <div className="space-y-4">
-        <div>
-          <label className={labelClass} htmlFor="quota-title">
-            Title *
-          </label>
+        <FormField id="quota-title" label="Title *">
           <input
             id="quota-title"
             className={fieldClass}
@@ -66,13 +55,10 @@ function AddQuotaDialog({ onClose }: { onClose: () => void }) {
           <p className="mt-1 text-xs text-gray-500">
             Use the titles "Half Day", "Short Leave", or "Unpaid Leave" exactly to trigger their special deduction rules in the Attendance Policy — other titles are treated as paid leave.
           </p>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="quota-days">
-            Days Allowed *
-          </label>
+        </FormField>
+        <FormField id="quota-days" label="Days Allowed *">
           <input id="quota-days" type="number" min={1} className={fieldClass} placeholder="e.g. 6" value={days} onChange={(e) => setDays(e.target.value)} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -136,19 +122,16 @@ export function LeaveQuotasCard() {
   const dispatch = useAppDispatch();
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.leaveQuotas);
   const [adding, setAdding] = useState(false);
-  const [deleting, setDeleting] = useState<LeaveQuota | null>(null);
   useEffect(() => {
     void dispatch(fetchLeaveQuotas());
   }, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteLeaveQuota(deleting.id));
-    if (deleteLeaveQuota.fulfilled.match(result)) {
-      toast.success('Leave quota deleted');
-      setDeleting(null);
-      void dispatch(fetchLeaveQuotas());
-    } else toast.error(result.payload ?? 'Failed to delete leave quota');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<LeaveQuota>({
+    operation: deleteLeaveQuota,
+    deleted: 'Leave quota deleted',
+    failure: 'Failed to delete leave quota',
+    serverMessage: true,
+    onDeleted: () => void dispatch(fetchLeaveQuotas()),
+  });
   return (
     <HrmsCard
       title="Leave Quotas"
@@ -173,9 +156,7 @@ export function LeaveQuotasCard() {
       )}
       {adding ? <AddQuotaDialog onClose={() => setAdding(false)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Leave Quota"
         description={`Delete ${deleting?.title ?? ''}? Staff will no longer be able to apply for this leave type.`}

@@ -9,12 +9,13 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { TablePagination } from '../../core/widgets/TablePagination';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { createStaff } from '../staff/staff-store';
 import { createLeaveQuota } from './quotas-store';
 import { addLeaveForStaff, applyLeave, approveLeave, fetchLeave, fetchLeaveStaff, fetchMyUsage, fetchQuotas, rejectLeave } from './leave-store';
 import { addForStaffError, applyError, durationText, emptyDraft, leaveBody, requestedDays, withDuration, type LeaveDraft } from './leave-form';
 import { DurationKinds, type LeaveRequest, type LeaveStatus } from './types';
+import { StaffSelect } from '../attendance/StaffSelect';
 
 const Filters: (LeaveStatus | 'all')[] = ['all', 'Pending', 'Approved', 'Rejected'];
 const StatusPill: Record<LeaveStatus, { tone: string; icon: ReactNode }> = {
@@ -29,10 +30,7 @@ const daysLeft = (n: number) => `${n} day${n === 1 ? '' : 's'} left`;
 function DateFields({ draft, setDraft }: { draft: LeaveDraft; setDraft: (d: LeaveDraft) => void }) {
   return (
     <>
-      <div>
-        <label className={labelClass} htmlFor="leave-duration">
-          Duration *
-        </label>
+      <FormField id="leave-duration" label="Duration *">
         <select id="leave-duration" className={fieldClass} value={draft.durationType} onChange={(e) => setDraft(withDuration(draft, e.target.value as LeaveDraft['durationType']))}>
           {DurationKinds.map(([value, label]) => (
             <option key={value} value={value}>
@@ -40,37 +38,25 @@ function DateFields({ draft, setDraft }: { draft: LeaveDraft; setDraft: (d: Leav
             </option>
           ))}
         </select>
-      </div>
+      </FormField>
       {draft.durationType === 'full_day' ? (
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="leave-start">
-              Start Date *
-            </label>
+          <FormField id="leave-start" label="Start Date *">
             <input id="leave-start" type="date" className={fieldClass} value={draft.startDate} onChange={(e) => setDraft({ ...draft, startDate: e.target.value })} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="leave-end">
-              End Date *
-            </label>
+          </FormField>
+          <FormField id="leave-end" label="End Date *">
             <input id="leave-end" type="date" className={fieldClass} min={draft.startDate || undefined} value={draft.endDate} onChange={(e) => setDraft({ ...draft, endDate: e.target.value })} />
-          </div>
+          </FormField>
         </div>
       ) : (
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="leave-date">
-              Date *
-            </label>
+          <FormField id="leave-date" label="Date *">
             <input id="leave-date" type="date" className={fieldClass} value={draft.startDate} onChange={(e) => setDraft({ ...draft, startDate: e.target.value })} />
-          </div>
+          </FormField>
           {draft.durationType === 'custom_hours' ? (
-            <div>
-              <label className={labelClass} htmlFor="leave-hours">
-                Hours *
-              </label>
+            <FormField id="leave-hours" label="Hours *">
               <input id="leave-hours" type="number" min={0.5} step={0.5} placeholder="e.g. 3" className={fieldClass} value={draft.hours} onChange={(e) => setDraft({ ...draft, hours: e.target.value })} />
-            </div>
+            </FormField>
           ) : null}
         </div>
       )}
@@ -114,16 +100,7 @@ function ApplyLeaveDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
     <Modal
       title="Apply for Leave"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || usage.length === 0} onClick={() => void submit()}>
-            {busy ? 'Submitting…' : 'Submit Request'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={busy || usage.length === 0} confirm={busy ? 'Submitting…' : 'Submit Request'} />}
     >
       <div className="space-y-3">
         <div>
@@ -147,12 +124,9 @@ function ApplyLeaveDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
         </div>
         <DateFields draft={draft} setDraft={setDraft} />
         {text ? <p className="rounded-md bg-blue-50 px-3 py-2 text-sm text-blue-700">{text}</p> : null}
-        <div>
-          <label className={labelClass} htmlFor="leave-reason">
-            Reason
-          </label>
+        <FormField id="leave-reason" label="Reason">
           <textarea id="leave-reason" rows={3} placeholder="Brief reason for leave..." className={fieldClass} value={draft.reason} onChange={(e) => setDraft({ ...draft, reason: e.target.value })} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -178,16 +152,7 @@ function AddEmployeeDialog({ onClose, onAdded }: { onClose: () => void; onAdded:
     <Modal
       title="Add New Employee"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !form.fullName.trim() || !form.email.trim() || form.password.length < 8} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Employee'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || !form.fullName.trim() || !form.email.trim() || form.password.length < 8} confirm={busy ? 'Adding...' : 'Add Employee'} />}
     >
       <div className="space-y-3">
         {(
@@ -228,30 +193,15 @@ function AddLeaveTypeDialog({ onClose, onAdded }: { onClose: () => void; onAdded
     <Modal
       title="Add New Leave Type"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !title.trim() || !days} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Leave Type'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || !title.trim() || !days} confirm={busy ? 'Adding...' : 'Add Leave Type'} />}
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="new-type-title">
-            Title *
-          </label>
+        <FormField id="new-type-title" label="Title *">
           <input id="new-type-title" placeholder="e.g. Sick" className={fieldClass} value={title} onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="new-type-days">
-            Total Days *
-          </label>
+        </FormField>
+        <FormField id="new-type-days" label="Total Days *">
           <input id="new-type-days" type="number" min={1} placeholder="e.g. 12" className={fieldClass} value={days} onChange={(e) => setDays(e.target.value)} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );
@@ -285,16 +235,7 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
     <Modal
       title="Add Leave for Staff"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy} onClick={() => void submit()}>
-            {busy ? 'Adding…' : 'Add Leave'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void submit()} disabled={busy} confirm={busy ? 'Adding…' : 'Add Leave'} />}
     >
       <div className="space-y-3">
         <div>
@@ -306,12 +247,7 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
               Add new
             </button>
           </div>
-          <select id="leave-staff" className={fieldClass} value={staffId} onChange={(e) => setStaffId(e.target.value)}>
-            <option value="">Select staff member</option>
-            {staffList.map((s) => (
-              <option key={s.id} value={s.id}>{`${s.fullName} — ${s.email}`}</option>
-            ))}
-          </select>
+          <StaffSelect id="leave-staff" staff={staffList} value={staffId} onChange={setStaffId} />
         </div>
         <div>
           <div className="flex items-center justify-between">
@@ -331,12 +267,9 @@ function AddLeaveForStaffDialog({ onClose, onDone }: { onClose: () => void; onDo
         </div>
         <DateFields draft={draft} setDraft={setDraft} />
         {text ? <p className="rounded-md bg-green-50 px-3 py-2 text-sm text-green-700">{text}</p> : null}
-        <div>
-          <label className={labelClass} htmlFor="leave-staff-reason">
-            Reason (optional)
-          </label>
+        <FormField id="leave-staff-reason" label="Reason (optional)">
           <textarea id="leave-staff-reason" rows={2} placeholder="Reason for the leave..." className={fieldClass} value={draft.reason} onChange={(e) => setDraft({ ...draft, reason: e.target.value })} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
       {adding === 'employee' ? (

@@ -7,7 +7,8 @@ import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
 import { useStaffList } from '../attendance/staff-list';
@@ -44,23 +45,11 @@ function FineDialog({ fine, onClose, onDone }: { fine: Fine | null; onClose: () 
     <Modal
       title={fine ? `Edit Fine — ${fine.employee.name}` : 'Apply Fine'}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !ready} onClick={() => void save()}>
-            {fine ? 'Save' : busy ? 'Applying...' : 'Apply Fine'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !ready} confirm={fine ? 'Save' : busy ? 'Applying...' : 'Apply Fine'} />}
     >
       <div className="space-y-3">
         {!fine ? (
-          <div>
-            <label className={labelClass} htmlFor="fine-employee">
-              Employee *
-            </label>
+          <FormField id="fine-employee" label="Employee *">
             <select id="fine-employee" className={fieldClass} value={f.employeeId} onChange={(e) => setF({ ...f, employeeId: e.target.value })}>
               <option value="">Select employee</option>
               {staff.map((s) => (
@@ -69,40 +58,28 @@ function FineDialog({ fine, onClose, onDone }: { fine: Fine | null; onClose: () 
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         ) : null}
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="fine-amount">
-              {fine ? 'Amount' : 'Amount *'}
-            </label>
+          <FormField id="fine-amount" label={fine ? 'Amount' : 'Amount *'}>
             <input id="fine-amount" type="number" min={0.01} step={0.01} className={fieldClass} value={f.amount} onChange={(e) => setF({ ...f, amount: e.target.value })} />
-          </div>
+          </FormField>
           {!fine ? (
-            <div>
-              <label className={labelClass} htmlFor="fine-date">
-                Fine Date *
-              </label>
+            <FormField id="fine-date" label="Fine Date *">
               <input id="fine-date" type="date" className={fieldClass} value={f.fineDate} onChange={(e) => setF({ ...f, fineDate: e.target.value })} />
-            </div>
+            </FormField>
           ) : null}
         </div>
-        <div>
-          <label className={labelClass} htmlFor="fine-reason">
-            {fine ? 'Reason' : 'Reason *'}
-          </label>
+        <FormField id="fine-reason" label={fine ? 'Reason' : 'Reason *'}>
           <textarea id="fine-reason" rows={2} placeholder="Why is this fine being issued?" className={fieldClass} value={f.reason} onChange={(e) => setF({ ...f, reason: e.target.value })} />
-        </div>
+        </FormField>
         {!fine ? (
-          <div>
-            <label className={labelClass} htmlFor="fine-method">
-              Deduct This Fine *
-            </label>
+          <FormField id="fine-method" label="Deduct This Fine *">
             <select id="fine-method" className={fieldClass} value={f.deductionMethod} onChange={(e) => setF({ ...f, deductionMethod: e.target.value as 'salary' | 'manual' })}>
               <option value="salary">From Salary (deducted from next payroll run)</option>
               <option value="manual">By Hand (already collected — record only)</option>
             </select>
-          </div>
+          </FormField>
         ) : null}
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
@@ -115,19 +92,16 @@ export default function FinesView() {
   const { fmt } = useCurrency();
   const { items, actionLoading } = useAppSelector((state) => state.admin.fines);
   const [dialog, setDialog] = useState<Fine | 'new' | null>(null);
-  const [deleting, setDeleting] = useState<Fine | null>(null);
   const reload = () => void dispatch(fetchFines());
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(reload, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteFine(deleting.id));
-    if (deleteFine.fulfilled.match(result)) {
-      toast.success('Fine deleted');
-      setDeleting(null);
-      reload();
-    } else toast.error(result.payload ?? 'Failed to delete fine');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<Fine>({
+    operation: deleteFine,
+    deleted: 'Fine deleted',
+    failure: 'Failed to delete fine',
+    serverMessage: true,
+    onDeleted: () => reload(),
+  });
   return (
     <div className="space-y-6 p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
@@ -176,9 +150,7 @@ export default function FinesView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Fine"
         description={`Delete this fine for ${deleting?.employee.name ?? ''}? This cannot be undone.`}

@@ -9,7 +9,8 @@ import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import {
   clearPreview,
   clearSlips,
@@ -89,24 +90,12 @@ function RunPayrollDialog({ onClose }: { onClose: () => void }) {
     <Modal
       title="Run Payroll"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={actionLoading || training} onClick={() => void run()}>
-            {actionLoading ? 'Processing...' : 'Run Payroll'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void run()} disabled={actionLoading || training} confirm={actionLoading ? 'Processing...' : 'Run Payroll'} />}
     >
       <div className="space-y-3">
         <p className="text-sm text-gray-500">Calculate net pay based on base salary and approved claims for the selected period.</p>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="run-month">
-              Month
-            </label>
+          <FormField id="run-month" label="Month">
             <select id="run-month" className={fieldClass} value={month} onChange={(e) => setMonth(Number(e.target.value))}>
               {MonthNames.map((m, i) => (
                 <option key={m} value={i + 1}>
@@ -114,22 +103,16 @@ function RunPayrollDialog({ onClose }: { onClose: () => void }) {
                 </option>
               ))}
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="run-year">
-              Year
-            </label>
+          </FormField>
+          <FormField id="run-year" label="Year">
             <select id="run-year" className={fieldClass} value={year} onChange={(e) => setYear(Number(e.target.value))}>
               {Years.map((y) => (
                 <option key={y}>{y}</option>
               ))}
             </select>
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="run-employee">
-            Employee
-          </label>
+        <FormField id="run-employee" label="Employee">
           <select id="run-employee" className={fieldClass} value={employeeId} onChange={(e) => setEmployeeId(e.target.value)}>
             <option value="">All Employees</option>
             {staff.map((s) => (
@@ -138,7 +121,7 @@ function RunPayrollDialog({ onClose }: { onClose: () => void }) {
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         {!employeeId ? (
           <p className="text-xs text-gray-500">Generates payslips for all active staff at once. Employees in Training & Nesting status are skipped.</p>
         ) : training ? (
@@ -147,13 +130,10 @@ function RunPayrollDialog({ onClose }: { onClose: () => void }) {
           <p className="text-xs text-gray-500">Generates a payslip for this employee only. If a run already exists for this period, the slip is added to it.</p>
         )}
         {employeeId && !training && permits(codes, 'manage_transport') ? (
-          <div>
-            <label className={labelClass} htmlFor="run-transport">
-              Transportation Deduction (optional)
-            </label>
+          <FormField id="run-transport" label="Transportation Deduction (optional)">
             <input id="run-transport" type="number" min={0} step={0.01} placeholder="Leave blank if not applicable" className={fieldClass} value={transport} onChange={(e) => setTransport(e.target.value)} />
             <p className="mt-1 text-xs text-gray-500">The employee's half of the company pick-and-drop transport cost for this period.</p>
-          </div>
+          </FormField>
         ) : null}
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
@@ -209,7 +189,6 @@ export default function PayrollView() {
   const [runsOpen, setRunsOpen] = useState(true);
   const [running, setRunning] = useState(false);
   const [viewing, setViewing] = useState<PayrollRun | null>(null);
-  const [deleting, setDeleting] = useState<PayrollRun | null>(null);
 
   useEffect(() => {
     void dispatch(fetchPayrollStaff());
@@ -239,16 +218,15 @@ export default function PayrollView() {
     } else toast.error(result.payload ?? 'Failed to generate payslip');
   };
   const previewMonth = preview?.periodStart ? { month: Number(preview.periodStart.slice(5, 7)), year: Number(preview.periodStart.slice(0, 4)) } : {};
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteRun(deleting.id));
-    if (deleteRun.fulfilled.match(result)) {
-      toast.success('Payroll run deleted');
-      setDeleting(null);
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<PayrollRun>({
+    operation: deleteRun,
+    deleted: 'Payroll run deleted',
+    failure: 'Failed to delete run',
+    onDeleted: () => {
       void dispatch(fetchRuns());
       void dispatch(fetchAllSlips(filters));
-    } else toast.error('Failed to delete run');
-  };
+    },
+  });
 
   return (
     <div className="space-y-6 p-6">
@@ -266,10 +244,7 @@ export default function PayrollView() {
       <section aria-label="Generate a Payslip" className="space-y-3 rounded-xl border border-gray-200 bg-white p-5 dark:border-gray-700 dark:bg-gray-900">
         <h2 className="text-base font-semibold">Generate a Payslip</h2>
         <div className="grid gap-3 md:grid-cols-3">
-          <div>
-            <label className={labelClass} htmlFor="gen-employee">
-              Employee
-            </label>
+          <FormField id="gen-employee" label="Employee">
             <select id="gen-employee" className={fieldClass} value={form.employeeId} onChange={(e) => change({ employeeId: e.target.value })}>
               <option value="">Select employee</option>
               {staff.map((s) => (
@@ -278,24 +253,18 @@ export default function PayrollView() {
                 </option>
               ))}
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="gen-kind">
-              Period
-            </label>
+          </FormField>
+          <FormField id="gen-kind" label="Period">
             <select id="gen-kind" className={fieldClass} value={form.kind} onChange={(e) => change({ kind: e.target.value as Kind })}>
               <option value="monthly">Monthly</option>
               <option value="weekly">Weekly</option>
               <option value="daily">Daily</option>
               <option value="custom">Custom Range</option>
             </select>
-          </div>
+          </FormField>
           {form.kind === 'monthly' ? (
             <div className="grid grid-cols-2 gap-2">
-              <div>
-                <label className={labelClass} htmlFor="gen-month">
-                  Month
-                </label>
+              <FormField id="gen-month" label="Month">
                 <select id="gen-month" className={fieldClass} value={form.month} onChange={(e) => change({ month: Number(e.target.value) })}>
                   {MonthNames.map((m, i) => (
                     <option key={m} value={i + 1}>
@@ -303,43 +272,31 @@ export default function PayrollView() {
                     </option>
                   ))}
                 </select>
-              </div>
-              <div>
-                <label className={labelClass} htmlFor="gen-year">
-                  Year
-                </label>
+              </FormField>
+              <FormField id="gen-year" label="Year">
                 <select id="gen-year" className={fieldClass} value={form.year} onChange={(e) => change({ year: Number(e.target.value) })}>
                   {Years.map((y) => (
                     <option key={y}>{y}</option>
                   ))}
                 </select>
-              </div>
+              </FormField>
             </div>
           ) : form.kind === 'custom' ? (
             <div className="grid grid-cols-2 gap-2">
-              <div>
-                <label className={labelClass} htmlFor="gen-from">
-                  From
-                </label>
+              <FormField id="gen-from" label="From">
                 <input id="gen-from" type="date" className={fieldClass} value={form.from} onChange={(e) => change({ from: e.target.value })} />
-              </div>
-              <div>
-                <label className={labelClass} htmlFor="gen-to">
-                  To
-                </label>
+              </FormField>
+              <FormField id="gen-to" label="To">
                 <input id="gen-to" type="date" className={fieldClass} value={form.to} onChange={(e) => change({ to: e.target.value })} />
-              </div>
+              </FormField>
             </div>
           ) : (
-            <div>
-              <label className={labelClass} htmlFor="gen-start">
-                {form.kind === 'daily' ? 'Date' : 'Week Starting'}
-              </label>
+            <FormField id="gen-start" label={form.kind === 'daily' ? 'Date' : 'Week Starting'}>
               <input id="gen-start" type="date" className={fieldClass} value={form.from} onChange={(e) => change({ from: e.target.value })} />
               {form.kind === 'weekly' && form.from ? (
                 <p className="mt-1 text-xs text-gray-500">{`Through ${format(new Date(new Date(`${form.from}T00:00:00`).getTime() + 6 * 86_400_000), 'dd MMM yyyy')}`}</p>
               ) : null}
-            </div>
+            </FormField>
           )}
         </div>
         <div className="max-w-xs">
@@ -454,9 +411,7 @@ export default function PayrollView() {
       {running ? <RunPayrollDialog onClose={() => setRunning(false)} /> : null}
       {viewing ? <RunSlipsDialog run={viewing} onClose={() => setViewing(null)} /> : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Payroll Run"
         description={

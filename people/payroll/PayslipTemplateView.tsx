@@ -8,7 +8,7 @@ import { ArrowLeft } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
-import { fieldClass, labelClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { fetchPayslipTemplate, savePayslipTemplate } from './payroll-store';
 import { periodLabel } from './payslip-document';
 import { DefaultPayslipTemplate, type Payslip, type PayslipTemplate } from './types';
@@ -121,15 +121,12 @@ export default function PayslipTemplateView() {
               ))}
             </div>
           </div>
-          <div>
-            <label className={labelClass} htmlFor="tpl-color">
-              Primary Color
-            </label>
+          <FormField id="tpl-color" label="Primary Color">
             <div className="flex gap-2">
               <input aria-label="Primary Color picker" type="color" value={draft.primaryColor} onChange={(e) => set({ primaryColor: e.target.value })} />
               <input id="tpl-color" maxLength={7} className={`${fieldClass} w-32`} value={draft.primaryColor} onChange={(e) => set({ primaryColor: e.target.value })} />
             </div>
-          </div>
+          </FormField>
           <div>
             <p className={labelClass}>Font Size</p>
             <div className="flex gap-2">

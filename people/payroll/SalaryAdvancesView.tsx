@@ -7,7 +7,8 @@ import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { useDeleteConfirm } from '../../core/widgets/useDeleteConfirm';
+import { fieldClass, FormField, Modal, primaryButton, ModalButtons } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { clientDate } from '../attendance/format';
 import { useStaffList } from '../attendance/staff-list';
@@ -49,22 +50,10 @@ function AddAdvanceDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
     <Modal
       title="Add Salary Advance"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy || !ready} onClick={() => void save()}>
-            {busy ? 'Adding...' : 'Add Advance'}
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy || !ready} confirm={busy ? 'Adding...' : 'Add Advance'} />}
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="adv-employee">
-            Employee *
-          </label>
+        <FormField id="adv-employee" label="Employee *">
           <select id="adv-employee" className={fieldClass} value={f.employeeId} onChange={(e) => setF({ ...f, employeeId: e.target.value })}>
             <option value="">Select employee</option>
             {staff.map((s) => (
@@ -73,44 +62,29 @@ function AddAdvanceDialog({ onClose, onDone }: { onClose: () => void; onDone: ()
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="adv-amount">
-              Amount *
-            </label>
+          <FormField id="adv-amount" label="Amount *">
             <input id="adv-amount" type="number" min={0.01} step={0.01} className={fieldClass} value={f.amount} onChange={(e) => setF({ ...f, amount: e.target.value })} />
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="adv-date">
-              Advance Date *
-            </label>
+          </FormField>
+          <FormField id="adv-date" label="Advance Date *">
             <input id="adv-date" type="date" className={fieldClass} value={f.advanceDate} onChange={(e) => setF({ ...f, advanceDate: e.target.value })} />
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="adv-mode">
-            Repayment Mode *
-          </label>
+        <FormField id="adv-mode" label="Repayment Mode *">
           <select id="adv-mode" className={fieldClass} value={f.repaymentMode} onChange={(e) => setF({ ...f, repaymentMode: e.target.value as 'one_time' | 'installments' })}>
             <option value="one_time">One-time (full amount from next payroll)</option>
             <option value="installments">Installments (fixed amount each payroll)</option>
           </select>
-        </div>
+        </FormField>
         {f.repaymentMode === 'installments' ? (
-          <div>
-            <label className={labelClass} htmlFor="adv-installment">
-              Installment Amount (per payroll run) *
-            </label>
+          <FormField id="adv-installment" label="Installment Amount (per payroll run) *">
             <input id="adv-installment" type="number" min={0.01} step={0.01} className={fieldClass} value={f.installmentAmount} onChange={(e) => setF({ ...f, installmentAmount: e.target.value })} />
-          </div>
+          </FormField>
         ) : null}
-        <div>
-          <label className={labelClass} htmlFor="adv-notes">
-            Notes
-          </label>
+        <FormField id="adv-notes" label="Notes">
           <textarea id="adv-notes" rows={2} className={fieldClass} value={f.notes} onChange={(e) => setF({ ...f, notes: e.target.value })} />
-        </div>
+        </FormField>
         {error ? <p className="text-sm text-red-600">{error}</p> : null}
       </div>
     </Modal>
@@ -137,41 +111,23 @@ function EditAdvanceDialog({ advance, onClose, onDone }: { advance: SalaryAdvanc
     <Modal
       title={`Edit Advance — ${advance.employee.name}`}
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={busy} onClick={() => void save()}>
-            Save
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={busy} confirm="Save" />}
     >
       <div className="space-y-3">
         {advance.repaymentMode === 'installments' ? (
-          <div>
-            <label className={labelClass} htmlFor="edit-installment">
-              Installment Amount
-            </label>
+          <FormField id="edit-installment" label="Installment Amount">
             <input id="edit-installment" type="number" min={0.01} step={0.01} className={fieldClass} value={installment} onChange={(e) => setInstallment(e.target.value)} />
-          </div>
+          </FormField>
         ) : null}
-        <div>
-          <label className={labelClass} htmlFor="edit-adv-status">
-            Status
-          </label>
+        <FormField id="edit-adv-status" label="Status">
           <select id="edit-adv-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value)}>
             <option>Active</option>
             <option>Cleared</option>
           </select>
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="edit-adv-notes">
-            Notes
-          </label>
+        </FormField>
+        <FormField id="edit-adv-notes" label="Notes">
           <textarea id="edit-adv-notes" rows={2} className={fieldClass} value={notes} onChange={(e) => setNotes(e.target.value)} />
-        </div>
+        </FormField>
       </div>
     </Modal>
   );
@@ -183,19 +139,16 @@ export default function SalaryAdvancesView() {
   const { items, loading, actionLoading } = useAppSelector((state) => state.admin.salaryAdvances);
   const [adding, setAdding] = useState(false);
   const [editing, setEditing] = useState<SalaryAdvance | null>(null);
-  const [deleting, setDeleting] = useState<SalaryAdvance | null>(null);
   const reload = () => void dispatch(fetchAdvances());
   // eslint-disable-next-line react-hooks/exhaustive-deps
   useEffect(reload, [dispatch]);
-  const remove = async () => {
-    if (!deleting) return;
-    const result = await dispatch(deleteAdvance(deleting.id));
-    if (deleteAdvance.fulfilled.match(result)) {
-      toast.success('Salary advance deleted');
-      setDeleting(null);
-      reload();
-    } else toast.error(result.payload ?? 'Failed to delete salary advance');
-  };
+  const { deleting, setDeleting, dialog: deleteDialog } = useDeleteConfirm<SalaryAdvance>({
+    operation: deleteAdvance,
+    deleted: 'Salary advance deleted',
+    failure: 'Failed to delete salary advance',
+    serverMessage: true,
+    onDeleted: () => reload(),
+  });
   return (
     <div className="space-y-6 p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
@@ -264,9 +217,7 @@ export default function SalaryAdvancesView() {
         />
       ) : null}
       <DeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        onConfirm={() => void remove()}
+        {...deleteDialog}
         loading={actionLoading}
         title="Delete Salary Advance"
         description={`Delete this advance for ${deleting?.employee.name ?? ''}? This cannot be undone.`}

@@ -10,7 +10,7 @@ import { AvatarTint, initials, millisOf } from '../../core/chat/chat-values';
 import { FormattedMessage } from '../../core/chat/message-format';
 import { useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { Modal, fieldClass, labelClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import {
   attachmentObjectUrl,
   createDirect,
@@ -237,24 +237,12 @@ function NewGroupDialog({ coworkers, onCreate, onClose }: { coworkers: Coworker[
     <Modal
       title="New Group Chat"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={saving} onClick={() => void create()}>
-            Create Group
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void create()} disabled={saving} confirm="Create Group" />}
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="group-name">
-            Group Name *
-          </label>
+        <FormField id="group-name" label="Group Name *">
           <input id="group-name" className={fieldClass} value={name} placeholder="e.g. Marketing Team" onChange={(e) => setName(e.target.value)} />
-        </div>
+        </FormField>
         <fieldset>
           <legend className={labelClass}>Members *</legend>
           {members.length === 0 ? <p className="mb-1 text-xs text-gray-400">Select co-workers...</p> : null}

@@ -9,7 +9,7 @@ import { ApiTransport } from '../../core/api/transport';
 import { ApiErrorText } from '../../core/api/error-text';
 import { uploadFile } from '../../core/api/uploads';
 import { toast } from '../../core/feedback/toast';
-import { Modal, fieldClass, labelClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import { fieldClass, FormField, labelClass, Modal, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import type { TeamMember } from './desk-hooks';
 import { replyTo, type DeskMember, type SupportConversation } from './support-documents';
 
@@ -114,35 +114,17 @@ export function CreateTicketDialog({
     <Modal
       title="Create Support Ticket"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={!title.trim() || saving} onClick={() => void save()}>
-            Create Ticket
-          </button>
-        </>
-      }
+      footer={<ModalButtons onCancel={onClose} onConfirm={() => void save()} disabled={!title.trim() || saving} confirm="Create Ticket" />}
     >
       <div className="space-y-3">
-        <div>
-          <label className={labelClass} htmlFor="ticket-title">
-            Title *
-          </label>
+        <FormField id="ticket-title" label="Title *">
           <input id="ticket-title" className={fieldClass} value={title} placeholder="Brief description of the issue" onChange={(e) => setTitle(e.target.value)} />
-        </div>
-        <div>
-          <label className={labelClass} htmlFor="ticket-issue">
-            Issue
-          </label>
+        </FormField>
+        <FormField id="ticket-issue" label="Issue">
           <textarea id="ticket-issue" rows={3} className={fieldClass} value={description} placeholder="Detailed notes…" onChange={(e) => setDescription(e.target.value)} />
-        </div>
+        </FormField>
         <div className="grid grid-cols-2 gap-3">
-          <div>
-            <label className={labelClass} htmlFor="ticket-status">
-              Status
-            </label>
+          <FormField id="ticket-status" label="Status">
             <select id="ticket-status" className={fieldClass} value={status} onChange={(e) => setStatus(e.target.value as TicketStatus)}>
               {Statuses.map(([value, label]) => (
                 <option key={value} value={value}>
@@ -150,11 +132,8 @@ export function CreateTicketDialog({
                 </option>
               ))}
             </select>
-          </div>
-          <div>
-            <label className={labelClass} htmlFor="ticket-priority">
-              Priority
-            </label>
+          </FormField>
+          <FormField id="ticket-priority" label="Priority">
             <select id="ticket-priority" className={fieldClass} value={priority} onChange={(e) => setPriority(e.target.value as Priority)}>
               {Priorities.map(([value, label]) => (
                 <option key={value} value={value}>
@@ -162,12 +141,9 @@ export function CreateTicketDialog({
                 </option>
               ))}
             </select>
-          </div>
+          </FormField>
         </div>
-        <div>
-          <label className={labelClass} htmlFor="ticket-assignee">
-            Assign To
-          </label>
+        <FormField id="ticket-assignee" label="Assign To">
           <select id="ticket-assignee" className={fieldClass} value={assignee} onChange={(e) => setAssignee(e.target.value)}>
             <option value="">— Unassigned —</option>
             {team.map((m) => (
@@ -176,7 +152,7 @@ export function CreateTicketDialog({
               </option>
             ))}
           </select>
-        </div>
+        </FormField>
         <div>
           <span className={labelClass}>Screenshot / Image</span>
           {imageUrl ? (

@@ -1,8 +1,8 @@
 // Stored figures seen from the desks: an overridden total is checked against
 // the sale's floor in the checkout dialog and prints with its adjustment so
-// the invoice's rows add up to its TOTAL; a sale whose answer was lost and
-// whose cart was then edited shows the recorded sale instead of a second
-// one; a product edited while it sells keeps the sales made meanwhile.
+// the invoice's rows add up to its TOTAL; a sale whose answer was lost waits
+// under its key and is booked once; a product edited while it sells keeps
+// the sales made meanwhile.
 
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
 import { newOwner, registerVerifiedOwner } from './support/api';
@@ -78,7 +78,7 @@ test('an overridden total keeps to the floor in the dialog and prints with its a
   await invoice.close();
 });
 
-test('a lost answer and an edited cart show the recorded sale instead of selling twice', async ({ page, request }) => {
+test('a lost answer keeps the sale waiting under its key and books it once; a new cart sells as a new sale', async ({ page, request }) => {
   const owner = newOwner('lostanswer');
   const token = await registerVerifiedOwner(request, owner);
   const mug = await seed(request, token, { name: 'Mug', price: 5 });
@@ -97,24 +97,17 @@ test('a lost answer and an edited cart show the recorded sale instead of selling
   await page.getByRole('button', { name: 'Checkout' }).click();
   const dialog = page.getByRole('dialog', { name: 'Complete Order' });
   await dialog.getByText('Credit/Debit Card').click();
-  await dialog.getByRole('button', { name: 'Complete Sale' }).click();
-  await expect(page.getByText('Checkout failed', { exact: false })).toBeVisible();
+  const [provisional] = await Promise.all([page.waitForEvent('popup'), dialog.getByRole('button', { name: 'Complete Sale' }).click()]);
+  await expect(provisional.locator('body')).toContainText('PROVISIONAL RECEIPT');
+  await provisional.close();
   expect(await stockOf(request, token, mug)).toBe(9);
 
-  // The cashier adds a second mug and tries again with the same cart's key.
-  await dialog.getByRole('button', { name: 'Cancel' }).click();
-  await page.getByRole('button', { name: 'Mug', exact: true }).click();
-  await page.getByRole('button', { name: 'Checkout' }).click();
-  await dialog.getByText('Credit/Debit Card').click();
-  await dialog.getByRole('button', { name: 'Complete Sale' }).click();
-  await expect(page.getByText('This sale was already completed with different lines')).toBeVisible();
-  const recorded = page.getByRole('dialog', { name: 'Invoice: INV-00001' });
-  await expect(recorded).toBeVisible();
-  await expect(recorded.getByText('Mug')).toBeVisible();
+  // Sent again with the same key: the service answers the stored sale, nothing is sold twice.
+  await page.getByRole('button', { name: 'Sync now' }).click();
+  await expect(page.getByTestId('offline-status')).toHaveCount(0);
   expect(await stockOf(request, token, mug)).toBe(9);
 
-  // Back at the terminal a new cart sells as a new sale.
-  await openTerminal(page);
+  // A new cart sells as a new sale.
   await page.getByRole('button', { name: 'Mug', exact: true }).click();
   await page.getByRole('button', { name: 'Checkout' }).click();
   await dialog.getByText('Credit/Debit Card').click();

@@ -85,6 +85,8 @@ test('a pharmacy connects to a factory, orders, and the factory delivers', async
 });
 
 test('a cart from two vendors is placed, confirmed, and delivered by a rider with a photo', async ({ page, browser, request }) => {
+  // Named for this run: the marketplace shows every live vendor's listings.
+  const notebook = `Bulk Notebook ${Date.now().toString(36)}`;
   // A new vendor goes live and lists a product.
   const second = await owner(request, 'vendor', 'Beta Wholesale', 'Wholesale Vendor');
   const seller = await signedIn(browser, second.email, second.password);
@@ -100,26 +102,26 @@ test('a cart from two vendors is placed, confirmed, and delivered by a rider wit
   await seller.goto('/admin/vendor/listings');
   await seller.getByRole('button', { name: 'Add Listing' }).click();
   const add = seller.getByRole('dialog', { name: 'Add Listing' });
-  await add.getByLabel('Product Name *').fill('Bulk Notebook');
+  await add.getByLabel('Product Name *').fill(notebook);
   await add.getByLabel(/^Base Price/).fill('2');
   await add.getByLabel('Min. Order Qty (MOQ)').fill('10');
   await add.getByLabel('Quantity in Stock').fill('500');
   await add.getByRole('button', { name: 'Create Listing' }).click();
   await expect(seller.getByText('Listing created')).toBeVisible();
-  await expect(seller.getByRole('listitem', { name: 'Bulk Notebook' })).toContainText('MOQ: 10 piece');
+  await expect(seller.getByRole('listitem', { name: notebook })).toContainText('MOQ: 10 piece');
   const shop = await owner(request, 'shop', 'Corner Shop', 'Retail Shop');
 
   await fillSignIn(page, shop.email, shop.password);
   await expect(page).not.toHaveURL(/\/login/);
   await page.goto('/admin/marketplace');
   await page.getByRole('article', { name: 'USB-C Charging Cable' }).getByRole('button', { name: 'Add to Cart' }).click();
-  await page.getByRole('article', { name: 'Bulk Notebook' }).getByRole('button', { name: 'Add to Cart' }).click();
+  await page.getByRole('article', { name: notebook }).getByRole('button', { name: 'Add to Cart' }).click();
   await page.getByRole('button', { name: /^Cart/ }).click();
   const cart = page.getByRole('dialog', { name: 'Wholesale Cart' });
   await expect(cart).toContainText('2 separate orders will be placed (one per vendor)');
   await cart.getByLabel('Delivery address').fill('7 Harbour Road');
   await cart.getByRole('button', { name: 'Place Order' }).click();
-  await expect(page.getByText(/^Orders placed! Numbers: WO-\d+-0001, WO-\d+-0001$/)).toBeVisible();
+  await expect(page.getByText(/^Orders placed! Numbers: WO-\d+-\d{4}, WO-\d+-\d{4}$/)).toBeVisible();
 
   const vendor = await signedIn(browser, 'owner@vendor.demo.talvora.test', demoPassword);
   await vendor.goto('/admin/vendor/orders');

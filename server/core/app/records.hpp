@@ -34,6 +34,14 @@ std::int64_t id_of(const Json& value, std::string_view field);
 Response list_response(const Request& request, data::Session& session, data::Query& query,
                        const std::function<Json(const data::Row&)>& to_json);
 
+// Each of `rows` through `to_json`, as a JSON array.
+template <class F>
+Json rows_json(const data::Rows& rows, F&& to_json) {
+    Json out = Json::array();
+    for (const auto& row : rows) out.push_back(to_json(row));
+    return out;
+}
+
 // Savepoint-wrapped insert that turns a unique violation into none, so the
 // caller can read the row a concurrent writer made.
 template <class F>

@@ -78,9 +78,7 @@ Query& Query::where_in(std::string column, std::vector<Value> values) {
     if (values.empty()) {
         return add("1 = 0", {});
     }
-    std::string sql = column + " IN (";
-    for (std::size_t i = 0; i < values.size(); ++i) sql += i ? ", ?" : "?";
-    sql += ")";
+    std::string sql = column + " IN (" + bind_marks(values.size()) + ")";
     return add(std::move(sql), std::move(values));
 }
 
@@ -246,6 +244,27 @@ std::int64_t kept_total(Session& session, std::string_view table, std::int64_t b
     }
     const auto row = session.query_row(sql + ")", params);
     return row ? std::max<std::int64_t>(0, row->get<std::int64_t>("total")) : 0;
+}
+
+std::string lower_contains_pattern(std::string_view text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return pattern + "%";
+}
+
+std::string bind_marks(std::size_t count) {
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i) marks += i ? ", ?" : "?";
+    return marks;
+}
+
+std::vector<Value> column_values(const Rows& rows, std::string_view column) {
+    std::vector<Value> values;
+    for (const auto& row : rows) values.emplace_back(row.get<std::int64_t>(column));
+    return values;
 }
 
 }  // namespace talvora::data

@@ -129,4 +129,14 @@ struct Paged {
 // Runs the page and its count on one session.
 Paged run_paged(Session& session, const Query& query);
 
+// LIKE pattern (escape character \) for "contains `text`" against a
+// lower()ed column: `text` in lower case, its %, _ and \ escaped.
+std::string lower_contains_pattern(std::string_view text);
+
+// "?, ?, ?": `count` bound marks for an IN (...) list.
+std::string bind_marks(std::size_t count);
+
+// The `column` of every row, as values to bind.
+std::vector<Value> column_values(const Rows& rows, std::string_view column = "id");
+
 }  // namespace talvora::data

@@ -117,21 +117,35 @@ Response upload(Request& request, app::Services& services) {
     return app::ok({{"url", services.public_base_url + "/uploads/" + key}, {"key", key}}, "File uploaded successfully");
 }
 
+// The file `key` of `dir` as a response body of `content_type`.
+Response stored_file(const std::filesystem::path& dir, const std::string& key, std::string content_type,
+                     const std::string& missing) {
+    std::ifstream in(dir / key, std::ios::binary);
+    if (!in) throw NotFound(missing);
+    Response r;
+    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    r.content_type = std::move(content_type);
+    return r;
+}
+
 Response serve_upload(Request& request, app::Services& services) {
     const std::string& key = request.params["key"];
     if (!is_storage_key(key)) throw NotFound("File not found");
     auto row = services.db.query_row(kSelectUpload, {key});
     if (!row) throw NotFound("File not found");
-    std::ifstream in(services.uploads_dir / key, std::ios::binary);
-    if (!in) throw NotFound("File not found");
-    Response r;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    r.content_type = row->get<std::string>("content_type");
+    Response r = stored_file(services.uploads_dir, key, row->get<std::string>("content_type"), "File not found");
     r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "public, max-age=31536000, immutable"}};
     return r;
 }
 
 }  // namespace
+
+Response private_file(const std::filesystem::path& dir, const std::string& key, std::string content_type,
+                      const std::string& missing) {
+    Response r = stored_file(dir, key, std::move(content_type), missing);
+    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"}};
+    return r;
+}
 
 std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes) {
     std::string key = generate_key(extension);

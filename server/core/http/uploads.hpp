@@ -38,6 +38,12 @@ bool is_storage_key(std::string_view key);
 // ".<extension>" (written whole or not at all) and returns the key.
 std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes);
 
+// The stored upload `key` in `dir` as a response for a module that has
+// checked who may see it: never cached, never sniffed. Callers add headers
+// of their own after these. NotFound(`missing`) when the file is gone.
+Response private_file(const std::filesystem::path& dir, const std::string& key, std::string content_type,
+                      const std::string& missing = "File not found");
+
 std::vector<app::Route> upload_routes();
 
 }  // namespace talvora::http

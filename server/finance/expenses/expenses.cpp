@@ -160,9 +160,7 @@ Response list_expenses(Request& request, Services& services) {
         params.emplace_back(*value);
     }
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& row : s.query(std::string(kSelect) + where + " ORDER BY e.expense_date DESC, e.id DESC", params))
-            rows.push_back(expense_json(row));
+        Json rows = app::rows_json(s.query(std::string(kSelect) + where + " ORDER BY e.expense_date DESC, e.id DESC", params), expense_json);
         return app::ok(rows);
     });
 }

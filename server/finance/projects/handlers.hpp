@@ -91,6 +91,31 @@ Response delete_task(Request& request, Services& services);
 // The default columns of a new project's board, in the caller's transaction.
 void add_default_columns(data::Session& s, std::int64_t business, std::int64_t project);
 
+// Client invoices and their installments and payments.
+std::vector<Minor> split_installments(Minor total, const std::vector<std::optional<Minor>>& asked);
+Json invoice_json(data::Session& s, const data::Row& invoice);
+Response list_invoices(Request& request, Services& services);
+Response create_invoice(Request& request, Services& services);
+Response update_invoice(Request& request, Services& services);
+Response delete_invoice(Request& request, Services& services);
+Response record_payment(Request& request, Services& services);
+Response pay_installment(Request& request, Services& services);
+Response invoice_summary(Request& request, Services& services);
+
+// Portal access of project clients and the portal's own endpoints.
+Response portal_status(Request& request, Services& services);
+Response grant_portal(Request& request, Services& services);
+Response revoke_portal(Request& request, Services& services);
+Response accept_invitation(Request& request, Services& services);
+Response business_proof(Request& request, Services& services);
+Response reject_proof(Request& request, Services& services);
+Response client_dashboard(Request& request, Services& services);
+Response client_projects(Request& request, Services& services);
+Response client_project(Request& request, Services& services);
+Response client_invoices(Request& request, Services& services);
+Response submit_proof(Request& request, Services& services);
+Response client_proof(Request& request, Services& services);
+
 void register_demo();
 
 }  // namespace talvora::finance::projects

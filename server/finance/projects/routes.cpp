@@ -2,7 +2,9 @@
 // "manage_projects"; sale lines also open to "manage_project_sales",
 // milestones to "manage_milestones", boards to "manage_kanban",
 // marketplaces to "manage_marketplaces" and client records to
-// "manage_clients" (the project form lists and adds clients too).
+// "manage_clients" (the project form lists and adds clients too); client
+// invoices to "client_invoice", portal logins to "access_client_portal";
+// the portal itself to users of role "project-client".
 #include "finance/projects/handlers.hpp"
 #include "finance/projects/projects.hpp"
 
@@ -27,7 +29,30 @@ std::vector<app::Route> routes() {
     const auto board = Access::any_of({"manage_kanban", "manage_projects"}, features);
     const auto markets = Access::any_of({"manage_marketplaces", "manage_projects"}, features);
     const auto people = Access::any_of({"manage_clients", "manage_projects"}, features);
+    const auto billing = Access::any_of({"client_invoice"}, features);
+    const auto portal = Access::any_of({"access_client_portal"}, features);
+    const auto client = Access::roles({"project-client"});
+    const std::string invoices = "/api/v1/admin/project-clients/:id/invoices";
     std::vector<app::Route> out{
+        {"GET", "/api/v1/admin/project-clients/invoice-summary", billing, invoice_summary},
+        {"GET", invoices, billing, list_invoices},
+        {"POST", invoices, billing, create_invoice},
+        {"PATCH", invoices + "/:invoiceId", billing, update_invoice},
+        {"DELETE", invoices + "/:invoiceId", billing, delete_invoice},
+        {"PATCH", invoices + "/:invoiceId/record-payment", billing, record_payment},
+        {"PATCH", invoices + "/:invoiceId/installments/:installmentId/pay", billing, pay_installment},
+        {"GET", invoices + "/:invoiceId/proof", billing, business_proof},
+        {"PATCH", invoices + "/:invoiceId/reject-proof", billing, reject_proof},
+        {"GET", "/api/v1/admin/project-clients/:id/portal-status", portal, portal_status},
+        {"POST", "/api/v1/admin/project-clients/:id/portal-access", portal, grant_portal},
+        {"DELETE", "/api/v1/admin/project-clients/:id/portal-access", portal, revoke_portal},
+        {"POST", "/api/v1/client/accept-invitation", Access::open(), accept_invitation},
+        {"GET", "/api/v1/client/dashboard", client, client_dashboard},
+        {"GET", "/api/v1/client/projects", client, client_projects},
+        {"GET", "/api/v1/client/projects/:id", client, client_project},
+        {"GET", "/api/v1/client/invoices", client, client_invoices},
+        {"PATCH", "/api/v1/client/invoices/:id/submit-proof", client, submit_proof},
+        {"GET", "/api/v1/client/invoices/:id/proof", client, client_proof},
         {"GET", "/api/v1/admin/projects", desk, list_projects},
         {"POST", "/api/v1/admin/projects", desk, create_project},
         {"GET", "/api/v1/admin/projects/:id", desk, get_project},

@@ -3,8 +3,8 @@
 // nothing); taxes are each sale's taxes (added and contained) in the share
 // of its total that was kept; net revenue leaves the taxes out; the cost of
 // goods sold is the cost at sale of the lines of sales that were not
-// refunded. The project sales report answers from the project records when
-// the business has them.
+// refunded. Project income and expenses are the business's project records
+// of the period, in US dollars.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -109,7 +109,10 @@ Response finance_report(Request& request, Services& services) {
     if (!pos && !holds(ctx, {"manage_projects"}))
         throw Forbidden("Profit and loss needs access to the point of sale or to projects");
     const Json report = services.db.with_session([&](data::Session& s) {
-        Json out{{"period", w.label}, {"projectIncomeUSD", 0}, {"projectExpenseUSD", 0}};
+        const ProjectFlows projects = project_flows(s, ctx.business_id, w);
+        Json out{{"period", w.label},
+                 {"projectIncomeUSD", money::minor_json(projects.income)},
+                 {"projectExpenseUSD", money::minor_json(projects.expense)}};
         if (!pos) return out;
         const Pnl now = load(s, ctx, w.since, w.until, true);
         const Pnl before = load(s, ctx, w.previous_since, w.since, false);
@@ -144,27 +147,6 @@ Response finance_report(Request& request, Services& services) {
         return out;
     });
     return app::ok(report);
-}
-
-Response project_sales_report(Request& request, Services& services) {
-    app::business_of(*request.auth);
-    const Window w = window_of(request);
-    (void)services;
-    // No project records are kept yet: an empty report of the period.
-    return app::ok({{"period", w.label},
-                    {"totalEntries", 0},
-                    {"totalSales", 0},
-                    {"salesTrend", nullptr},
-                    {"totalReceived", 0},
-                    {"collectedTrend", nullptr},
-                    {"totalOutstanding", 0},
-                    {"totalProfit", 0},
-                    {"totalCOGS", 0},
-                    {"profitMargin", 0},
-                    {"byStatus", Json::array()},
-                    {"salesByDay", Json::array()},
-                    {"byProject", Json::array()},
-                    {"invoices", Json::array()}});
 }
 
 }  // namespace talvora::finance::reports

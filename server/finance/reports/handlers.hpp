@@ -54,6 +54,13 @@ std::vector<Span> spans_of(const std::string& since, const std::string& until);
 // branch_scope for a summary table (branch_id 0 stands for none).
 std::string summary_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params);
 
+// The business's project income (sale lines) and project expenses dated in
+// the window, in US cents as stored.
+struct ProjectFlows {
+    Minor income = 0, expense = 0;
+};
+ProjectFlows project_flows(data::Session& s, std::int64_t business, const Window& w);
+
 // Whether the caller holds one of `codes` (owners hold every code).
 bool holds(const AuthContext& ctx, std::initializer_list<const char*> codes);
 // POS access: "pos_sales" or "view_orders".

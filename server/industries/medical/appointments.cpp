@@ -12,8 +12,10 @@
 #include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/query.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/medical/clinic_rules.hpp"
 #include "industries/medical/handlers.hpp"
 
@@ -145,11 +147,9 @@ void set_appointment_status(data::Session& s, const AuthContext& ctx, std::int64
 
 Response list_types(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
-    Json rows = Json::array();
-    for (const auto& row : services.db.query("SELECT id, name, duration, color FROM medical_appointment_types "
+    Json rows = app::rows_json(services.db.query("SELECT id, name, duration, color FROM medical_appointment_types "
                                              "WHERE business_id = ? ORDER BY lower(name), id",
-                                             {business}))
-        rows.push_back(type_json(row));
+                                             {business}), type_json);
     return Response::json(app::paged_a(rows, static_cast<std::int64_t>(rows.size())));
 }
 
@@ -176,24 +176,12 @@ Response update_type(Request& request, Services& services) {
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t id = request.id_param();
     const Json& body = app::object_body(request);
-    std::string sets = "updated_at = ?";
-    std::vector<data::Value> params{data::now_timestamp()};
-    if (body.contains("name")) {
-        sets += ", name = ?";
-        params.emplace_back(app::require_text(body, "name", {1, 120}));
-    }
-    if (body.contains("duration")) {
-        sets += ", duration = ?";
-        params.emplace_back(app::require_int(body, "duration", 0, 24 * 60));
-    }
-    if (body.contains("color")) {
-        sets += ", color = ?";
-        params.emplace_back(read_color(body));
-    }
-    params.emplace_back(id);
-    params.emplace_back(business);
+    data::Columns sets;
+    if (body.contains("name")) sets.emplace_back("name", app::require_text(body, "name", {1, 120}));
+    if (body.contains("duration")) sets.emplace_back("duration", app::require_int(body, "duration", 0, 24 * 60));
+    if (body.contains("color")) sets.emplace_back("color", read_color(body));
     const Json type = services.db.transaction([&](data::Session& s) {
-        if (s.execute("UPDATE medical_appointment_types SET " + sets + " WHERE id = ? AND business_id = ?", params) == 0)
+        if (data::update_record(s, "medical_appointment_types", id, business, sets) == 0)
             throw NotFound(kTypeNotFound);
         const auto row = s.query_row("SELECT id, name, duration, color FROM medical_appointment_types WHERE id = ?", {id});
         audit(s, ctx, "update", "medical_appointment_type", id,
@@ -227,8 +215,8 @@ Response list_appointments(Request& request, Services& services) {
     if (auto search = request.query_param("search"); search && !search->empty()) {
         if (search->size() > 200) throw BadRequest("search", "search is too long");
         where += " AND (lower(p.name) LIKE ? ESCAPE '\\' OR lower(coalesce(d.name, '')) LIKE ? ESCAPE '\\')";
-        params.emplace_back(like_pattern(*search));
-        params.emplace_back(like_pattern(*search));
+        params.emplace_back(data::lower_contains_pattern(*search));
+        params.emplace_back(data::lower_contains_pattern(*search));
     }
     const bool paged = request.query_param("page") || request.query_param("limit");
     const app::Paging paging = paged ? app::paging(request) : app::Paging{1, 2000};
@@ -241,12 +229,10 @@ Response list_appointments(Request& request, Services& services) {
         auto page = params;
         page.emplace_back(static_cast<std::int64_t>(paging.limit));
         page.emplace_back(paging.offset());
-        Json rows = Json::array();
-        for (const auto& row : s.query(kAppointmentSelect + where +
+        Json rows = app::rows_json(s.query(kAppointmentSelect + where +
                                            " ORDER BY a.appointment_date DESC, a.appointment_time DESC, a.id DESC "
                                            "LIMIT ? OFFSET ?",
-                                       page))
-            rows.push_back(appointment_json(row));
+                                       page), appointment_json);
         return Response::json(app::paged_a(std::move(rows), total));
     });
 }

@@ -13,6 +13,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "industries/medical/clinic_rules.hpp"
 #include "industries/medical/handlers.hpp"
 
@@ -64,11 +65,9 @@ Json installment_json(const data::Row& row) {
 }
 
 Json installments_of(data::Session& s, std::int64_t invoice) {
-    Json rows = Json::array();
-    for (const auto& row : s.query("SELECT id, installment_number, amount_minor, due_date, status, paid_at "
+    Json rows = app::rows_json(s.query("SELECT id, installment_number, amount_minor, due_date, status, paid_at "
                                    "FROM medical_installments WHERE invoice_id = ? ORDER BY installment_number",
-                                   {invoice}))
-        rows.push_back(installment_json(row));
+                                   {invoice}), installment_json);
     return rows;
 }
 
@@ -128,9 +127,7 @@ Response list_invoices(Request& request, Services& services) {
         where = " AND i.patient_id = ?";
         params.emplace_back(app::id_of(Json(*patient), "patientId"));
     }
-    Json rows = Json::array();
-    for (const auto& row : services.db.query(std::string(kSelect) + where + " ORDER BY i.id DESC LIMIT 2000", params))
-        rows.push_back(invoice_json(row));
+    Json rows = app::rows_json(services.db.query(std::string(kSelect) + where + " ORDER BY i.id DESC LIMIT 2000", params), invoice_json);
     return app::ok(rows);
 }
 
@@ -168,8 +165,7 @@ Response update_invoice(Request& request, Services& services) {
         if (!data::lock_record(s, "medical_invoices", id, business)) throw NotFound(kNotFound);
         const auto before = find(s, business, id);
         if (!before) throw NotFound(kNotFound);
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{data::now_timestamp()};
+        data::Columns sets;
         if (f) {
             if (f->total != before->get<std::int64_t>("total_minor")) {
                 // Installments must keep summing to the total: unpaid ones go and are sent again.
@@ -177,24 +173,16 @@ Response update_invoice(Request& request, Services& services) {
                     throw Conflict("This invoice has paid installments; its total cannot change");
                 s.execute("DELETE FROM medical_installments WHERE invoice_id = ?", {id});
             }
-            sets += ", line_items = ?, subtotal_minor = ?, tax_rate = ?, tax_minor = ?, total_minor = ?";
-            params.insert(params.end(), {f->lines, f->subtotal, f->rate, f->tax, f->total});
+            sets.insert(sets.end(), {{"line_items", f->lines},
+                                     {"subtotal_minor", f->subtotal},
+                                     {"tax_rate", f->rate},
+                                     {"tax_minor", f->tax},
+                                     {"total_minor", f->total}});
         }
-        if (status) {
-            sets += ", status = ?";
-            params.emplace_back(*status);
-        }
-        if (body.contains("notes")) {
-            sets += ", notes = ?";
-            params.push_back(text_value(body, "notes", 2000));
-        }
-        if (body.contains("currency")) {
-            sets += ", currency = ?";
-            params.push_back(read_currency(body));
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE medical_invoices SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        if (status) sets.emplace_back("status", *status);
+        if (body.contains("notes")) sets.emplace_back("notes", text_value(body, "notes", 2000));
+        if (body.contains("currency")) sets.emplace_back("currency", read_currency(body));
+        data::update_record(s, "medical_invoices", id, business, sets);
         audit(s, ctx, "update", "medical_invoice", id, "Medical invoice updated");
         return invoice_json(*find(s, business, id));
     });

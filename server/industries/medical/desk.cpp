@@ -86,15 +86,6 @@ bool update_columns(data::Session& s, const std::string& table, std::int64_t bus
     return data::update_record(s, table, id, business, c) > 0;
 }
 
-std::string like_pattern(std::string_view text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return pattern + "%";
-}
-
 Json text_json(const data::Row& row, std::string_view column) { return app::text_or_null(row, column); }
 
 void audit(data::Session& s, const AuthContext& ctx, std::string_view action, std::string_view entity,

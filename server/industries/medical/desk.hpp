@@ -31,8 +31,6 @@ data::Value time_value(const Json& body, std::string_view field);
 // naming the field when it is not one of the business's records.
 data::Value ref_value(data::Session& s, const Json& body, std::string_view field, std::string_view table,
                       std::int64_t business, std::string_view label);
-// "%text%" in lower case with LIKE's wild cards escaped by a backslash.
-std::string like_pattern(std::string_view text);
 // A phone number (the service's phone check) or an e-mail address; blank gives null.
 data::Value phone_value(const Json& body, std::string_view field);
 data::Value email_value(const Json& body, std::string_view field);

@@ -7,6 +7,7 @@
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
+#include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "industries/medical/clinic_rules.hpp"
@@ -67,11 +68,9 @@ Response doctor_appointments(Request& request, Services& services) {
         add(from, " AND a.appointment_date >= ?");
         add(to, " AND a.appointment_date <= ?");
         add(status, " AND a.status = ?");
-        Json rows = Json::array();
-        for (const auto& row : s.query(kAppointmentSelect + where +
+        Json rows = app::rows_json(s.query(kAppointmentSelect + where +
                                            " ORDER BY a.appointment_date, a.appointment_time, a.id LIMIT 2000",
-                                       params))
-            rows.push_back(appointment_json(row));
+                                       params), appointment_json);
         return app::ok(rows);
     });
 }

@@ -6,6 +6,7 @@
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
+#include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/auth.hpp"
@@ -117,9 +118,7 @@ void end_login(data::Session& s, std::int64_t user) {
 
 Response list_doctors(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
-    Json rows = Json::array();
-    for (const auto& row : services.db.query(std::string(kSelect) + " ORDER BY lower(name), id", {business}))
-        rows.push_back(doctor_json(row));
+    Json rows = app::rows_json(services.db.query(std::string(kSelect) + " ORDER BY lower(name), id", {business}), doctor_json);
     return Response::json(app::paged_a(rows, static_cast<std::int64_t>(rows.size())));
 }
 

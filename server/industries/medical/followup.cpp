@@ -211,9 +211,7 @@ Response list_reminders(Request& request, Services& services) {
         where = " AND r.status = ?";
         params.emplace_back(*status);
     }
-    Json rows = Json::array();
-    for (const auto& row : services.db.query(kReminderSelect + where + " ORDER BY r.reminder_date, r.id LIMIT 2000", params))
-        rows.push_back(reminder_json(row));
+    Json rows = app::rows_json(services.db.query(kReminderSelect + where + " ORDER BY r.reminder_date, r.id LIMIT 2000", params), reminder_json);
     return app::ok(rows);
 }
 
@@ -255,10 +253,8 @@ Response list_visits(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         if (!s.query_row("SELECT id FROM medical_patients WHERE id = ? AND business_id = ?", {patient, business}))
             throw NotFound("Patient not found");
-        Json rows = Json::array();
-        for (const auto& row : s.query(kVisitSelect + " AND v.patient_id = ? ORDER BY v.visit_date DESC, v.id DESC",
-                                       {business, patient}))
-            rows.push_back(visit_json(row));
+        Json rows = app::rows_json(s.query(kVisitSelect + " AND v.patient_id = ? ORDER BY v.visit_date DESC, v.id DESC",
+                                       {business, patient}), visit_json);
         return app::ok(rows);
     });
 }
@@ -308,9 +304,7 @@ Response list_insurance(Request& request, Services& services) {
         where = " AND i.patient_id = ?";
         params.emplace_back(app::id_of(Json(*patient), "patientId"));
     }
-    Json rows = Json::array();
-    for (const auto& row : services.db.query(kPolicySelect + where + " ORDER BY i.id DESC LIMIT 2000", params))
-        rows.push_back(policy_json(row));
+    Json rows = app::rows_json(services.db.query(kPolicySelect + where + " ORDER BY i.id DESC LIMIT 2000", params), policy_json);
     return app::ok(rows);
 }
 

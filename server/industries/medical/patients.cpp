@@ -4,7 +4,6 @@
 // linked it is no longer served at its public address, only through
 // GET /admin/medical/files/<key> to signed-in users of that business.
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "core/api/errors.hpp"
@@ -12,6 +11,7 @@
 #include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/query.hpp"
 #include "core/data/timestamp.hpp"
 #include "core/http/uploads.hpp"
 #include "industries/medical/handlers.hpp"
@@ -134,12 +134,10 @@ void attach_files(data::Session& s, std::int64_t business, Json& patients) {
     }
     constexpr std::size_t kChunk = 500;
     for (std::size_t from = 0; from < patients.size(); from += kChunk) {
-        std::string marks;
         std::vector<data::Value> params{business};
-        for (std::size_t i = from; i < std::min(patients.size(), from + kChunk); ++i) {
-            marks += marks.empty() ? "?" : ", ?";
+        for (std::size_t i = from; i < std::min(patients.size(), from + kChunk); ++i)
             params.emplace_back(std::stoll(patients[i]["id"].get<std::string>()));
-        }
+        const std::string marks = data::bind_marks(params.size() - 1);
         for (const auto& f : s.query("SELECT patient_id, kind, storage_key, name FROM medical_patient_files "
                                      "WHERE business_id = ? AND patient_id IN (" + marks + ") "
                                      "ORDER BY patient_id, kind, position, id",
@@ -168,7 +166,7 @@ Response list_patients(Request& request, Services& services) {
         if (search->size() > 200) throw BadRequest("search", "search is too long");
         where = " AND (lower(name) LIKE ? ESCAPE '\\' OR lower(coalesce(phone, '')) LIKE ? ESCAPE '\\' "
                 "OR lower(coalesce(email, '')) LIKE ? ESCAPE '\\')";
-        for (int i = 0; i < 3; ++i) params.emplace_back(like_pattern(*search));
+        for (int i = 0; i < 3; ++i) params.emplace_back(data::lower_contains_pattern(*search));
     }
     const bool paged = request.query_param("page") || request.query_param("limit");
     const app::Paging paging = paged ? app::paging(request) : app::Paging{1, 2000};
@@ -178,9 +176,7 @@ Response list_patients(Request& request, Services& services) {
         auto page = params;
         page.emplace_back(static_cast<std::int64_t>(paging.limit));
         page.emplace_back(paging.offset());
-        Json rows = Json::array();
-        for (const auto& row : s.query(std::string(kSelect) + where + " ORDER BY id DESC LIMIT ? OFFSET ?", page))
-            rows.push_back(patient_fields(row));
+        Json rows = app::rows_json(s.query(std::string(kSelect) + where + " ORDER BY id DESC LIMIT ? OFFSET ?", page), patient_fields);
         attach_files(s, business, rows);
         return Response::json(app::paged_a(std::move(rows), total));
     });
@@ -252,13 +248,7 @@ Response serve_patient_file(Request& request, Services& services) {
         "WHERE f.storage_key = ? AND f.business_id = ? AND u.business_id = ? LIMIT 1",
         {key, business, business});
     if (!row) throw NotFound("File not found");
-    std::ifstream in(services.uploads_dir / key, std::ios::binary);
-    if (!in) throw NotFound("File not found");
-    Response r;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    r.content_type = row->get<std::string>("content_type");
-    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"}};
-    return r;
+    return http::private_file(services.uploads_dir, key, row->get<std::string>("content_type"));
 }
 
 }  // namespace talvora::industries::medical

@@ -4,6 +4,7 @@
 // doctor portal (see doctor_portal.cpp).
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
+#include "core/app/records.hpp"
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/timestamp.hpp"
@@ -80,10 +81,8 @@ std::optional<data::Row> find(data::Session& s, std::int64_t business, std::int6
 }  // namespace
 
 Json prescriptions_of(data::Session& s, std::int64_t business, std::int64_t patient) {
-    Json rows = Json::array();
-    for (const auto& row : s.query(kPrescriptionSelect + " AND r.patient_id = ? ORDER BY r.prescribed_date DESC, r.id DESC",
-                                   {business, patient}))
-        rows.push_back(prescription_json(row));
+    Json rows = app::rows_json(s.query(kPrescriptionSelect + " AND r.patient_id = ? ORDER BY r.prescribed_date DESC, r.id DESC",
+                                   {business, patient}), prescription_json);
     return rows;
 }
 

@@ -93,9 +93,7 @@ data::Value opt(const std::optional<std::string>& v) { return v ? data::Value(*v
 Response list_medicines(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& row : s.query(std::string(kSelect) + " ORDER BY name, id", {business}))
-            rows.push_back(medicine_json(row));
+        Json rows = app::rows_json(s.query(std::string(kSelect) + " ORDER BY name, id", {business}), medicine_json);
         return app::ok(rows);
     });
 }

@@ -15,6 +15,7 @@
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/query.hpp"
 #include "core/data/timestamp.hpp"
 #include "industries/pharmacy/handlers.hpp"
 
@@ -46,12 +47,8 @@ Json orders_json(data::Session& s, const char* side, std::int64_t business, cons
     const data::Rows rows = s.query(kSelect + side + extra + " ORDER BY o.id DESC LIMIT 500", params);
     Json out = Json::array();
     if (rows.empty()) return out;
-    std::string in;
-    std::vector<data::Value> ids;
-    for (const auto& row : rows) {
-        in += ids.empty() ? "?" : ", ?";
-        ids.emplace_back(row.get<std::int64_t>("id"));
-    }
+    const std::vector<data::Value> ids = data::column_values(rows);
+    const std::string in = data::bind_marks(ids.size());
     std::map<std::int64_t, Json> lines;
     for (const auto& l : s.query("SELECT id, order_id, medicine_id, medicine_name, quantity, price_minor, subtotal_minor "
                                  "FROM supply_order_lines WHERE order_id IN (" + in + ") ORDER BY order_id, position",

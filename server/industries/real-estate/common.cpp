@@ -10,6 +10,7 @@
 #include "core/app/money.hpp"
 #include "core/app/records.hpp"
 #include "core/app/validate.hpp"
+#include "core/data/query.hpp"
 #include "sales/settings/settings.hpp"
 
 namespace talvora::industries::real_estate {
@@ -115,15 +116,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::string like_pattern(std::string_view text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return pattern + "%";
-}
-
 void Filter::add(const std::string& condition, std::vector<data::Value> values) {
     sql += " AND " + condition;
     for (auto& v : values) params.push_back(std::move(v));
@@ -134,7 +126,7 @@ void Filter::search(const std::vector<std::string>& columns, const std::optional
     std::string any;
     for (const auto& c : columns) {
         any += std::string(any.empty() ? "" : " OR ") + "lower(COALESCE(" + c + ", '')) LIKE ? ESCAPE '\\'";
-        params.emplace_back(like_pattern(*text));
+        params.emplace_back(data::lower_contains_pattern(*text));
     }
     sql += " AND (" + any + ")";
 }

@@ -47,9 +47,6 @@ std::optional<std::string> date_param(const Request& request, std::string_view n
 
 std::string lower(std::string text);
 
-// A LIKE pattern matching `text` anywhere, ignoring case (use with ESCAPE '\').
-std::string like_pattern(std::string_view text);
-
 // A WHERE clause being built with its bound parameters.
 struct Filter {
     std::string sql;

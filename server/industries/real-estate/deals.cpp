@@ -100,9 +100,7 @@ Response list_deal_columns(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     return services.db.with_session([&](data::Session& s) {
         ensure_columns(s, business);
-        Json rows = Json::array();
-        for (const auto& row : s.query("SELECT * FROM re_deal_columns WHERE business_id = ? ORDER BY position, id", {business}))
-            rows.push_back(column_json(row));
+        Json rows = app::rows_json(s.query("SELECT * FROM re_deal_columns WHERE business_id = ? ORDER BY position, id", {business}), column_json);
         return app::ok(rows);
     });
 }

@@ -165,11 +165,9 @@ Response list_options(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     const std::string type = list_type_of(request.query_param("listType"), "listType");
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& row : s.query("SELECT id, list_type, name FROM re_property_options WHERE business_id = ? "
+        Json rows = app::rows_json(s.query("SELECT id, list_type, name FROM re_property_options WHERE business_id = ? "
                                        "AND list_type = ? ORDER BY lower(name), id",
-                                       {business, type}))
-            rows.push_back(option_json(row));
+                                       {business, type}), option_json);
         return app::ok(rows);
     });
 }

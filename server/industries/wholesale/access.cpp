@@ -5,6 +5,7 @@
 #include "core/app/money.hpp"
 #include "core/app/records.hpp"
 #include "core/app/route.hpp"
+#include "core/data/query.hpp"
 #include "industries/wholesale/handlers.hpp"
 
 namespace talvora::industries::wholesale {
@@ -48,12 +49,8 @@ Json orders_json(data::Session& s, const Scope& scope, const std::string& extra,
     const data::Rows rows = s.query(kSelect + scope.where + extra + " ORDER BY o.id DESC LIMIT ?", all);
     Json out = Json::array();
     if (rows.empty()) return out;
-    std::string in;
-    std::vector<data::Value> ids;
-    for (const auto& row : rows) {
-        in += ids.empty() ? "?" : ", ?";
-        ids.emplace_back(row.get<std::int64_t>("id"));
-    }
+    const std::vector<data::Value> ids = data::column_values(rows);
+    const std::string in = data::bind_marks(ids.size());
     std::map<std::int64_t, Json> lines;
     for (const auto& l : s.query("SELECT id, order_id, listing_id, product_name, unit, qty, unit_price_minor, discount_basis, "
                                  "subtotal_minor FROM wholesale_order_lines WHERE order_id IN (" + in +

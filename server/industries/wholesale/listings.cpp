@@ -99,9 +99,7 @@ data::Columns read_columns(const Json& body, bool create) {
 Response list_listings(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& row : s.query(kSelect + "l.business_id = ? ORDER BY l.id DESC", {business}))
-            rows.push_back(listing_json(row));
+        Json rows = app::rows_json(s.query(kSelect + "l.business_id = ? ORDER BY l.id DESC", {business}), listing_json);
         return app::ok(rows);
     });
 }
@@ -171,9 +169,7 @@ Response marketplace(Request& request, Services& services) {
         params.emplace_back(*type);
     }
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& row : s.query(kSelect + where + " ORDER BY l.id DESC LIMIT 1000", params))
-            rows.push_back(listing_json(row));
+        Json rows = app::rows_json(s.query(kSelect + where + " ORDER BY l.id DESC LIMIT 1000", params), listing_json);
         return app::ok(rows);
     });
 }

@@ -10,7 +10,6 @@
 // in a cycle. A cancelled order gives its units back once (stock_returned).
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -22,6 +21,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/http/uploads.hpp"
 #include "industries/wholesale/handlers.hpp"
 #include "industries/wholesale/pricing.hpp"
 
@@ -338,13 +338,7 @@ Response order_proof(Request& request, Services& services) {
                 type = u->get<std::string>("content_type");
     });
     if (!key || type.empty()) throw NotFound("File not found");
-    std::ifstream in(services.uploads_dir / *key, std::ios::binary);
-    if (!in) throw NotFound("File not found");
-    Response r;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    r.content_type = type;
-    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"}};
-    return r;
+    return http::private_file(services.uploads_dir, *key, type);
 }
 
 }  // namespace talvora::industries::wholesale

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/api/api.hpp"
+#include "core/data/query.hpp"
 
 namespace talvora::people::attendance {
 
@@ -139,11 +140,8 @@ void attach_breaks(data::Session& s, std::int64_t business, std::vector<StoredRe
     for (auto& r : records) by_id[r.id] = &r;
     for (std::size_t at = 0; at < records.size(); at += 500) {
         std::vector<data::Value> chunk{business};
-        std::string marks;
-        for (std::size_t i = at; i < std::min(records.size(), at + 500); ++i) {
-            marks += marks.empty() ? "?" : ", ?";
-            chunk.emplace_back(records[i].id);
-        }
+        for (std::size_t i = at; i < std::min(records.size(), at + 500); ++i) chunk.emplace_back(records[i].id);
+        const std::string marks = data::bind_marks(chunk.size() - 1);
         for (const auto& row : s.query("SELECT id, record_id, break_start, break_end FROM attendance_breaks "
                                        "WHERE business_id = ? AND record_id IN (" + marks + ") ORDER BY break_start, id",
                                        chunk)) {

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace talvora::people::clock {
 
@@ -25,6 +28,41 @@ constexpr std::size_t kMaxBuffer = 64 * 1024 * 1024;
 constexpr int kSessionTimeouts = 15;
 
 std::string where(const Endpoint& e) { return e.host + ":" + std::to_string(e.port); }
+
+// The addresses of `host`: a numeric address at once, a name looked up on a
+// helper thread that is given up on (and frees its answer itself) after
+// `timeout`, so a slow resolver cannot hold the caller.
+addrinfo* resolve(const std::string& host, const std::string& port, addrinfo hints, std::chrono::milliseconds timeout) {
+    addrinfo* found = nullptr;
+    addrinfo numeric = hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &numeric, &found) == 0) return found;
+    struct Lookup {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false, abandoned = false;
+        addrinfo* result = nullptr;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, port, hints] {
+        addrinfo* r = nullptr;
+        if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &r) != 0) r = nullptr;
+        std::lock_guard lock(lookup->m);
+        if (lookup->abandoned) {
+            if (r) ::freeaddrinfo(r);
+        } else {
+            lookup->result = r;
+        }
+        lookup->done = true;
+        lookup->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->m);
+    if (!lookup->cv.wait_for(lock, timeout, [&] { return lookup->done; })) {
+        lookup->abandoned = true;
+        return nullptr;
+    }
+    return lookup->result;
+}
 
 class Session final : public DeviceClient {
 public:
@@ -167,19 +205,19 @@ private:
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = endpoint_.transport == Transport::tcp ? SOCK_STREAM : SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        const std::string port = std::to_string(endpoint_.port);
-        if (int rc = ::getaddrinfo(endpoint_.host.c_str(), port.c_str(), &hints, &found); rc != 0 || !found)
-            throw DeviceError(Kind::unreachable, "Could not resolve the device address " + endpoint_.host);
+        addrinfo* found = resolve(endpoint_.host, std::to_string(endpoint_.port), hints, timeout_);
+        if (!found) throw DeviceError(Kind::unreachable, "Could not resolve the device address " + endpoint_.host);
         std::string last = "no address";
         for (addrinfo* a = found; a; a = a->ai_next) {
             int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
             if (fd < 0) continue;
-            if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || (errno == EINPROGRESS && finish_connect(fd, last))) {
+            const int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+            const int err = rc == 0 ? 0 : errno;
+            if (rc == 0 || (err == EINPROGRESS && finish_connect(fd, last))) {
                 fd_ = fd;
                 break;
             }
-            if (errno != EINPROGRESS) last = std::strerror(errno);
+            if (err != EINPROGRESS) last = std::strerror(err);
             ::close(fd);
         }
         ::freeaddrinfo(found);
@@ -191,7 +229,6 @@ private:
         const int rc = ::poll(&p, 1, static_cast<int>(timeout_.count()));
         if (rc == 0) {
             last = "no answer within " + std::to_string(timeout_.count()) + " ms";
-            errno = 0;
             return false;
         }
         int err = 0;
@@ -199,7 +236,6 @@ private:
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
         if (rc < 0 || err != 0) {
             last = std::strerror(rc < 0 ? errno : err);
-            errno = 0;
             return false;
         }
         return true;

@@ -4,7 +4,6 @@
 // signed-in members of the business the document is shared with (every
 // member, or one staff member) and to its managers ("manage_documents").
 #include <filesystem>
-#include <fstream>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
@@ -12,6 +11,7 @@
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/http/uploads.hpp"
 #include "people/directory/handlers.hpp"
 
 namespace talvora::people::directory {
@@ -137,14 +137,10 @@ Response document_file(Request& request, Services& services) {
     params.emplace_back(id);
     const auto row = services.db.query_row(std::string(kSelect) + where, params);
     if (!row) throw NotFound("Document not found");
-    std::ifstream in(services.uploads_dir / row->get<std::string>("storage_key"), std::ios::binary);
-    if (!in) throw NotFound("Document file not found");
-    Response r;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    r.content_type = row->get<std::string>("content_type");
-    r.headers = {{"X-Content-Type-Options", "nosniff"},
-                 {"Cache-Control", "private, no-store"},
-                 {"Content-Disposition", "inline; filename=\"" + header_file_name(row->get<std::string>("file_name")) + "\""}};
+    Response r = http::private_file(services.uploads_dir, row->get<std::string>("storage_key"),
+                                    row->get<std::string>("content_type"), "Document file not found");
+    r.headers.emplace_back("Content-Disposition",
+                           "inline; filename=\"" + header_file_name(row->get<std::string>("file_name")) + "\"");
     return r;
 }
 

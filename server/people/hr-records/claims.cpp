@@ -112,10 +112,8 @@ Response list_claims(Request& request, Services& services) {
         auto page_params = params;
         page_params.emplace_back(static_cast<std::int64_t>(paging.limit));
         page_params.emplace_back(paging.offset());
-        Json rows = Json::array();
-        for (const auto& row : s.query(std::string(kClaimColumns) + where + " ORDER BY c.created_at DESC, c.id DESC LIMIT ? OFFSET ?",
-                                       page_params))
-            rows.push_back(claim_json(row));
+        Json rows = app::rows_json(s.query(std::string(kClaimColumns) + where + " ORDER BY c.created_at DESC, c.id DESC LIMIT ? OFFSET ?",
+                                       page_params), claim_json);
         Json counts = {{"Pending", 0}, {"Approved", 0}, {"Rejected", 0}};
         money::Minor approved = 0;
         std::string scope_where = where.substr(0, where.find(" AND c.status"));

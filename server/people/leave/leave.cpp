@@ -219,11 +219,9 @@ Response list_requests(Request& request, Services& services) {
                 ->get<std::int64_t>("n");
         params.emplace_back(static_cast<std::int64_t>(paging.limit));
         params.emplace_back(paging.offset());
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kRequestSelect) + where +
+        Json rows = app::rows_json(s.query(std::string(kRequestSelect) + where +
                                          " ORDER BY r.start_date DESC, r.id DESC LIMIT ? OFFSET ?",
-                                     params))
-            rows.push_back(request_json(r));
+                                     params), request_json);
         return Response::json({{"data", rows}, {"total", total}, {"statusCounts", counts}});
     });
 }
@@ -313,11 +311,9 @@ Response reject(Request& request, Services& services) { return decide(request, s
 Response list_quotas(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query("SELECT id, title, total_days FROM leave_quotas WHERE business_id = ? "
+        Json rows = app::rows_json(s.query("SELECT id, title, total_days FROM leave_quotas WHERE business_id = ? "
                                      "ORDER BY lower(title), id",
-                                     {business}))
-            rows.push_back(quota_json(r));
+                                     {business}), quota_json);
         return app::ok(rows);
     });
 }

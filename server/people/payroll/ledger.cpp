@@ -13,6 +13,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
+#include "core/data/update.hpp"
 #include "people/attendance/calendar.hpp"
 #include "people/attendance/context.hpp"
 #include "people/payroll/handlers.hpp"
@@ -95,9 +96,7 @@ Response list_advances(Request& request, Services& services) {
     std::vector<data::Value> params{business};
     const std::string where = employee_filter(request, params);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kAdvanceSelect) + where + " ORDER BY x.advance_date DESC, x.id DESC", params))
-            rows.push_back(advance_json(r));
+        Json rows = app::rows_json(s.query(std::string(kAdvanceSelect) + where + " ORDER BY x.advance_date DESC, x.id DESC", params), advance_json);
         return app::ok(rows);
     });
 }
@@ -145,23 +144,11 @@ Response update_advance(Request& request, Services& services) {
         const Json before = load_advance(s, business, id);
         if (installment && before["repaymentMode"] != "installments")
             throw BadRequest("installmentAmount", "Only an advance repaid in instalments has an instalment amount");
-        std::string sets = "updated_at = ?";
-        std::vector<data::Value> params{data::now_timestamp()};
-        if (installment) {
-            sets += ", installment_minor = ?";
-            params.emplace_back(*installment);
-        }
-        if (status) {
-            sets += ", status = ?";
-            params.emplace_back(*status);
-        }
-        if (notes) {
-            sets += ", notes = ?";
-            params.push_back(app::value_of(*notes));
-        }
-        params.emplace_back(id);
-        params.emplace_back(business);
-        s.execute("UPDATE salary_advances SET " + sets + " WHERE id = ? AND business_id = ?", params);
+        data::Columns sets;
+        if (installment) sets.emplace_back("installment_minor", *installment);
+        if (status) sets.emplace_back("status", *status);
+        if (notes) sets.emplace_back("notes", app::value_of(*notes));
+        data::update_record(s, "salary_advances", id, business, sets);
         Json after = load_advance(s, business, id);
         data::record_audit(s, &ctx, "update", "salary_advance", id, before, after);
         return after;
@@ -189,9 +176,7 @@ Response list_fines(Request& request, Services& services) {
     std::vector<data::Value> params{business};
     const std::string where = employee_filter(request, params);
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kFineSelect) + where + " ORDER BY x.fine_date DESC, x.id DESC", params))
-            rows.push_back(fine_json(r));
+        Json rows = app::rows_json(s.query(std::string(kFineSelect) + where + " ORDER BY x.fine_date DESC, x.id DESC", params), fine_json);
         return app::ok(rows);
     });
 }

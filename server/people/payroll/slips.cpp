@@ -16,6 +16,7 @@
 #include "core/app/route.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
+#include "core/data/query.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
 #include "people/attendance/calendar.hpp"
@@ -469,9 +470,7 @@ Response run_slips(Request& request, Services& services) {
     return services.db.with_session([&](data::Session& s) {
         if (!s.query_row("SELECT id FROM payroll_runs WHERE id = ? AND business_id = ?", {id, business}))
             throw NotFound("Payroll run not found");
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kSlipSelect) + " AND p.run_id = ? ORDER BY lower(u.name), p.id", {business, id}))
-            rows.push_back(slip_json(r));
+        Json rows = app::rows_json(s.query(std::string(kSlipSelect) + " AND p.run_id = ? ORDER BY lower(u.name), p.id", {business, id}), slip_json);
         return app::ok(rows);
     });
 }
@@ -496,19 +495,12 @@ Response list_slips(Request& request, Services& services) {
     }
     if (auto q = request.query_param("search"); q && !q->empty()) {
         if (q->size() > 100) throw BadRequest("search", "search is at most 100 characters");
-        std::string pattern;
-        for (char c : *q) {
-            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-            pattern += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
         where += " AND lower(u.name) LIKE ? ESCAPE '\\'";
-        params.emplace_back("%" + pattern + "%");
+        params.emplace_back(data::lower_contains_pattern(*q));
     }
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kSlipSelect) + where + " ORDER BY p.period_start DESC, lower(u.name), p.id LIMIT 1000",
-                                     params))
-            rows.push_back(slip_json(r));
+        Json rows = app::rows_json(s.query(std::string(kSlipSelect) + where + " ORDER BY p.period_start DESC, lower(u.name), p.id LIMIT 1000",
+                                     params), slip_json);
         return app::ok(rows);
     });
 }
@@ -527,9 +519,7 @@ Response my_slips(Request& request, Services& services) {
         params.emplace_back(app::require_int(Json{{"year", std::atoll(y->c_str())}}, "year", 2000, 2100));
     }
     return services.db.with_session([&](data::Session& s) {
-        Json rows = Json::array();
-        for (const auto& r : s.query(std::string(kSlipSelect) + where + " ORDER BY p.year DESC, p.month DESC, p.id DESC", params))
-            rows.push_back(slip_json(r));
+        Json rows = app::rows_json(s.query(std::string(kSlipSelect) + where + " ORDER BY p.year DESC, p.month DESC, p.id DESC", params), slip_json);
         return app::ok(rows);
     });
 }

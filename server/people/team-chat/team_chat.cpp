@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -133,13 +132,8 @@ Response serve_attachment(Request& request, app::Services& services) {
     } catch (const ApiError&) {
         throw NotFound("File not found");
     }
-    std::ifstream in(services.uploads_dir / key, std::ios::binary);
-    if (!in) throw NotFound("File not found");
-    Response r;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    r.content_type = row->get<std::string>("content_type");
-    r.headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "private, no-store"},
-                 {"Content-Security-Policy", "sandbox"}};
+    Response r = http::private_file(services.uploads_dir, key, row->get<std::string>("content_type"));
+    r.headers.emplace_back("Content-Security-Policy", "sandbox");
     return r;
 }
 

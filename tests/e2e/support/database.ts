@@ -40,3 +40,10 @@ export async function makeSupportMember(email: string, codes: string[]): Promise
     `UPDATE users SET role = 'support-staff', permission_codes = ${literal(JSON.stringify(codes))} WHERE email = ${literal(email.toLowerCase())};\n`,
   );
 }
+
+/** Sets the enabled feature codes of the business whose member is `email`. */
+export async function setBusinessCodes(email: string, codes: string[]): Promise<void> {
+  await runSql(
+    `UPDATE businesses SET permission_codes = ${literal(JSON.stringify(codes))} WHERE id = (SELECT business_id FROM users WHERE email = ${literal(email.toLowerCase())});\n`,
+  );
+}

@@ -1,7 +1,10 @@
 // Projects: the totals the service sums from stored dollar figures (the
 // shared table), entry rules and closed projects, imports with bad rows, and
 // what another business can reach (nothing).
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "finance/expenses/tests/finance_fixture.hpp"
 
@@ -196,6 +199,66 @@ TEST_F(Projects, AnImportKeepsEveryGoodRowAndNamesTheBadOnes) {
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.json()["data"]["imported"], 1);
     EXPECT_EQ(r.json()["data"]["errors"][0]["field"], "calls");
+}
+
+// A day `back` days before today, as sale lines are dated ("YYYY-MM-DD").
+std::string days_ago(int back) {
+    const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days{back};
+    const std::chrono::year_month_day ymd{day};
+    char out[11];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+    return out;
+}
+
+TEST_F(Projects, TheReportDeskSumsThePeriodsProjectSales) {
+    const Json store = add("/admin/projects", {{"name", "Store"}, {"category", "ecommerce"}, {"marketplace", "Daraz"}});
+    const Json site = add("/admin/projects", {{"name", "Site"}, {"category", "ecommerce"}});
+    const std::string a = "/admin/projects/" + store["id"].get<std::string>();
+    const std::string b = "/admin/projects/" + site["id"].get<std::string>();
+    add(a + "/incomes", {{"title", "Paid"}, {"amount", 100}, {"currency", "USD"}, {"itemCost", 40}, {"incomeDate", days_ago(1)}});
+    add(a + "/incomes", {{"title", "Half"}, {"amount", 50}, {"currency", "USD"}, {"status", "Partially Received"},
+                         {"receivedAmount", 20}, {"itemCost", 10}, {"incomeDate", days_ago(2)}});
+    add(b + "/incomes", {{"title", "Euro"}, {"amount", 80}, {"currency", "EUR"}, {"status", "Pending"}, {"incomeDate", days_ago(3)}});
+    add(a + "/incomes", {{"title", "Old"}, {"amount", 999}, {"currency", "USD"}, {"incomeDate", days_ago(45)}});
+    add(a + "/expenses", {{"title", "Ads"}, {"amount", 30}, {"currency", "USD"}, {"expenseDate", days_ago(1)}});
+
+    const Json r = get_data("/admin/reports/project-sales?period=30d");
+    EXPECT_EQ(r["totalEntries"], 3);
+    EXPECT_EQ(r["totalSales"], 250);  // 100 + 50 + EUR 80 = USD 100
+    EXPECT_EQ(r["totalReceived"], 120);
+    EXPECT_EQ(r["totalOutstanding"], 130);
+    EXPECT_EQ(r["totalCOGS"], 50);
+    EXPECT_EQ(r["totalProfit"], 200);
+    EXPECT_EQ(r["profitMargin"], 80);
+    EXPECT_EQ(r["salesTrend"], -75);  // 250 against the 999 of the 30 days before
+    std::map<std::string, std::pair<double, int>> statuses;
+    for (const auto& s : r["byStatus"]) statuses[s["status"]] = {s["amount"].get<double>(), s["count"].get<int>()};
+    EXPECT_EQ(statuses["Received"], std::make_pair(100.0, 1));
+    EXPECT_EQ(statuses["Partial"], std::make_pair(50.0, 1));
+    EXPECT_EQ(statuses["Pending"], std::make_pair(100.0, 1));
+    double by_day = 0;
+    for (const auto& d : r["salesByDay"]) by_day += d["amount"].get<double>();
+    EXPECT_EQ(by_day, 250);
+    ASSERT_EQ(r["byProject"].size(), 2u);
+    for (const auto& p : r["byProject"]) {
+        if (p["projectName"] == "Store") {
+            EXPECT_EQ(p["marketplace"], "Daraz");
+            EXPECT_EQ(p["sales"], 150);
+            EXPECT_EQ(p["profit"], 100);
+            EXPECT_EQ(p["roi"], 200);
+        } else {
+            EXPECT_EQ(p["roi"], nullptr);  // nothing spent
+        }
+    }
+    ASSERT_EQ(r["invoices"].size(), 3u);
+    EXPECT_EQ(r["invoices"][0]["title"], "Paid");  // newest first
+
+    const Json pnl = get_data("/admin/reports/finance?period=30d");
+    EXPECT_EQ(pnl["projectIncomeUSD"], 250);
+    EXPECT_EQ(pnl["projectExpenseUSD"], 30);
+
+    const Tenant other = create_business(db(), "Elsewhere");
+    EXPECT_EQ(get_data("/admin/reports/project-sales?period=30d", user(other.business_id))["totalEntries"], 0);
 }
 
 TEST_F(Projects, AnotherBusinessReachesNoProjectClientOrEntry) {

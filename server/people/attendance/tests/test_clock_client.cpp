@@ -103,7 +103,14 @@ TEST(ClockClient, RefusalsAndFaultsEndInTheirOwnError) {
         // One wait, not a hang.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     }
+    // A host name is looked up too.
+    EXPECT_EQ(connect_device({"localhost", locked.port(), Transport::tcp}, 1234, 1500ms)->users().size(), 2u);
     EXPECT_EQ(failure({"127.0.0.1", nothing, Transport::tcp}, std::nullopt), Kind::unreachable);
+    try {
+        connect_device({"127.0.0.1", nothing, Transport::tcp}, std::nullopt, 1500ms);
+    } catch (const DeviceError& e) {
+        EXPECT_NE(std::string(e.what()).find("(Connection refused)"), std::string::npos) << e.what();
+    }
     // Over UDP a closed port answers with an ICMP refusal, or nothing at all.
     const Kind udp = failure({"127.0.0.1", nothing, Transport::udp}, std::nullopt, false, 300ms);
     EXPECT_TRUE(udp == Kind::unreachable || udp == Kind::timeout);

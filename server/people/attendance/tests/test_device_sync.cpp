@@ -135,7 +135,7 @@ TEST_F(DeviceSync, AClockThatFailsIsReportedAndNothingIsWritten) {
         {truncating.port(), "udp", "", "truncated reply"},
         {silent.port(), "tcp", "", "did not answer within 800 ms"},
         {silent.port(), "udp", "", "did not answer within 800 ms"},
-        {closed_port(), "tcp", "", "Could not reach the device"},
+        {closed_port(), "tcp", "", "Could not reach the device at 127.0.0.1:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.connection + " " + c.message);

@@ -1,0 +1,230 @@
+// Client invoices: installment splits that always sum to the total, gapless
+// numbers, payments that never pass the total (also when confirmed at the
+// same time), and another business reaching nothing.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "finance/expenses/tests/finance_fixture.hpp"
+
+namespace talvora::test {
+namespace {
+
+class Invoices : public FinanceTest {
+protected:
+    void SetUp() override {
+        FinanceTest::SetUp();
+        if (IsSkipped()) return;
+        client = add("/admin/project-clients", {{"name", "ABC Retail"}, {"email", "abc@example.com"}})["id"];
+        base = "/admin/project-clients/" + client + "/invoices";
+    }
+    Json invoice(const Json& lines, const Json& extra = Json::object()) {
+        Json body{{"lineItems", lines}};
+        body.update(extra);
+        return add(base, body);
+    }
+    Json split(const Json& total, int count) {
+        Json rows = Json::array();
+        for (int i = 1; i <= count; ++i) rows.push_back({{"installmentNumber", i}, {"dueDate", "2026-04-0" + std::to_string(i)}});
+        return invoice(Json::array({{{"description", "Work"}, {"amount", total}}}),
+                       {{"installmentsEnabled", true}, {"installments", rows}});
+    }
+    std::string client, base;
+};
+
+TEST_F(Invoices, InstallmentsAlwaysSumToTheTotal) {
+    struct Case {
+        Json total;
+        int count;
+        std::vector<double> want;
+    };
+    const Case cases[] = {{100, 3, {33.33, 33.33, 33.34}},
+                          {10, 3, {3.33, 3.33, 3.34}},
+                          {"0.05", 2, {0.03, 0.02}},
+                          {"1000.01", 4, {250, 250, 250, 250.01}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total.dump());
+        const Json inv = split(c.total, c.count);
+        ASSERT_EQ(inv["installments"].size(), c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_DOUBLE_EQ(inv["installments"][i]["amount"].get<double>(), c.want[i]);
+            EXPECT_EQ(inv["installments"][i]["installmentNumber"], static_cast<int>(i + 1));
+        }
+    }
+    // Hand-edited rows keep their amounts; the last row takes the remainder.
+    const Json edited = invoice(Json::array({{{"description", "Fit-out"}, {"amount", 100}}}),
+                                {{"taxRate", 10},
+                                 {"installmentsEnabled", true},
+                                 {"installments", Json::array({{{"amount", 50}, {"dueDate", "2026-04-01"}},
+                                                               {{"amount", 1}, {"dueDate", "2026-05-01"}}})}});
+    EXPECT_EQ(edited["total"], 110);
+    EXPECT_EQ(edited["installments"][0]["amount"], 50);
+    EXPECT_EQ(edited["installments"][1]["amount"], 60);
+
+    struct Bad {
+        Json rows;
+        const char* why;
+    };
+    const Bad bad[] = {{Json::array({{{"amount", 60}, {"dueDate", "2026-04-01"}}, {{"dueDate", "2026-05-01"}}}), "one row"},
+                       {Json::array({{{"amount", 100}, {"dueDate", "2026-04-01"}}, {{"dueDate", "2026-05-01"}}}),
+                        "nothing left for the last"},
+                       {Json::array({{{"amount", 50}, {"dueDate", "2026-04-01"}}, {{"amount", 50}}}), "no due date"}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.why);
+        Json rows = b.rows;
+        if (std::string(b.why) == "one row") rows.erase(1);
+        const auto r = call("POST", base, owner,
+                            {{"lineItems", Json::array({{{"description", "X"}, {"amount", 100}}})},
+                             {"installmentsEnabled", true},
+                             {"installments", rows}});
+        EXPECT_EQ(r.status, 400) << r.body;
+    }
+}
+
+TEST_F(Invoices, TotalsTaxThirdPartyAndRefusals) {
+    const Json inv = invoice(Json::array({{{"description", "Design"}, {"amount", "199.99"}},
+                                          {{"description", "  "}, {"amount", 50}},
+                                          {{"description", "Hosting"}, {"amount", "0.01"}}}),
+                             {{"taxRate", "8.25"}, {"thirdPartyEnabled", true}, {"thirdPartyPercentage", 15},
+                              {"currency", "EUR"}, {"notes", "Spring"}});
+    EXPECT_EQ(inv["lineItems"].size(), 2u);
+    EXPECT_EQ(inv["subtotal"], 200);
+    EXPECT_EQ(inv["taxAmount"], 16.5);
+    EXPECT_EQ(inv["total"], 216.5);
+    EXPECT_DOUBLE_EQ(inv["thirdPartyAmount"].get<double>(), 32.48);
+    EXPECT_EQ(inv["status"], "Draft");
+    EXPECT_EQ(inv["currency"], "EUR");
+    EXPECT_EQ(inv["showThirdPartyToClient"], false);
+
+    const Json bodies[] = {{{"lineItems", Json::array({{{"description", " "}, {"amount", 5}}})}},
+                           {{"lineItems", Json::array({{{"description", "A"}, {"amount", -5}}})}},
+                           {{"lineItems", Json::array({{{"description", "A"}, {"amount", 5}}})}, {"taxRate", 101}},
+                           {{"lineItems", Json::array({{{"description", "A"}, {"amount", 5}}})}, {"currency", "eu"}},
+                           {{"lineItems", Json::array({{{"description", "A"}, {"amount", 0}}})}}};
+    for (const Json& b : bodies) EXPECT_EQ(call("POST", base, owner, b).status, 400) << b.dump();
+    EXPECT_EQ(call("POST", "/admin/project-clients/999999/invoices", owner,
+                   {{"lineItems", Json::array({{{"description", "A"}, {"amount", 5}}})}})
+                  .status,
+              404);
+}
+
+TEST_F(Invoices, NumbersRunWithoutGapsPerBusiness) {
+    const Json lines = Json::array({{{"description", "A"}, {"amount", 5}}});
+    std::vector<std::int64_t> numbers;
+    std::vector<std::thread> people;
+    std::mutex m;
+    for (int who = 0; who < 3; ++who)
+        people.emplace_back([&] {
+            for (int i = 0; i < 4; ++i) {
+                const auto r = call("POST", base, owner, {{"lineItems", lines}});
+                if (r.status != 201) continue;
+                std::lock_guard lock(m);
+                numbers.push_back(r.json()["data"]["invoiceNumber"].get<std::int64_t>());
+            }
+        });
+    for (auto& t : people) t.join();
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_EQ(numbers.size(), 12u);
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<std::int64_t>(i + 1));
+
+    const Tenant other = create_business(db(), "Other Studio");
+    const std::string them = user(other.business_id);
+    const std::string theirs = add("/admin/project-clients", {{"name", "Theirs"}}, them)["id"];
+    EXPECT_EQ(add("/admin/project-clients/" + theirs + "/invoices", {{"lineItems", lines}}, them)["invoiceNumber"], 1);
+}
+
+TEST_F(Invoices, PaymentsNeverPassTheTotal) {
+    const Json inv = split(100, 3);
+    const std::string path = base + "/" + inv["id"].get<std::string>();
+    auto pay = [&](const Json& amount) { return call("PATCH", path + "/record-payment", owner, {{"amount", amount}}); };
+
+    auto r = pay(40);
+    ASSERT_EQ(r.status, 200) << r.body;
+    Json now = r.json()["data"];
+    EXPECT_EQ(now["status"], "Partially Paid");
+    EXPECT_EQ(now["installments"][0]["status"], "Paid");  // 33.33 is covered
+    EXPECT_EQ(now["installments"][1]["status"], "Pending");
+    EXPECT_EQ(pay("60.01").status, 409);
+    EXPECT_EQ(pay(0).status, 400);
+    EXPECT_EQ(call("PATCH", path + "/installments/" + now["installments"][0]["id"].get<std::string>() + "/pay", owner).status,
+              409);  // already paid
+    r = call("PATCH", path + "/installments/" + now["installments"][2]["id"].get<std::string>() + "/pay", owner);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"]["amountPaid"], 73.34);
+    // Paying the middle one now would pass the total (40 + 33.34 + 33.33 > 100).
+    EXPECT_EQ(call("PATCH", path + "/installments/" + now["installments"][1]["id"].get<std::string>() + "/pay", owner).status,
+              409);
+    EXPECT_EQ(get_data(base)[0]["installments"][1]["status"], "Pending");
+    r = pay("26.66");
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"]["status"], "Paid");
+    EXPECT_EQ(r.json()["data"]["balance"], 0);
+    EXPECT_EQ(pay("0.01").status, 409);
+
+    // The total cannot drop below what was paid.
+    EXPECT_EQ(call("PATCH", path, owner, {{"lineItems", Json::array({{{"description", "Less"}, {"amount", 50}}})}}).status,
+              409);
+}
+
+TEST_F(Invoices, ConcurrentConfirmationsTakeTheBalanceOnce) {
+    const Json inv = invoice(Json::array({{{"description", "Build"}, {"amount", 90}}}));
+    const std::string path = base + "/" + inv["id"].get<std::string>() + "/record-payment";
+    const std::string second = user(shop.business_id);
+    std::atomic<int> accepted{0}, refused{0}, other{0};
+    std::vector<std::thread> people;
+    for (int who = 0; who < 6; ++who)
+        people.emplace_back([&, who] {
+            const auto r = call("PATCH", path, who % 2 ? second : owner, {{"amount", 30}});
+            if (r.status == 200) ++accepted;
+            else if (r.status == 409) ++refused;
+            else ++other;
+        });
+    for (auto& t : people) t.join();
+    EXPECT_EQ(accepted.load(), 3);
+    EXPECT_EQ(refused.load(), 3);
+    EXPECT_EQ(other.load(), 0);
+    const Json after = get_data(base)[0];
+    EXPECT_EQ(after["amountPaid"], 90);
+    EXPECT_EQ(after["status"], "Paid");
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM client_invoice_payments WHERE invoice_id = ?",
+                             {std::stoll(inv["id"].get<std::string>())})
+                  ->get<std::int64_t>(0),
+              3);
+}
+
+TEST_F(Invoices, SummaryMailAndAnotherBusiness) {
+    invoice(Json::array({{{"description", "A"}, {"amount", 100}}}), {{"sendToClient", true}});
+    const Json eur = invoice(Json::array({{{"description", "B"}, {"amount", 40}}}), {{"currency", "EUR"}});
+    ASSERT_EQ(call("PATCH", base + "/" + eur["id"].get<std::string>() + "/record-payment", owner, {{"amount", 15}}).status, 200);
+    const Json listed = get_data(base);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_FALSE(listed[1]["sentToClientAt"].is_null());
+    const Json by = get_data("/admin/project-clients/invoice-summary")["byCurrency"];
+    EXPECT_EQ(by[""]["earning"], 100);
+    EXPECT_EQ(by[""]["pending"], 100);
+    EXPECT_EQ(by["EUR"]["paid"], 15);
+    EXPECT_EQ(by["EUR"]["pending"], 25);
+
+    const std::string silent = add("/admin/project-clients", {{"name", "No Mail"}})["id"];
+    EXPECT_EQ(call("POST", "/admin/project-clients/" + silent + "/invoices", owner,
+                   {{"lineItems", Json::array({{{"description", "A"}, {"amount", 1}}})}, {"sendToClient", true}})
+                  .status,
+              400);
+
+    const Tenant other = create_business(db(), "Other Studio");
+    const std::string them = user(other.business_id);
+    const std::string path = base + "/" + eur["id"].get<std::string>();
+    EXPECT_EQ(call("GET", base, them).status, 404);
+    EXPECT_EQ(call("POST", base, them, {{"lineItems", Json::array({{{"description", "A"}, {"amount", 1}}})}}).status, 404);
+    EXPECT_EQ(call("PATCH", path + "/record-payment", them, {{"amount", 1}}).status, 404);
+    EXPECT_EQ(call("DELETE", path, them).status, 404);
+    EXPECT_TRUE(get_data("/admin/project-clients/invoice-summary", them)["byCurrency"].empty());
+    EXPECT_EQ(get_data(base)[0]["amountPaid"], 15);
+
+    EXPECT_EQ(call("DELETE", path, owner).status, 200);
+    EXPECT_EQ(get_data(base).size(), 1u);
+}
+
+}  // namespace
+}  // namespace talvora::test
