@@ -13,6 +13,7 @@ const profileView: ViewLoader = () => import('../session/views/ProfileView');
 export const PortalViews: Readonly<Record<string, PortalView>> = {
   // Public
   '/sign/:token': () => import('../../industries/real-estate/LeaseSignatureView'),
+  '/portal-invite/:token': () => import('../../finance/client-portal/AcceptInvitationView'),
 
   // Operators' console
   '/super-admin': 'Platform Dashboard',

@@ -209,7 +209,7 @@ export const PortalDefinitions: readonly PortalDefinition[] = [
 ];
 
 /** Routes outside every portal and outside the sign-in frame; signed-in users are not redirected. */
-export const PublicPortalRoutes: readonly string[] = ['/sign/:token'];
+export const PublicPortalRoutes: readonly string[] = ['/sign/:token', '/portal-invite/:token'];
 
 export type RouteGuard = { kind: 'open' } | { kind: 'permission'; codes: readonly string[] } | { kind: 'feature'; code: string };
 

@@ -38,10 +38,17 @@ test('a client accepts its invitation, reads its invoice and submits a payment p
 
   const invitation = await invitationTokenFor(email);
   expect(invitation).toHaveLength(64);
-  const accepted = await request.post('/api/v1/client/accept-invitation', { data: { token: invitation, password: 'Harbour7Client' } });
-  expect(accepted.status()).toBe(200);
-  const again = await request.post('/api/v1/client/accept-invitation', { data: { token: invitation, password: 'Harbour7Other' } });
-  expect(again.status()).toBe(400);
+  await page.goto(`/portal-invite/${invitation}`);
+  await page.getByLabel('New Password').fill('Harbour7Client');
+  await page.getByLabel('Confirm Password').fill('Harbour7Client');
+  await page.getByRole('button', { name: 'Set Password' }).click();
+  await expect(page.getByRole('status')).toContainText('Password set.');
+  // The link works once.
+  await page.reload();
+  await page.getByLabel('New Password').fill('Harbour7Other');
+  await page.getByLabel('Confirm Password').fill('Harbour7Other');
+  await page.getByRole('button', { name: 'Set Password' }).click();
+  await expect(page.getByRole('alert')).toHaveText('This invitation link is invalid or has expired');
 
   await fillSignIn(page, email, 'Harbour7Client');
   await expect(page).toHaveURL(/\/client/);

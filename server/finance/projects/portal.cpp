@@ -146,7 +146,7 @@ Response grant_portal(Request& request, Services& services) {
                  "VALUES (?, ?, ?, ?, ?)",
                  {business, uid, data::token_digest(token), now,
                   data::format_timestamp(std::chrono::system_clock::now() + kInvitationLife)});
-        const std::string link = services.public_base_url + "/client/accept-invitation?token=" + token;
+        const std::string link = services.public_base_url + "/portal-invite/" + token;
         try {
             services.mail.send(email, "Your client portal invitation",
                                "Hello " + client.get<std::string>("name") +

@@ -63,7 +63,7 @@ export async function invitationTokenFor(email: string): Promise<string> {
   for (const name of names) {
     const mail = parseMail(await readFile(path.join(service.outboxDir, name), 'utf8'));
     if (mail.to !== email.toLowerCase()) continue;
-    token = /accept-invitation\?token=([0-9a-f]{64})/.exec(mail.body)?.[1] ?? token;
+    token = /\/portal-invite\/([0-9a-f]{64})/.exec(mail.body)?.[1] ?? token;
   }
   return token;
 }

@@ -15,8 +15,8 @@ protected:
         if (mails.empty()) return {};
         std::string text = mails.back();
         for (std::size_t at; (at = text.find("=\r\n")) != std::string::npos;) text.erase(at, 3);
-        const auto at = text.find("token=3D");
-        return at == std::string::npos ? std::string() : text.substr(at + 8, 64);
+        const auto at = text.find("/portal-invite/");
+        return at == std::string::npos ? std::string() : text.substr(at + 15, 64);
     }
     // A client with portal access whose password is set; its signed-in token.
     std::string portal_client(const std::string& name, const std::string& email, std::string* id = nullptr) {
