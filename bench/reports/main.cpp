@@ -115,13 +115,14 @@ double bare_count_p99(data::Database& db, std::int64_t business, const std::stri
 void run_backend(const Options& o, const std::string& name, talvora::bench::Ratios& ratios, std::vector<std::string>& table) {
     talvora::bench::ScratchDatabase scratch(name, o.pg_url);
     Seeded seeded;
-    auto db = data::Database::open(scratch.location(), 2);
+    // Seeding a million sales a statement takes longer than a request may.
+    data::Limits limits;
+    limits.statement = std::chrono::hours{1};
+    auto db = data::Database::open(scratch.location(), 2, limits);
     data::migrate(*db);
     {
         const auto start = std::chrono::steady_clock::now();
         db->transaction([&](data::Session& s) {
-            // A million sales in one statement (with the summaries' triggers) outlasts the service's statement timeout.
-            if (scratch.postgres()) s.execute("SET LOCAL statement_timeout = 0");
             seeded = seed_business(s, "Bench Shop", o, scratch.postgres());
             for (int i = 1; i <= o.businesses; ++i) seed_business(s, "Other Shop " + std::to_string(i), o, scratch.postgres());
         });

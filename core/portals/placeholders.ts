@@ -52,7 +52,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/client/dashboard': 'Dashboard',
   '/client/projects': 'Projects',
   '/client/projects/:id': 'Project Details',
-  '/client/invoices': 'Invoices',
+  '/client/invoices': () => import('../../finance/client-portal/ClientInvoicesView'),
   '/client/profile': profileView,
 
   // Doctors

@@ -57,6 +57,7 @@ import { leaveReducer } from '../../people/leave/leave-store';
 import { finesReducer, myPayslipsReducer, payrollReducer, payslipTemplateReducer, salaryAdvancesReducer } from '../../people/payroll/payroll-store';
 import { employeeAttendanceReducer } from '../../people/attendance/employee-store';
 import { budgetsReducer, expenseCategoriesReducer, expensesReducer } from '../../finance/expenses/expenses-store';
+import { clientReducer } from '../../finance/client-portal/client-store';
 import { projectClientsReducer } from '../../finance/project-clients/project-clients-store';
 import { projectMarketplacesReducer, projectsReducer } from '../../finance/projects/projects-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
@@ -83,6 +84,7 @@ const BuiltStores = {
     branch: branchReducer,
     profile: profileReducer,
     notifications: notificationsReducer,
+    client: clientReducer,
   },
   admin: {
     departments: departmentsReducer,

@@ -55,3 +55,15 @@ export async function newCodeFor(email: string, seen: number): Promise<string> {
     .toBeGreaterThan(seen);
   return codes[codes.length - 1];
 }
+
+/** The token of the newest client-portal invitation mailed to email, or ''. */
+export async function invitationTokenFor(email: string): Promise<string> {
+  const names = (await readdir(service.outboxDir).catch(() => [] as string[])).filter((name) => name.endsWith('.eml')).sort();
+  let token = '';
+  for (const name of names) {
+    const mail = parseMail(await readFile(path.join(service.outboxDir, name), 'utf8'));
+    if (mail.to !== email.toLowerCase()) continue;
+    token = /accept-invitation\?token=([0-9a-f]{64})/.exec(mail.body)?.[1] ?? token;
+  }
+  return token;
+}

@@ -1,0 +1,11 @@
+import { describe, expect, it } from 'vitest';
+import { proofFileProblem } from './ClientInvoicesView';
+
+describe('payment proof files', () => {
+  it.each([
+    [{ type: 'image/png', size: 5_242_880 }, null],
+    [{ type: 'image/png', size: 5_242_881 }, 'File must be under 5 MB'],
+    [{ type: 'application/pdf', size: 10 }, 'Please upload an image file'],
+    [{ type: 'image/webp', size: 1 }, null],
+  ])('%o gives %s', (file, want) => expect(proofFileProblem(file)).toBe(want));
+});
