@@ -86,18 +86,8 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 Response upload(Request& request, app::Services& services) {
-    std::vector<UploadedFile> parts = request.files();
-    const UploadedFile* file = nullptr;
-    for (const auto& p : parts) {
-        if (p.field != "file") continue;
-        if (file) throw BadRequest("file", "Send one file only");
-        file = &p;
-    }
-    if (!file) throw BadRequest("file", "No file uploaded");
-    if (file->bytes.size() > services.config.upload_limit)
-        throw PayloadTooLarge("File too large: the limit is " + std::to_string(services.config.upload_limit / 1024) + " KiB");
-    if (file->bytes.empty()) throw BadRequest("file", "The file is empty");
-    if (!is_plain_file_name(file->filename)) throw BadRequest("file", "Invalid file name");
+    const UploadedFile upload = single_upload(request, services.config.upload_limit);
+    const UploadedFile* file = &upload;
     auto kind = classify_upload(file->filename, file->bytes);
     if (!kind) throw BadRequest("file", std::string("File type not allowed. ") + kAllowedTypes);
 
@@ -139,6 +129,22 @@ Response serve_upload(Request& request, app::Services& services) {
 }
 
 }  // namespace
+
+UploadedFile single_upload(const Request& request, std::size_t limit) {
+    std::vector<UploadedFile> parts = request.files();
+    UploadedFile* file = nullptr;
+    for (auto& p : parts) {
+        if (p.field != "file") continue;
+        if (file) throw BadRequest("file", "Send one file only");
+        file = &p;
+    }
+    if (!file) throw BadRequest("file", "No file uploaded");
+    if (file->bytes.size() > limit)
+        throw PayloadTooLarge("File too large: the limit is " + std::to_string(limit / 1024) + " KiB");
+    if (file->bytes.empty()) throw BadRequest("file", "The file is empty");
+    if (!is_plain_file_name(file->filename)) throw BadRequest("file", "Invalid file name");
+    return std::move(*file);
+}
 
 Response private_file(const std::filesystem::path& dir, const std::string& key, std::string content_type,
                       const std::string& missing) {

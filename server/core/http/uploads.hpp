@@ -34,6 +34,10 @@ bool is_plain_file_name(std::string_view filename);
 // True for a storage key as generated: [A-Za-z0-9._-], not starting with ".".
 bool is_storage_key(std::string_view key);
 
+// The one part "file" of a multipart request, checked: present and alone,
+// not empty, at most `limit` bytes, with a plain file name.
+UploadedFile single_upload(const Request& request, std::size_t limit);
+
 // Writes `bytes` into `dir` under a fresh generated key ending in
 // ".<extension>" (written whole or not at all) and returns the key.
 std::string store_upload_file(const std::filesystem::path& dir, const std::string& extension, const std::string& bytes);

@@ -85,19 +85,8 @@ Response upload_attachment(Request& request, app::Services& services) {
     if (conversation.empty() || conversation.size() > 200)
         throw BadRequest("conversationId", "conversationId is required");
     participants_of(services, business, conversation, ctx.user_id);
-    const std::vector<UploadedFile> parts = request.files();
-    const UploadedFile* file = nullptr;
-    for (const auto& p : parts) {
-        if (p.field != "file") continue;
-        if (file) throw BadRequest("file", "Send one file only");
-        file = &p;
-    }
-    if (!file) throw BadRequest("file", "No file uploaded");
-    if (file->bytes.size() > services.config.upload_limit)
-        throw PayloadTooLarge("File too large: the limit is " + std::to_string(services.config.upload_limit / 1024) +
-                              " KiB");
-    if (file->bytes.empty()) throw BadRequest("file", "The file is empty");
-    if (!http::is_plain_file_name(file->filename)) throw BadRequest("file", "Invalid file name");
+    const UploadedFile upload = http::single_upload(request, services.config.upload_limit);
+    const UploadedFile* file = &upload;
     const auto kind = attachment_kind(file->filename, file->bytes);
     if (!kind) throw BadRequest("file", std::string("File type not allowed. ") + kAllowedTypes);
 
