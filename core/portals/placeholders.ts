@@ -52,7 +52,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   // Project clients
   '/client/dashboard': () => import('../../finance/client-portal/ClientDashboardView'),
   '/client/projects': () => import('../../finance/client-portal/ClientProjectsView'),
-  '/client/projects/:id': 'Project Details',
+  '/client/projects/:id': () => import('../../finance/client-portal/ClientProjectDetailView'),
   '/client/invoices': () => import('../../finance/client-portal/ClientInvoicesView'),
   '/client/profile': profileView,
 

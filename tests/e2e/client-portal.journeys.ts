@@ -66,6 +66,11 @@ test('a client accepts its invitation, reads its invoice and submits a payment p
   await page.getByRole('button', { name: 'View All →' }).click();
   await expect(page.getByRole('heading', { name: 'My Projects' })).toBeVisible();
   await expect(page.getByRole('button', { name: /Journey Store/ })).toContainText('(-100% ROI)');
+  await page.getByRole('button', { name: /Journey Store/ }).click();
+  await expect(page.getByRole('heading', { name: 'Journey Store' })).toBeVisible();
+  await expect(page.getByText('COGS + Expenses')).toBeVisible();
+  await page.getByRole('tab', { name: 'Expenses (1)' }).click();
+  await expect(page.getByRole('row', { name: /Ads/ })).toContainText('2027-01-02');
   await page.goto('/client/invoices');
   await expect(page.getByRole('heading', { name: 'Invoices' })).toBeVisible();
   const card = page.getByRole('article').filter({ hasText: 'Store build' });
