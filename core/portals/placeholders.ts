@@ -50,8 +50,8 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/support-staff/profile': profileView,
 
   // Project clients
-  '/client/dashboard': 'Dashboard',
-  '/client/projects': 'Projects',
+  '/client/dashboard': () => import('../../finance/client-portal/ClientDashboardView'),
+  '/client/projects': () => import('../../finance/client-portal/ClientProjectsView'),
   '/client/projects/:id': 'Project Details',
   '/client/invoices': () => import('../../finance/client-portal/ClientInvoicesView'),
   '/client/profile': profileView,

@@ -1,5 +1,6 @@
 // The DomainStore "client": what a signed-in project client reads in its
-// portal (its invoices), and the payment proof it submits.
+// portal (its dashboard, projects and invoices), and the payment proof it
+// submits.
 
 import { createSlice } from '@reduxjs/toolkit';
 import { isRecord } from '../../core/storage/keys';
@@ -38,13 +39,6 @@ export interface ClientInvoice {
   createdAt: string;
 }
 
-export interface ClientState {
-  invoices: ClientInvoice[];
-  invoicesLoading: boolean;
-  error: string | null;
-}
-
-const initialState: ClientState = { invoices: [], invoicesLoading: false, error: null };
 
 export const fetchClientInvoices = createOperation<ClientInvoice[], void>({
   name: 'client/fetchInvoices',
@@ -63,12 +57,87 @@ export const submitProof = createOperation<ClientInvoice, { id: string; proofUrl
   result: (b) => (isRecord(b) ? b.data : null) as ClientInvoice,
 });
 
+export interface ClientProject {
+  id: string;
+  name: string;
+  status: string;
+  description: string | null;
+  totalIncome: number;
+  totalExpense: number;
+  profit: number;
+}
+
+export interface ClientDashboard {
+  totalProjects: number;
+  activeProjects: number;
+  totalIncomeUSD: number;
+  totalExpenseUSD: number;
+  netProfitUSD: number;
+  projects: { id: string; name: string; status: string; profit: number; income: number }[];
+}
+
+export const fetchClientDashboard = createOperation<ClientDashboard, void>({
+  name: 'client/fetchDashboard',
+  path: () => '/client/dashboard',
+  failure: 'Failed',
+  bodyMessage: true,
+  result: (b) => (isRecord(b) ? b.data : null) as ClientDashboard,
+});
+
+export const fetchClientProjects = createOperation<ClientProject[], void>({
+  name: 'client/fetchProjects',
+  path: () => '/client/projects',
+  failure: 'Failed',
+  bodyMessage: true,
+  result: asList<ClientProject>(),
+});
+
+/** Return on costs in whole percent, or null when there are no costs. */
+export function projectRoi(profit: number, expense: number): number | null {
+  return expense > 0 ? Math.round((profit / expense) * 100) : null;
+}
+
+export interface ClientState {
+  dashboard: ClientDashboard | null;
+  projects: ClientProject[];
+  invoices: ClientInvoice[];
+  invoicesLoading: boolean;
+  loading: boolean;
+  error: string | null;
+}
+
+const initialState: ClientState = { dashboard: null, projects: [], invoices: [], invoicesLoading: false, loading: false, error: null };
+
 const slice = createSlice({
   name: 'client',
   initialState,
   reducers: {},
   extraReducers: (builder) => {
     builder
+      .addCase(fetchClientDashboard.pending, (s) => {
+        s.loading = true;
+        s.error = null;
+      })
+      .addCase(fetchClientDashboard.fulfilled, (s, a) => {
+        s.loading = false;
+        s.dashboard = a.payload;
+      })
+      .addCase(fetchClientDashboard.rejected, (s, a) => {
+        s.loading = false;
+        s.error = a.payload ?? 'Failed';
+      })
+      .addCase(fetchClientProjects.pending, (s) => {
+        s.loading = true;
+        s.error = null;
+      })
+      .addCase(fetchClientProjects.fulfilled, (s, a) => {
+        s.loading = false;
+        s.projects = a.payload;
+      })
+      .addCase(fetchClientProjects.rejected, (s, a) => {
+        s.loading = false;
+        s.error = a.payload ?? 'Failed';
+      })
       .addCase(fetchClientInvoices.pending, (s) => {
         s.invoicesLoading = true;
       })

@@ -33,6 +33,14 @@ test('a client accepts its invitation, reads its invoice and submits a payment p
   expect(invoice.status()).toBe(201);
   const billed = ((await invoice.json()) as { data: { id: string; installments: { amount: number }[] } }).data;
   expect(billed.installments.map((i) => i.amount)).toEqual([33.33, 33.33, 33.34]);
+  const project = await request.post('/api/v1/admin/projects', { headers, data: { name: 'Journey Store', projectClientId: clientId } });
+  expect(project.status()).toBe(201);
+  const projectId = ((await project.json()) as { data: { id: string } }).data.id;
+  const cost = await request.post(`/api/v1/admin/projects/${projectId}/expenses`, {
+    headers,
+    data: { title: 'Ads', amount: 20, currency: 'USD', expenseDate: '2027-01-02' },
+  });
+  expect(cost.status()).toBe(201);
   const granted = await request.post(`/api/v1/admin/project-clients/${clientId}/portal-access`, { headers, data: { email } });
   expect(granted.status()).toBe(200);
 
@@ -52,6 +60,12 @@ test('a client accepts its invitation, reads its invoice and submits a payment p
 
   await fillSignIn(page, email, 'Harbour7Client');
   await expect(page).toHaveURL(/\/client/);
+  await page.goto('/client/dashboard');
+  await expect(page.getByText('Top Projects by Profit')).toBeVisible();
+  await expect(page.getByRole('button', { name: /Journey Store/ })).toBeVisible();
+  await page.getByRole('button', { name: 'View All →' }).click();
+  await expect(page.getByRole('heading', { name: 'My Projects' })).toBeVisible();
+  await expect(page.getByRole('button', { name: /Journey Store/ })).toContainText('(-100% ROI)');
   await page.goto('/client/invoices');
   await expect(page.getByRole('heading', { name: 'Invoices' })).toBeVisible();
   const card = page.getByRole('article').filter({ hasText: 'Store build' });

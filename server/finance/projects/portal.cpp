@@ -66,11 +66,7 @@ data::Row own_client(data::Session& s, const AuthContext& ctx) {
 std::string proof_key(data::Session& s, const std::string& address, const AuthContext& ctx) {
     const auto slash = address.find_last_of('/');
     const std::string key = slash == std::string::npos ? address : address.substr(slash + 1);
-    const bool plain = !key.empty() && key.size() <= 128 && key.front() != '.' &&
-                       std::all_of(key.begin(), key.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
-                       });
-    if (!plain || !s.query_row("SELECT id FROM uploads WHERE storage_key = ? AND business_id = ? AND user_id = ? "
+    if (!http::is_storage_key(key) || !s.query_row("SELECT id FROM uploads WHERE storage_key = ? AND business_id = ? AND user_id = ? "
                                "AND content_type LIKE 'image/%'",
                                {key, ctx.business_id, ctx.user_id}))
         throw BadRequest("proofUrl", "Upload the payment proof image first");
