@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         notifications::set_push_hub(&realtime);
         realtime::set_change_sink(&realtime);
         // Rent invoices, reminders and the like, on the service's own thread.
-        app::Scheduler scheduler(services);
+        app::Scheduler scheduler(services, config.scheduled_jobs);
 
         http::ServerOptions options;
         options.address = config.address;

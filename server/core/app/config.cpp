@@ -73,6 +73,9 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
                    "Plain-text file shown as the Privacy Policy (default: the built-in text)")
         ->envname("TALVORA_PRIVACY_FILE");
 
+    cli.add_flag("!--no-scheduled-jobs", config.scheduled_jobs,
+                 "Run no scheduled work (rent generation, reminders) in this instance");
+
     cli.add_flag("--create-operator", config.create_operator,
                  "Create or update the platform operator named by TALVORA_OPERATOR_EMAIL and "
                  "TALVORA_OPERATOR_PASSWORD (optional TALVORA_OPERATOR_NAME), then exit");

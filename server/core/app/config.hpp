@@ -32,6 +32,8 @@ struct Config {
     // Plain-text files that replace the built-in terms and privacy texts.
     std::string terms_file;
     std::string privacy_file;
+    // Scheduled work (rent generation, reminders) on the service's own thread.
+    bool scheduled_jobs = true;
 
     // Run instead of serving: the first platform operator, from TALVORA_OPERATOR_*;
     // the demo businesses on an empty database.

@@ -122,8 +122,9 @@ TEST_F(ListPlans, FirstPagesAndFiltersUseIndexesOnly) {
     seed(shop, 600);
     seed(other, 600);
     const std::string owner = user(shop.business_id);
-    // A server started on the seeded file refreshes the statistics first.
-    test::ServerProcess traced(database(), {"--log-level", "trace"});
+    // A server started on the seeded file refreshes the statistics first; no
+    // scheduled job runs its own statements between a request's.
+    test::ServerProcess traced(database(), {"--log-level", "trace", "--no-scheduled-jobs"});
     const test::Headers headers = {"Content-Type: application/json", test::bearer(owner)};
     const std::string second = "X-Branch-Id: " + std::to_string(shop.second_branch_id);
 
