@@ -58,6 +58,40 @@ void seed(data::Session& s, const demo::DemoBusiness& b) {
     s.execute("INSERT INTO project_marketplaces (business_id, name, color) VALUES (?, ?, ?)",
               {biz, std::string("Amazon"), std::string("#f59e0b")});
 
+    // Client invoices: a draft, one partly paid in three installments, one paid.
+    struct DemoInvoice {
+        std::int64_t client;
+        const char* line;
+        Minor total, paid;
+        bool split;
+    };
+    const DemoInvoice invoices[] = {{north, "Website design", 120'000, 0, false},
+                                    {acme, "Store setup", 90'000, 30'000, true},
+                                    {acme, "Monthly management", 50'000, 50'000, false}};
+    for (const auto& inv : invoices) {
+        const std::int64_t number = s.query_row(
+            "INSERT INTO client_invoice_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
+            "DO UPDATE SET last_number = client_invoice_counters.last_number + 1 RETURNING last_number",
+            {biz})->get<std::int64_t>(0);
+        const std::string status = inv.paid == 0 ? "Draft" : inv.paid == inv.total ? "Paid" : "Partially Paid";
+        const Json lines = Json::array({{{"description", inv.line}, {"amount", money::minor_json(inv.total)}}});
+        const std::int64_t id = s.insert(
+            "INSERT INTO client_invoices (business_id, project_client_id, invoice_number, status, line_items, subtotal_minor, "
+            "tax_minor, total_minor, installments_enabled, amount_paid_minor) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+            {biz, inv.client, number, status, lines.dump(), inv.total, inv.total, std::int64_t{inv.split}, inv.paid});
+        if (inv.split) {
+            const Minor share = inv.total / 3;
+            for (std::int64_t n = 1; n <= 3; ++n) {
+                const bool paid = n * share <= inv.paid;
+                s.insert("INSERT INTO client_installments (business_id, invoice_id, installment_number, amount_minor, "
+                         "due_date, status, paid_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                         {biz, id, n, n == 3 ? inv.total - 2 * share : share, days_ago(static_cast<int>(30 - 30 * n)).substr(0, 10),
+                          std::string(paid ? "Paid" : "Pending"),
+                          paid ? data::Value(days_ago(20)) : data::Value(nullptr)});
+            }
+        }
+    }
+
     const std::int64_t store = project(s, biz, "Amina Online Store", "ecommerce", acme, 0, 1500, days_ago(60));
     const std::int64_t seo = project(s, biz, "Northwind SEO Retainer", "seo", north, 0, 0, days_ago(45));
     const std::int64_t web = project(s, biz, "Northwind Website", "web_development", north, 600'000, 0, days_ago(30));
