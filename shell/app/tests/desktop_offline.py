@@ -142,21 +142,8 @@ def main():
             service.terminate()
             service.wait(timeout=20)
             log.close()
-    if smoke.failures:
-        print(f"{len(smoke.failures)} check(s) failed")
-        return 1
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        status = main()
-    except TimeoutError as error:
-        print("FAIL", error)
-        status = 1
-    finally:
-        for proc in smoke.Shell.started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-    sys.exit(status)
+    smoke.run_journey(main)

@@ -15,7 +15,7 @@ import sys
 import tempfile
 import threading
 
-from desktop_smoke import SKIP, Display, Shell, check, failures, wait_for
+from desktop_smoke import SKIP, Display, Shell, check, run_journey, wait_for
 
 
 class FakePrinter:
@@ -89,18 +89,8 @@ def main():
         check(len(printer.jobs) == 2, f"nothing else reaches the printer ({len(printer.jobs)} jobs)")
         Display().close_window(shell.window("^Talvora POS$"))
         check(shell.finish() == 0, "the shell ends normally")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
     return 0
 
 
 if __name__ == "__main__":
-    try:
-        status = main()
-    finally:
-        for proc in Shell.started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-    sys.exit(status)
+    run_journey(main)

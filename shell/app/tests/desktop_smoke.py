@@ -151,6 +151,30 @@ class Shell:
             self.log.close()
 
 
+def stop_shells():
+    """Kills every shell a run started that is still running."""
+    for proc in Shell.started:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def run_journey(main):
+    """Exits with `main()`'s status (SKIP to skip), 1 when a check or a wait failed,
+    after ending every shell the run started."""
+    try:
+        status = main()
+        if status == 0 and failures:
+            print(f"{len(failures)} check(s) failed")
+            status = 1
+    except TimeoutError as error:
+        print("FAIL", error)
+        status = 1
+    finally:
+        stop_shells()
+    sys.exit(status)
+
+
 def main():
     if not os.environ.get("DISPLAY"):
         print("DISPLAY is not set; skipping the desktop smoke test")
@@ -251,8 +275,5 @@ if __name__ == "__main__":
     try:
         status = main()
     finally:
-        for proc in Shell.started:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
+        stop_shells()
     sys.exit(status)
