@@ -24,6 +24,8 @@ import { Pill } from '../../core/widgets/page-parts';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { exportElementAsPdf } from '../../core/widgets/exportElementAsPdf';
+import { ImportHistoryDropdown } from '../../catalog/imports/ImportHistoryDropdown';
+import { fetchImportBatches } from '../../catalog/imports/import-batches-store';
 import { downloadWorkbook, readSpreadsheet } from '../../catalog/imports/spreadsheet';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { categoryOperations } from '../expenses/expenses-store';
@@ -377,9 +379,9 @@ type OutcomeFn = (result: Outcome, success: string, failure: string) => Promise<
 function useImport(projectId: string, reload: () => void) {
   const dispatch = useAppDispatch();
   const [busy, setBusy] = useState(false);
-  const post = async (op: typeof bulkImportIncomes, entries: Record<string, unknown>[], success: (n: number) => string, failure: string) => {
+  const post = async (op: typeof bulkImportIncomes, entries: Record<string, unknown>[], filename: string, success: (n: number) => string, failure: string) => {
     setBusy(true);
-    const result = await dispatch(op({ projectId, entries }));
+    const result = await dispatch(op({ projectId, entries, filename }));
     setBusy(false);
     reload();
     if (op.rejected.match(result)) {
@@ -476,7 +478,10 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
       toast.error('No valid rows found in the file.');
       return;
     }
-    const go = () => void post(bulkImportIncomes, entries, (n) => `Imported ${n} sale${plural(n)}`, 'Failed to import. Check the file format.');
+    const go = () =>
+      void post(bulkImportIncomes, entries, chosen.name, (n) => `Imported ${n} sale${plural(n)}`, 'Failed to import. Check the file format.').then(() =>
+        dispatch(fetchImportBatches({ module: 'sales', projectId })),
+      );
     if (!hasTaxColumn(rowsRead))
       toast.warningAction("No Tax column found — all imported rows will save with $0 tax, which inflates profit & ROI. Add a 'Tax' column if your sheet has tax.", 'Import without tax', go);
     else go();
@@ -586,6 +591,7 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
               {importing ? 'Importing…' : 'Import Excel'}
             </button>
             <input ref={file} type="file" accept=".xlsx,.xls,.csv" className="hidden" aria-label="Sales file" onChange={(e) => void importFile(e)} />
+            <ImportHistoryDropdown module="sales" projectId={projectId} onDeleted={reload} />
           </>
         )}
         <button type="button" className={outlineButton} disabled={pdfBusy} onClick={() => void exportElementAsPdf('report-project-sales', `sales-${pl.project.name}-${new Date().toISOString().slice(0, 10)}`, setPdfBusy)}>
@@ -778,7 +784,7 @@ function SimpleTab<T extends SimpleRow>({ kind, pl, rows, closed, outcome, reloa
         toast.error('No valid rows found in the file.');
         return;
       }
-      await post(kind === 'CallCenterEntry' ? bulkImportCallCenterEntries : bulkImportCategoryEntries, entries, (n) => `${n} entries imported`, 'Import failed');
+      await post(kind === 'CallCenterEntry' ? bulkImportCallCenterEntries : bulkImportCategoryEntries, entries, chosen.name, (n) => `${n} entries imported`, 'Import failed');
     } catch {
       toast.error('Import failed');
     }

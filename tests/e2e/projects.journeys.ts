@@ -62,12 +62,21 @@ test('a project is created with a new client, its P&L adds up, and a moved task 
   const kpis = page.getByTestId('project-kpis');
   await expect(kpis).toContainText('Net Profit$50.00');
 
-  // Two sale lines from a CSV file, one with tax.
+  // Two sale lines from a CSV file, one with tax; a third in an unknown currency is refused.
   await page.getByRole('tab', { name: 'Sales Entries' }).click();
-  const csv = 'Date,Payout,Tax,Title,Currency\n2026-06-01,40,2,Imported A,USD\n2026-06-02,60,0,Imported B,USD\n';
+  const csv = 'Date,Payout,Tax,Title,Currency\n2026-06-01,40,2,Imported A,USD\n2026-06-02,60,0,Imported B,USD\n2026-06-03,5,0,Imported C,ZZZ\n';
   await page.getByLabel('Sales file').setInputFiles({ name: 'sales.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
   await expect(page.getByText('Imported 2 sales')).toBeVisible();
+  await expect(page.getByText('1 row skipped')).toBeVisible();
   await expect(page.getByRole('row', { name: /Imported A/ })).toBeVisible();
+  // The import is in the history with what it took and what it refused.
+  await page.getByRole('button', { name: 'History' }).click();
+  const history = page.getByRole('menu', { name: 'Import History' });
+  await expect(history.getByText('sales.csv')).toBeVisible();
+  await expect(history.getByText(/^2 rows · /)).toBeVisible();
+  await history.getByText('1 row skipped').click();
+  await expect(history.getByText(/^Row 3: /)).toBeVisible();
+  await page.getByRole('button', { name: 'History' }).click();
   await expect(kpis).toContainText('Total Revenue$200.00');
   await expect(kpis).toContainText('Total COGS$52.00');
   await expect(kpis).toContainText('Net Profit$148.00');
