@@ -16,6 +16,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { CompactMoney } from '../../core/widgets/CompactMoney';
 import { CsvExport } from '../../core/widgets/CsvExport';
+import { CustomerNameField, type PickableCustomer } from '../../core/widgets/CustomerPicker';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { filterClass, iconButton } from '../../core/widgets/ListPage';
@@ -412,11 +413,15 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
   const [pdfBusy, setPdfBusy] = useState(false);
   const file = useRef<HTMLInputElement>(null);
   const { busy: importing, post } = useImport(projectId, reload);
-  const [customers, setCustomers] = useState<{ name: string; phone?: string | null }[]>([]);
+  const [customers, setCustomers] = useState<PickableCustomer[]>([]);
   const [duplicates, setDuplicates] = useState<Record<string, string>>({});
+  const loadCustomers = useCallback(
+    () => loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<PickableCustomer>(body)).then((list) => list && setCustomers(list)),
+    [],
+  );
   useEffect(() => {
-    void loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<{ name: string; phone?: string | null }>(body)).then((list) => list && setCustomers(list));
-  }, []);
+    void loadCustomers();
+  }, [loadCustomers]);
   const checkDuplicate = (key: 'orderNumber' | 'trackingNumber') => async (value: string) => {
     const text = value.trim();
     if (!text) return setDuplicates((d) => ({ ...d, [key]: '' }));
@@ -495,7 +500,11 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         { key: 'title', label: 'Title / Description *', placeholder: 'e.g. TikTok sales — June 10', required: true },
         { key: 'incomeDate', label: 'Sale Date *', type: 'date', required: true },
         { key: 'quantity', label: 'QTY', type: 'number' },
-        { key: 'customerName', label: 'Customer', list: 'project-sale-customers' },
+        {
+          key: 'customerName',
+          label: 'Customer',
+          render: (id, value, set) => <CustomerNameField id={id} value={value} onChange={set} customers={customers} reload={loadCustomers} placeholder="Search customer by name" />,
+        },
         { key: 'orderNumber', label: 'Order Number', placeholder: 'Marketplace order #', onBlur: (x) => void checkDuplicate('orderNumber')(x), hint: duplicates.orderNumber },
         { key: 'customerOrderNumber', label: 'Customer Order Number', placeholder: "Customer's own order #" },
         { key: 'cardUsed', label: 'Card Used', placeholder: 'Last 4 digits or card name' },
@@ -617,11 +626,6 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         }}
       />
       <TablePagination page={Math.min(page, pages)} totalPages={pages} onPageChange={setPage} pageSize={pageSize} onPageSizeChange={(s) => { setPageSize(s); setPage(1); }} total={rows.length} />
-      <datalist id="project-sale-customers">
-        {customers.slice(0, 200).map((c) => (
-          <option key={`${c.name}-${c.phone ?? ''}`} value={c.name} label={c.phone ?? undefined} />
-        ))}
-      </datalist>
       {draft && v && (
         <EntryFormDialog
           title={draft.id ? 'Edit Sale Entry' : 'Add Sale Entry'}
