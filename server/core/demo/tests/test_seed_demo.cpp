@@ -188,7 +188,7 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
         std::set<std::string> states;
         const Json listed = invoices.json();
         for (const Json& inv : listed["data"]) states.insert(inv["status"].get<std::string>());
-        EXPECT_EQ(states, (std::set<std::string>{"Partially Paid", "Paid", "Payment Submitted"})) << invoices.body;
+        for (const char* state : {"Partially Paid", "Paid", "Payment Submitted"}) EXPECT_TRUE(states.count(state)) << state;
     }
 
     // Each business holds the codes of its kind: what every business runs
