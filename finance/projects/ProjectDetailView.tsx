@@ -16,6 +16,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { CompactMoney } from '../../core/widgets/CompactMoney';
 import { CsvExport } from '../../core/widgets/CsvExport';
+import { CustomerNameField, type PickableCustomer } from '../../core/widgets/CustomerPicker';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { filterClass, iconButton } from '../../core/widgets/ListPage';
@@ -24,6 +25,8 @@ import { Pill } from '../../core/widgets/page-parts';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { exportElementAsPdf } from '../../core/widgets/exportElementAsPdf';
+import { ImportHistoryDropdown } from '../../catalog/imports/ImportHistoryDropdown';
+import { fetchImportBatches } from '../../catalog/imports/import-batches-store';
 import { downloadWorkbook, readSpreadsheet } from '../../catalog/imports/spreadsheet';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { categoryOperations } from '../expenses/expenses-store';
@@ -377,9 +380,9 @@ type OutcomeFn = (result: Outcome, success: string, failure: string) => Promise<
 function useImport(projectId: string, reload: () => void) {
   const dispatch = useAppDispatch();
   const [busy, setBusy] = useState(false);
-  const post = async (op: typeof bulkImportIncomes, entries: Record<string, unknown>[], success: (n: number) => string, failure: string) => {
+  const post = async (op: typeof bulkImportIncomes, entries: Record<string, unknown>[], filename: string, success: (n: number) => string, failure: string) => {
     setBusy(true);
-    const result = await dispatch(op({ projectId, entries }));
+    const result = await dispatch(op({ projectId, entries, filename }));
     setBusy(false);
     reload();
     if (op.rejected.match(result)) {
@@ -410,11 +413,15 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
   const [pdfBusy, setPdfBusy] = useState(false);
   const file = useRef<HTMLInputElement>(null);
   const { busy: importing, post } = useImport(projectId, reload);
-  const [customers, setCustomers] = useState<{ name: string; phone?: string | null }[]>([]);
+  const [customers, setCustomers] = useState<PickableCustomer[]>([]);
   const [duplicates, setDuplicates] = useState<Record<string, string>>({});
+  const loadCustomers = useCallback(
+    () => loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<PickableCustomer>(body)).then((list) => list && setCustomers(list)),
+    [],
+  );
   useEffect(() => {
-    void loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<{ name: string; phone?: string | null }>(body)).then((list) => list && setCustomers(list));
-  }, []);
+    void loadCustomers();
+  }, [loadCustomers]);
   const checkDuplicate = (key: 'orderNumber' | 'trackingNumber') => async (value: string) => {
     const text = value.trim();
     if (!text) return setDuplicates((d) => ({ ...d, [key]: '' }));
@@ -476,7 +483,10 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
       toast.error('No valid rows found in the file.');
       return;
     }
-    const go = () => void post(bulkImportIncomes, entries, (n) => `Imported ${n} sale${plural(n)}`, 'Failed to import. Check the file format.');
+    const go = () =>
+      void post(bulkImportIncomes, entries, chosen.name, (n) => `Imported ${n} sale${plural(n)}`, 'Failed to import. Check the file format.').then(() =>
+        dispatch(fetchImportBatches({ module: 'sales', projectId })),
+      );
     if (!hasTaxColumn(rowsRead))
       toast.warningAction("No Tax column found — all imported rows will save with $0 tax, which inflates profit & ROI. Add a 'Tax' column if your sheet has tax.", 'Import without tax', go);
     else go();
@@ -490,7 +500,11 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         { key: 'title', label: 'Title / Description *', placeholder: 'e.g. TikTok sales — June 10', required: true },
         { key: 'incomeDate', label: 'Sale Date *', type: 'date', required: true },
         { key: 'quantity', label: 'QTY', type: 'number' },
-        { key: 'customerName', label: 'Customer', list: 'project-sale-customers' },
+        {
+          key: 'customerName',
+          label: 'Customer',
+          render: (id, value, set) => <CustomerNameField id={id} value={value} onChange={set} customers={customers} reload={loadCustomers} placeholder="Search customer by name" />,
+        },
         { key: 'orderNumber', label: 'Order Number', placeholder: 'Marketplace order #', onBlur: (x) => void checkDuplicate('orderNumber')(x), hint: duplicates.orderNumber },
         { key: 'customerOrderNumber', label: 'Customer Order Number', placeholder: "Customer's own order #" },
         { key: 'cardUsed', label: 'Card Used', placeholder: 'Last 4 digits or card name' },
@@ -586,6 +600,7 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
               {importing ? 'Importing…' : 'Import Excel'}
             </button>
             <input ref={file} type="file" accept=".xlsx,.xls,.csv" className="hidden" aria-label="Sales file" onChange={(e) => void importFile(e)} />
+            <ImportHistoryDropdown module="sales" projectId={projectId} onDeleted={reload} />
           </>
         )}
         <button type="button" className={outlineButton} disabled={pdfBusy} onClick={() => void exportElementAsPdf('report-project-sales', `sales-${pl.project.name}-${new Date().toISOString().slice(0, 10)}`, setPdfBusy)}>
@@ -611,11 +626,6 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         }}
       />
       <TablePagination page={Math.min(page, pages)} totalPages={pages} onPageChange={setPage} pageSize={pageSize} onPageSizeChange={(s) => { setPageSize(s); setPage(1); }} total={rows.length} />
-      <datalist id="project-sale-customers">
-        {customers.slice(0, 200).map((c) => (
-          <option key={`${c.name}-${c.phone ?? ''}`} value={c.name} label={c.phone ?? undefined} />
-        ))}
-      </datalist>
       {draft && v && (
         <EntryFormDialog
           title={draft.id ? 'Edit Sale Entry' : 'Add Sale Entry'}
@@ -778,7 +788,7 @@ function SimpleTab<T extends SimpleRow>({ kind, pl, rows, closed, outcome, reloa
         toast.error('No valid rows found in the file.');
         return;
       }
-      await post(kind === 'CallCenterEntry' ? bulkImportCallCenterEntries : bulkImportCategoryEntries, entries, (n) => `${n} entries imported`, 'Import failed');
+      await post(kind === 'CallCenterEntry' ? bulkImportCallCenterEntries : bulkImportCategoryEntries, entries, chosen.name, (n) => `${n} entries imported`, 'Import failed');
     } catch {
       toast.error('Import failed');
     }

@@ -108,11 +108,11 @@ export interface ImportAnswer {
   errors: { row: number; field: string; message: string }[];
 }
 const bulk = (name: string, path: (projectId: string) => string) =>
-  createOperation<ImportAnswer, { projectId: string; entries: Record<string, unknown>[] }>({
+  createOperation<ImportAnswer, { projectId: string; entries: Record<string, unknown>[]; filename?: string }>({
     name,
     method: 'POST',
     path: (a) => path(a.projectId),
-    body: (a) => ({ entries: a.entries }),
+    body: (a) => (a.filename ? { entries: a.entries, filename: a.filename } : { entries: a.entries }),
     failure: 'Failed to import',
     bodyMessage: true,
     result: (b) => (data(b) as ImportAnswer) ?? { imported: 0, errors: [] },

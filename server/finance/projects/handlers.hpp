@@ -78,6 +78,9 @@ Response delete_entry(Kind kind, Request& request, Services& services);
 Response import_entries(Kind kind, Request& request, Services& services);
 Response delete_incomes(Request& request, Services& services);
 Response check_duplicate(Request& request, Services& services);
+// The import-batch module of a kind's bulk imports: "sales" for sale lines,
+// "call_center_entries", "category_entries"; empty for kinds not imported.
+std::string_view batch_module(Kind kind);
 // The JSON of every entry of one kind of a project, oldest first.
 Json entries_json(data::Session& s, Kind kind, std::int64_t business, std::int64_t project);
 
