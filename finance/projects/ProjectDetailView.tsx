@@ -48,6 +48,11 @@ import {
 import {
   ProjectStatusTones,
   categoryOf,
+  chartRows,
+  periodBounds,
+  sameScope,
+  seriesScope,
+  type Period,
   clockText,
   effectiveMode,
   entryCents,
@@ -62,7 +67,6 @@ import {
   type SaleEntry,
 } from './types';
 
-type Period = 'daily' | 'weekly' | 'monthly' | 'all' | 'custom';
 type Outcome = { meta: { requestStatus: string }; payload?: unknown };
 const PaymentStatuses = ['Paid', 'Partially Received', 'Pending'];
 const SaleStatuses = [...PaymentStatuses, 'Dispatched', 'Delivered', 'Return', 'Refund'];
@@ -71,15 +75,6 @@ const StatusTones: Readonly<Record<string, 'green' | 'blue' | 'yellow' | 'orange
   Paid: 'green', Received: 'green', Delivered: 'green', Dispatched: 'blue', 'Partially Received': 'yellow', Pending: 'orange', Return: 'amber', Refund: 'red',
 };
 
-function bounds(period: Period, from: string, to: string, now = new Date()) {
-  const day = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-  const back = (n: number) => day(new Date(now.getFullYear(), now.getMonth(), now.getDate() - n));
-  if (period === 'daily') return { from: day(now), to: day(now) };
-  if (period === 'weekly') return { from: back(6), to: day(now) };
-  if (period === 'monthly') return { from: back(29), to: day(now) };
-  if (period === 'custom' && from && to) return { from, to };
-  return {};
-}
 const inPeriod = (date: string | null | undefined, b: { from?: string; to?: string }) => {
   const d = (date ?? '').slice(0, 10);
   return (!b.from || d >= b.from) && (!b.to || d <= b.to);
@@ -143,20 +138,35 @@ function DetailPage() {
   const [tab, setTab] = useState(search.get('tab') || 'overview');
   const [pdfBusy, setPdfBusy] = useState(false);
 
+  const b = periodBounds(period, customFrom, customTo);
+  const scope = seriesScope(period, b);
+  const { groupBy, startDate, endDate } = scope;
+  // The P&L again with the chart series of the current period and grouping.
+  const loadPL = useCallback(() => void dispatch(fetchPL({ id, groupBy, startDate, endDate })), [dispatch, id, groupBy, startDate, endDate]);
   const reload = useCallback(() => {
-    void dispatch(fetchPL({ id, groupBy: 'monthly' }));
+    loadPL();
     void dispatch(fetchMilestones(id));
-  }, [dispatch, id]);
+  }, [dispatch, id, loadPL]);
+  useEffect(() => loadPL(), [loadPL]);
   useEffect(() => {
-    reload();
+    void dispatch(fetchMilestones(id));
     void dispatch(categoryOperations.fetch());
-  }, [reload, dispatch]);
+  }, [dispatch, id]);
 
   const current: ProjectPL | null = pl && pl.project.id === id ? pl : null;
+  // Answers arrive in any order: when the last one holds the series of an
+  // earlier period, the current one is asked again (once per period).
+  const seriesCurrent = current !== null && sameScope(current.seriesScope, scope);
+  const askedAgain = useRef('');
+  useEffect(() => {
+    const key = `${groupBy}|${startDate ?? ''}|${endDate ?? ''}`;
+    if (!current || plLoading || seriesCurrent || askedAgain.current === key) return;
+    askedAgain.current = key;
+    loadPL();
+  }, [current, plLoading, seriesCurrent, loadPL, groupBy, startDate, endDate]);
   const project = current?.project;
   const category = categoryOf(project?.category);
   const milestoneProject = Boolean(project?.isMilestone) || (project ? effectiveMode(project) === 'milestone' : false);
-  const b = bounds(period, customFrom, customTo);
   const f = current ? projectFigures(current, rates, business, b, can('manage_milestones')) : null;
   const rate = display === 'USD' ? 1 : (rates?.[display] ?? 1);
   const symbol = currencySymbol(display);
@@ -174,24 +184,7 @@ function DetailPage() {
     return true;
   };
 
-  const series = useMemo(() => {
-    if (!current) return [];
-    const key = (d: string) => (period === 'all' || period === 'custom' ? d.slice(0, 7) : d.slice(0, 10));
-    const map = new Map<string, { period: string; Sales: number; Expense: number }>();
-    const add = (date: string, income: number, expense: number) => {
-      if (!inPeriod(date, b)) return;
-      const k = key(date);
-      const row = map.get(k) ?? { period: k, Sales: 0, Expense: 0 };
-      row.Sales += (income / 100) * rate;
-      row.Expense += (expense / 100) * rate;
-      map.set(k, row);
-    };
-    for (const s of current.incomes) add(s.incomeDate, entryCents(s, rates, business), 0);
-    for (const c of current.callCenterEntries) if (c.amount !== null && c.amount !== undefined) add(c.entryDate, entryCents(c, rates, business), 0);
-    for (const c of current.categoryEntries) add(c.entryDate, entryCents(c, rates, business), 0);
-    for (const e of current.expenses) add(e.expenseDate, 0, entryCents(e, rates, business));
-    return [...map.values()].sort((x, y) => x.period.localeCompare(y.period)).map((r) => ({ ...r, Profit: r.Sales - r.Expense }));
-  }, [current, period, b.from, b.to, rates, business, rate]);
+  const series = useMemo(() => (current && seriesCurrent ? chartRows(current.series ?? [], rate) : []), [current, seriesCurrent, rate]);
 
   const byCategory = useMemo(() => {
     if (!current) return [];
@@ -311,7 +304,9 @@ function DetailPage() {
               PDF
             </button>
           </div>
-          {series.length === 0 ? (
+          {!seriesCurrent ? (
+            <p className="rounded-xl border border-dashed p-8 text-center text-sm text-gray-500">Loading…</p>
+          ) : series.length === 0 ? (
             <p className="rounded-xl border border-dashed p-8 text-center text-sm text-gray-500">No chart data yet — add income or expense entries.</p>
           ) : (
             <div className="grid gap-4 lg:grid-cols-2">

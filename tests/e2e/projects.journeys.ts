@@ -94,8 +94,20 @@ test('a project is created with a new client, its P&L adds up, and a moved task 
   await expect(kpis).toContainText('Net Profit$148.00');
   await expect(kpis).toContainText('Company Earning$14.80');
 
-  // The list's all-time figures are the service's and match.
+  // The charts show the service's series: months for all time, days for the last day.
   await page.getByRole('tab', { name: 'Overview' }).click();
+  const chart = page.getByRole('figure', { name: 'Income vs Expenses' });
+  await expect(chart).toContainText('2026-06');
+  const asked = page.waitForRequest((r) => r.url().includes('/pl?') && r.url().includes('groupBy=daily'));
+  await page.getByRole('button', { name: 'daily', exact: true }).click();
+  await asked;
+  const today = await page.evaluate(() => { const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`; });
+  await expect(chart).toContainText(today);
+  await expect(chart).not.toContainText('2026-06');
+  await page.getByRole('button', { name: 'all', exact: true }).click();
+  await expect(chart).toContainText('2026-06');
+
+  // The list's all-time figures are the service's and match.
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'CSV' }).click()]);
   expect(download.suggestedFilename()).toMatch(/^pl-Journey Store-\d{4}-\d{2}-\d{2}\.csv$/);
 
