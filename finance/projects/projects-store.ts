@@ -44,9 +44,9 @@ export const createProject = change<ProjectBody>('admin/projects/create', 'POST'
 export const updateProject = change<{ id: string; body: ProjectBody }>('admin/projects/update', 'PATCH', ({ id }) => `/admin/projects/${encodeURIComponent(id)}`, ({ body }) => body, 'Failed to update');
 export const deleteProject = change<string>('admin/projects/delete', 'DELETE', (id) => `/admin/projects/${encodeURIComponent(id)}`, undefined, 'Failed to delete');
 
-export const fetchPL = createOperation<ProjectPL, { id: string; groupBy?: string }>({
+export const fetchPL = createOperation<ProjectPL, { id: string; groupBy?: string; startDate?: string | null; endDate?: string | null }>({
   name: 'admin/projects/fetchPL',
-  path: ({ id, groupBy }) => withQuery(`/admin/projects/${encodeURIComponent(id)}/pl`, { groupBy: groupBy || 'monthly' }),
+  path: ({ id, groupBy, startDate, endDate }) => withQuery(`/admin/projects/${encodeURIComponent(id)}/pl`, { groupBy: groupBy || 'monthly', startDate, endDate }),
   failure: 'Failed to load P&L',
   result: (b) => data(b) as ProjectPL,
 });
