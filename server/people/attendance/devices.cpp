@@ -27,7 +27,7 @@
 #include "core/data/auth.hpp"
 #include "core/data/row_lock.hpp"
 #include "core/data/timestamp.hpp"
-#include "core/session/keys.hpp"
+#include "core/session/sealed.hpp"
 #include "people/attendance/device_client.hpp"
 #include "people/attendance/handlers.hpp"
 
@@ -73,48 +73,14 @@ std::string new_secret() {
     return "dev_" + std::string(text);
 }
 
-std::array<unsigned char, crypto_secretbox_KEYBYTES> password_key(const Services& services) {
-    const auto& keys = session::service_keys(services.uploads_dir.parent_path());
-    std::array<unsigned char, crypto_secretbox_KEYBYTES> key{};
-    static constexpr std::string_view label = "fingerprint-device-passwords";
-    crypto_generichash(key.data(), key.size(), reinterpret_cast<const unsigned char*>(label.data()), label.size(),
-                       keys.codes.data(), keys.codes.size());
-    return key;
-}
+constexpr std::string_view kPasswordLabel = "fingerprint-device-passwords";
 
-// The password sealed (nonce + secretbox, hex) under a key derived from the
-// service's master secret.
 std::string seal(const Services& services, std::string_view password) {
-    auto key = password_key(services);
-    std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + password.size(), '\0');
-    auto* out = reinterpret_cast<unsigned char*>(box.data());
-    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(password.data()),
-                          password.size(), out, key.data());
-    sodium_memzero(key.data(), key.size());
-    std::string hex(box.size() * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), out, box.size());
-    hex.pop_back();
-    return hex;
+    return session::seal(services, kPasswordLabel, password);
 }
 
-// The sealed password opened again; none when it cannot be.
-std::optional<std::string> unseal(const Services& services, const std::string& hex) {
-    std::string box(hex.size() / 2, '\0');
-    std::size_t length = 0;
-    if (sodium_hex2bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), hex.data(), hex.size(), nullptr,
-                       &length, nullptr) != 0 ||
-        length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-        return std::nullopt;
-    auto key = password_key(services);
-    const auto* in = reinterpret_cast<const unsigned char*>(box.data());
-    std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                              in + crypto_secretbox_NONCEBYTES, length - crypto_secretbox_NONCEBYTES,
-                                              in, key.data());
-    sodium_memzero(key.data(), key.size());
-    if (rc != 0) return std::nullopt;
-    return plain;
+std::optional<std::string> unseal(const Services& services, const std::string& sealed) {
+    return session::unseal(services, kPasswordLabel, sealed);
 }
 
 bool is_ip(std::string_view ip) {

@@ -2,7 +2,7 @@
 // unit of `base` ({"base", "rates", "date", "source"}). The rates against the
 // US dollar come from the source named by TALVORA_EXCHANGE_RATES_URL (an
 // address answering {"rates": {...}} or {"conversion_rates": {...}}, with
-// "date" or "time_last_update_unix"), fetched with libcurl with a time-out
+// "date" or "time_last_update_unix"), fetched with a time-out
 // and kept for an hour; without a source, or while it fails, the bundled
 // table below answers with its own date. Other bases are derived from the
 // dollar rates.
@@ -13,10 +13,10 @@
 #include <mutex>
 #include <optional>
 
-#include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
 #include "core/api/errors.hpp"
+#include "core/app/outbound.hpp"
 #include "core/app/usd.hpp"
 #include "sales/settings/handlers.hpp"
 #include "sales/settings/settings.hpp"
@@ -64,40 +64,24 @@ Cache& cache() {
     return c;
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-    auto& body = *static_cast<std::string*>(out);
-    if (body.size() + size * count > kMaxAnswer) return 0;  // aborts the transfer
-    body.append(data, size * count);
-    return size * count;
-}
-
 std::optional<std::string> fetch(const std::string& url) {
-    CURL* curl = curl_easy_init();
-    if (!curl) return std::nullopt;
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (code != CURLE_OK) {
-        spdlog::warn("exchange rates: {}", curl_easy_strerror(code));
+    try {
+        app::outbound::Request request;
+        request.url = url;
+        request.timeout = std::chrono::seconds(kTimeoutSeconds);
+        request.max_answer = kMaxAnswer;
+        request.max_redirects = 3;
+        request.allow_file = true;
+        auto answer = app::outbound::send(request);
+        if (answer.status != 0 && answer.status != 200) {  // 0: a file address
+            spdlog::warn("exchange rates: source answered {}", answer.status);
+            return std::nullopt;
+        }
+        return std::move(answer.body);
+    } catch (const app::outbound::Error& e) {
+        spdlog::warn("exchange rates: {}", e.what());
         return std::nullopt;
     }
-    if (status != 0 && status != 200) {  // 0: a file address
-        spdlog::warn("exchange rates: source answered {}", status);
-        return std::nullopt;
-    }
-    return body;
 }
 
 std::string utc_date(std::time_t when) {

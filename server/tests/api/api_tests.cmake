@@ -11,6 +11,13 @@ target_include_directories(talvora_api_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(talvora_api_harness PUBLIC TALVORA_SERVER_BIN="$<TARGET_FILE:talvora-server>")
 target_link_libraries(talvora_api_harness PUBLIC talvora_data talvora_api GTest::gtest PRIVATE CURL::libcurl)
 
+# Local stand-ins for outside services (stores, spreadsheets): link
+# talvora_test_stub and include "stub_server.hpp".
+add_library(talvora_test_stub STATIC ${CMAKE_CURRENT_LIST_DIR}/../stub/stub_server.cpp)
+target_include_directories(talvora_test_stub PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../stub)
+target_compile_features(talvora_test_stub PUBLIC cxx_std_20)
+target_link_libraries(talvora_test_stub PUBLIC Threads::Threads)
+
 # talvora_api_tests(<target> <prefix> SOURCES <files...> [LIBRARIES <targets...>])
 function(talvora_api_tests target prefix)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
