@@ -156,7 +156,7 @@ export const PortalViews: Readonly<Record<string, PortalView>> = {
   '/admin/projects/:id': () => import('../../finance/projects/ProjectDetailView'),
   '/admin/finance/reports': 'Finance Reports',
   '/admin/kanban-board': () => import('../../finance/projects/BoardView'),
-  '/admin/project-clients': 'Clients',
+  '/admin/project-clients': () => import('../../finance/project-clients/ProjectClientsView'),
   '/admin/project-marketplaces': () => import('../../finance/projects/MarketplacesView'),
   '/admin/supplier-bills': () => import('../../catalog/bills/SupplierBillsView'),
 

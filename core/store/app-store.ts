@@ -16,6 +16,7 @@ import { adminProductsReducer } from '../../catalog/products/products-store';
 import { adminDashboardReducer, staffDashboardReducer } from '../dashboards/dashboard-store';
 import { importBatchesReducer } from '../../catalog/imports/import-batches-store';
 import { googleSheetsReducer } from '../../catalog/imports/google-sheets-store';
+import { ecommerceReducer } from '../../catalog/ecommerce/ecommerce-store';
 import { customersReducer } from '../../sales/customers/customers-store';
 import { invoiceTemplateReducer } from '../../sales/documents/template-store';
 import { categoriesReducer } from '../../catalog/reference/categories-store';
@@ -107,6 +108,7 @@ const BuiltStores = {
     invoiceTemplate: invoiceTemplateReducer,
     importBatches: importBatchesReducer,
     googleSheets: googleSheetsReducer,
+    ecommerce: ecommerceReducer,
     adminProducts: adminProductsReducer,
     categories: categoriesReducer,
     suppliers: suppliersReducer,
