@@ -62,6 +62,7 @@ import { clientReducer } from '../../finance/client-portal/client-store';
 import { projectClientsReducer } from '../../finance/project-clients/project-clients-store';
 import { projectMarketplacesReducer, projectsReducer } from '../../finance/projects/projects-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
+import { financeDashboardReducer } from '../../finance/dashboard/dashboard-store';
 import {
   marketplaceReducer,
   riderReducer,
@@ -128,6 +129,7 @@ const BuiltStores = {
     projectMarketplaces: projectMarketplacesReducer,
     projectClients: projectClientsReducer,
     reports: adminReportsReducer,
+    financeDashboard: financeDashboardReducer,
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,
     newTicket: newTicketReducer,

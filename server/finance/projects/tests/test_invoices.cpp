@@ -295,6 +295,10 @@ TEST_F(Invoices, AReceiptIsMailedForAPaidInstallmentOnly) {
     std::ofstream(outbox) << "not a folder";
     r = call("POST", path + first + "/mail-receipt", owner);
     EXPECT_EQ(r.status, 502) << r.body;
+    const auto before = get_data(base).size();
+    r = call("POST", base, owner, {{"lineItems", Json::array({{{"description", "A"}, {"amount", 1}}})}, {"sendToClient", true}});
+    EXPECT_EQ(r.status, 502) << r.body;  // nothing is kept as sent
+    EXPECT_EQ(get_data(base).size(), before);
     std::filesystem::remove(outbox);
 
     struct Case {
