@@ -47,6 +47,8 @@ export function ClientInvoiceEditor({
   const [d, setD] = useState<EditorDraft>(() => editorDraft(invoice, defaultTax, businessCurrency));
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
+  // The count as typed; the split follows once it is a number from 2 to 24.
+  const [countText, setCountText] = useState(() => String(d.count));
   const set = (patch: Partial<EditorDraft>) => setD((old) => ({ ...old, ...patch }));
   const rate = num(d.taxRate);
   const totals = editorTotals(
@@ -237,11 +239,13 @@ export function ClientInvoiceEditor({
                   min="2"
                   max="24"
                   className={`${fieldClass} w-20`}
-                  value={d.count}
+                  value={countText}
                   onChange={(e) => {
-                    const count = Math.min(24, Math.max(2, Math.floor(num(e.target.value)) || 2));
-                    set({ count, rows: installmentSplit(count, totals.total, d.rows) });
+                    setCountText(e.target.value);
+                    const count = Math.floor(num(e.target.value));
+                    if (count >= 2 && count <= 24) set({ count, rows: installmentSplit(count, totals.total, d.rows) });
                   }}
+                  onBlur={() => setCountText(String(d.count))}
                 />
               </label>
               {d.rows.map((r, i) => (

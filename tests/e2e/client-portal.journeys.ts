@@ -212,3 +212,49 @@ test('the owner bills a client in installments from the clients view, confirms i
   expect(mails.length).toBe(before + 1);
   expect(mails[mails.length - 1]).toContain('We received your payment of installment #1 of invoice #1');
 });
+
+test('staff without the billing codes see no invoices or portal access, and a client without e-mail cannot be sent or given a login', async ({ page, request }) => {
+  const owner = newOwner('billing-edges');
+  const token = await registerVerifiedOwner(request, owner, 'Service Company');
+  const headers = { Authorization: `Bearer ${token}` };
+  expect((await request.post('/api/v1/admin/project-clients', { headers, data: { name: 'Quiet Client' } })).status()).toBe(201);
+  const clerk = { email: `clerk-${owner.email}`, password: 'Clerk7Books!' };
+  const staff = await request.post('/api/v1/admin/staff', { headers, data: { fullName: 'Cleo Clerk', ...clerk, permissionCodes: ['manage_clients'] } });
+  expect(staff.status(), await staff.text()).toBe(201);
+
+  await fillSignIn(page, clerk.email, clerk.password);
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+  await page.goto('/admin/project-clients');
+  const row = page.getByRole('listitem', { name: 'Quiet Client' });
+  await row.getByRole('button', { name: 'Actions for Quiet Client' }).click();
+  await expect(page.getByRole('menuitem', { name: 'Invoices' })).toHaveCount(0);
+  await expect(page.getByRole('menuitem', { name: 'Portal Access' })).toBeDisabled();
+  await expect(page.getByText('Total Invoice')).toHaveCount(0);
+  await expect(page.getByText('Display in')).toHaveCount(0);
+
+  await page.evaluate(() => localStorage.clear());
+  await fillSignIn(page, owner.email, owner.password);
+  await expect(page).toHaveURL(/\/admin/);
+  await page.goto('/admin/project-clients');
+  await expect(page.getByText('Total Invoice', { exact: true })).toBeVisible();
+  // A refused client stays in its form with the service's reason.
+  await page.getByRole('button', { name: 'Add Client' }).first().click();
+  const form = page.getByRole('dialog', { name: 'Add Client' });
+  await form.getByLabel('Client Name *').fill('Typo Client');
+  await form.getByLabel('Email').fill('typo-at-example');
+  await form.getByRole('button', { name: 'Create' }).click();
+  await expect(form.getByRole('alert')).toContainText(/email/i);
+  await form.getByRole('button', { name: 'Cancel' }).click();
+  await row.getByRole('button', { name: 'Actions for Quiet Client' }).click();
+  await page.getByRole('menuitem', { name: 'Portal Access' }).click();
+  const grant = page.getByRole('dialog', { name: 'Grant Portal Access' });
+  await expect(grant.getByLabel('Login Email')).toHaveValue('');
+  await expect(grant.getByRole('button', { name: 'Grant Access & Send Email' })).toBeDisabled();
+  await grant.getByRole('button', { name: 'Cancel' }).click();
+  await row.getByRole('button', { name: 'Actions for Quiet Client' }).click();
+  await page.getByRole('menuitem', { name: 'Invoices' }).click();
+  await page.getByRole('button', { name: 'New Invoice' }).click();
+  const editor = page.getByRole('dialog', { name: 'New Invoice — Quiet Client' });
+  await expect(editor.getByLabel('Send to Client')).toBeDisabled();
+  await expect(editor.getByText('This client has no email on file — add one to enable sending.')).toBeVisible();
+});
