@@ -42,6 +42,7 @@
 #include "finance/expenses/expenses.hpp"
 #include "finance/reports/reports.hpp"
 #include "finance/projects/projects.hpp"
+#include "finance/dashboard/dashboard.hpp"
 #include "core/layout/layout.hpp"
 #include "industries/gaming-tickets/gaming_tickets.hpp"
 #include "industries/real-estate/real_estate.hpp"
@@ -110,6 +111,7 @@ std::vector<Route> all_routes() {
     add(talvora::finance::expenses::routes());
     add(talvora::finance::reports::routes());
     add(talvora::finance::projects::routes());
+    add(talvora::finance::dashboard::routes());
     add(talvora::industries::medical::routes());
     return routes;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "bench_common.hpp"
 #include "core/data/auth.hpp"
@@ -88,6 +89,25 @@ Seeded seed_business(data::Session& s, const std::string& name, const Options& o
               "price + price / 20, CASE WHEN n % 13 = 0 AND n % 50 <> 0 THEN (price + price / 20) / 2 ELSE price + price / 20 END, "
               "CASE WHEN n % 13 = 0 AND n % 50 <> 0 THEN (price + price / 20) - (price + price / 20) / 2 ELSE 0 END, "
               "CASE WHEN n % 50 = 0 THEN price + price / 20 ELSE 0 END, " + when + ", " + when + ", " + when + " FROM lines");
+    // One customer for every 20 sales, created over the same years, and one
+    // repair ticket for every 20 sales (half of them paid half in advance).
+    const std::string customers = std::to_string(std::max(1, o.orders / 20));
+    const std::string every = std::to_string(kSpanDays * 86'400.0 / std::max(1, o.orders / 20));
+    const std::string met = timestamp_sql(postgres, start + " + CAST(n * " + every + " AS BIGINT)");
+    s.execute("INSERT INTO customers (business_id, branch_id, name, created_at, updated_at) "
+              "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + customers + ") "
+              "SELECT " + b + ", " + br + ", 'Customer ' || n, " + met + ", " + met + " FROM seq");
+    const std::string first_customer =
+        std::to_string(s.query_row("SELECT MIN(id) FROM customers WHERE business_id = ?", {out.business})->get<std::int64_t>(0));
+    // Every fourth sale is to a known customer.
+    s.execute("UPDATE orders SET customer_id = " + first_customer + " + (invoice_seq / 4) % " + customers +
+              " WHERE business_id = " + b + " AND invoice_seq % 4 = 0");
+    s.execute("INSERT INTO repair_tickets (business_id, branch_id, ticket_number, customer_name, issue, status, "
+              "estimated_cost_minor, advance_minor, tax_minor, created_at, updated_at) "
+              "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + customers + ") "
+              "SELECT " + b + ", " + br + ", 'TKT-' || n, 'Customer ' || n, 'Screen', CASE WHEN n % 3 = 0 THEN 'Completed' "
+              "ELSE 'Pending' END, 5000 + (n % 40) * 100, CASE WHEN n % 2 = 0 THEN (5000 + (n % 40) * 100) / 2 ELSE 0 END, "
+              "(5000 + (n % 40) * 100) / 11, " + met + ", " + met + " FROM seq");
     s.execute("INSERT INTO order_items (order_id, business_id, product_id, product_name, quantity_milli, unit_price_minor, "
               "line_total_minor, unit_cost_minor, tax_name, tax_basis, tax_excluded, position) "
               "SELECT o.id, o.business_id, " + std::to_string(out.product) + " + o.invoice_seq % " + std::to_string(o.products) +
@@ -146,24 +166,38 @@ void run_backend(const Options& o, const std::string& name, talvora::bench::Rati
         {"profit and loss", "/api/v1/admin/reports/finance?period="},
         {"product", "/api/v1/admin/reports/inventory/product-detail?productId=" + product + "&period="},
         {"analytics", "/api/v1/admin/reports/analytics?period="},
+        {"sales, next page", "/api/v1/admin/reports/sales/entries?after=NEXT&period="},
+        {"sales, one customer", "/api/v1/admin/reports/sales/entries?customer=Customer%2017&period="},
+        {"sales, taxed entries", "/api/v1/admin/reports/sales/entries?taxable=1&period="},
+        {"sales, customer names", "/api/v1/admin/reports/sales/customers?period="},
     };
     const WrkLoad one{1, 1, o.seconds, {}};
     auto row = [&](const std::string& label, const Figures& f, double bare, const std::string& target) {
-        char line[400];
-        std::snprintf(line, sizeof line, "%-9s %-32s %8.1f %10.2f %10.2f %10.2f %9.1f  %s", name.c_str(), label.c_str(), f.rps,
+        char line[480];
+        std::snprintf(line, sizeof line, "%-9s %-40s %8.1f %10.2f %10.2f %10.2f %9.1f  %s", name.c_str(), label.c_str(), f.rps,
                       f.p50_ms, f.p99_ms, bare, bare > 0 ? f.p99_ms / bare : 0, target.c_str());
         table.push_back(line);
     };
     for (const auto& w : windows) {
         const double bare = bare_count_p99(*db, seeded.business, w.since);
         for (const auto& [label, path] : reports) {
-            const std::string url = server.base() + path + w.code;
-            run_command("curl -sf -o /dev/null -m 600 -H 'Authorization: Bearer " + seeded.token + "' '" + url + "'");
+            const std::string get = "curl -sf -m 600 -H 'Authorization: Bearer " + seeded.token + "' '";
+            std::string url = server.base() + path + w.code;
+            if (const auto at = url.find("NEXT"); at != std::string::npos) {
+                // The second page of the entries, after the first page the report answered.
+                const auto first = nlohmann::json::parse(run_command(get + server.base() + reports[0].second + w.code + "'"));
+                const std::string next = first["data"]["invoicesNext"].get<std::string>();
+                std::string escaped;
+                for (const char ch : next) escaped += ch == '|' ? std::string("%7C") : ch == ':' ? std::string("%3A") : std::string(1, ch);
+                url.replace(at, 4, escaped);
+            }
+            run_command(get + url + "' -o /dev/null");
             const Figures f = run_wrk(o.wrk, url, seeded.token, one);
             if (f.errors) throw std::runtime_error(path + w.code + ": " + std::to_string(f.errors) + " failed answers");
             const bool year = std::string(w.code) == "1y";
             row(label + ", " + w.label, f, bare, year ? "p99 < 300 ms" : "-");
             if (year) ratios.emplace_back(name + " " + label + " year p99 ms", f.p99_ms);
+            if (std::string(w.code) == "all") ratios.emplace_back(name + " " + label + " all p99 ms", f.p99_ms);
         }
     }
     const std::string stock = server.base() + "/api/v1/admin/reports/inventory";
@@ -197,7 +231,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%d sales over three years in the measured business + %d businesses of as many; 1 connection, %d s each\n",
                 o.orders, o.businesses, o.seconds);
-    std::printf("%-9s %-32s %8s %10s %10s %10s %9s  %s\n", "backend", "report", "req/s", "p50 ms", "p99 ms", "bare p99",
+    std::printf("%-9s %-40s %8s %10s %10s %10s %9s  %s\n", "backend", "report", "req/s", "p50 ms", "p99 ms", "bare p99",
                 "x bare", "target");
     for (const auto& line : table) std::printf("%s\n", line.c_str());
     talvora::bench::print_ratios("p99 (ms) of each report for a year:", ratios);

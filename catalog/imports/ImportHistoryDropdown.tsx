@@ -1,4 +1,5 @@
-// ImportHistoryDropdown: the "History" menu of a module's bulk imports. The
+// ImportHistoryDropdown: the "History" menu of a module's bulk imports (of one
+// project when given), each with the rows it took and the rows it refused. The
 // batches load each time the menu opens; deleting one (after confirmation)
 // removes every record it created, then the view's after-delete action runs.
 
@@ -14,6 +15,8 @@ import type { ImportBatch } from './types';
 
 export interface ImportHistoryDropdownProps {
   module: string;
+  /** Only the imports into this project. */
+  projectId?: string;
   /** Runs after a batch was deleted (the view reloads its list). */
   onDeleted?: () => void;
 }
@@ -25,7 +28,28 @@ function localDateTime(instant: string): string {
   return Number.isNaN(at.getTime()) ? '' : at.toLocaleString();
 }
 
-export function ImportHistoryDropdown({ module, onDeleted }: ImportHistoryDropdownProps) {
+function RefusedRows({ batch }: { batch: ImportBatch }) {
+  const count = batch.errorCount ?? 0;
+  if (count === 0) return null;
+  const listed = batch.errors ?? [];
+  return (
+    <details className="mt-0.5 text-xs text-amber-700 dark:text-amber-400">
+      <summary className="cursor-pointer">
+        {count} row{count === 1 ? '' : 's'} skipped
+      </summary>
+      <ul className="mt-1 space-y-0.5">
+        {listed.map((e, i) => (
+          <li key={`${e.row}-${i}`}>
+            Row {e.row}: {e.message}
+          </li>
+        ))}
+        {listed.length < count && <li>and {count - listed.length} more</li>}
+      </ul>
+    </details>
+  );
+}
+
+export function ImportHistoryDropdown({ module, projectId, onDeleted }: ImportHistoryDropdownProps) {
   const dispatch = useAppDispatch();
   const { items, loading, deleting } = useSelector(selectImportBatches);
   const [open, setOpen] = useState(false);
@@ -33,8 +57,9 @@ export function ImportHistoryDropdown({ module, onDeleted }: ImportHistoryDropdo
   const frame = useRef<HTMLDivElement>(null);
   useCloseOnOutsidePress(frame, open && target === null, () => setOpen(false));
 
+  const scope = projectId ? { module, projectId } : module;
   const toggle = () => {
-    if (!open) void dispatch(fetchImportBatches(module));
+    if (!open) void dispatch(fetchImportBatches(scope));
     setOpen(!open);
   };
 
@@ -46,9 +71,10 @@ export function ImportHistoryDropdown({ module, onDeleted }: ImportHistoryDropdo
     if (deleteImportBatch.fulfilled.match(outcome)) {
       toast.success(`Import batch deleted — ${records(batch.rowCount)} removed`);
       onDeleted?.();
-      void dispatch(fetchImportBatches(module));
+      void dispatch(fetchImportBatches(scope));
     } else {
-      toast.error('Failed to delete import batch');
+      const reason = typeof outcome.payload === 'string' ? outcome.payload : '';
+      toast.error('Failed to delete import batch', reason && reason !== 'Failed to delete import batch' ? reason : undefined);
     }
   };
 
@@ -89,6 +115,7 @@ export function ImportHistoryDropdown({ module, onDeleted }: ImportHistoryDropdo
                       <p className="text-xs text-gray-500">
                         {batch.rowCount} row{batch.rowCount === 1 ? '' : 's'} · {localDateTime(batch.createdAt)}
                       </p>
+                      <RefusedRows batch={batch} />
                     </div>
                     <button
                       type="button"

@@ -5,11 +5,12 @@ import { createSlice } from '@reduxjs/toolkit';
 import { withQuery } from '../../core/api/query';
 import { addAction, addLoad } from '../../core/store/list-store';
 import { asDeletedId, asList, createOperation } from '../../core/store/operation';
-import type { ImportBatch } from './types';
+import type { ImportBatch, ImportBatchScope } from './types';
 
-export const fetchImportBatches = createOperation<ImportBatch[], string | undefined>({
+export const fetchImportBatches = createOperation<ImportBatch[], ImportBatchScope>({
   name: 'admin/importBatches/fetch',
-  path: (module) => withQuery('/admin/import-batches', { module }),
+  path: (scope) =>
+    withQuery('/admin/import-batches', typeof scope === 'object' ? { module: scope.module, projectId: scope.projectId } : { module: scope }),
   failure: 'Failed to load import batches',
   result: asList<ImportBatch>(),
 });
@@ -19,6 +20,7 @@ export const deleteImportBatch = createOperation<string, string>({
   method: 'DELETE',
   path: (id) => `/admin/import-batches/${encodeURIComponent(id)}`,
   failure: 'Failed to delete import batch',
+  bodyMessage: true,
   result: asDeletedId<string>(),
 });
 

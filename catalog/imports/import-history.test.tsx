@@ -52,6 +52,20 @@ describe('ImportHistoryDropdown', () => {
     expect(await screen.findByText('No imports yet.')).toBeTruthy();
   });
 
+  it("lists one project's imports with the rows each refused", async () => {
+    const partial = { ...batch, id: '9', module: 'sales', filename: 'june.csv', rowCount: 2, errorCount: 3, projectId: '4',
+      errors: [{ row: 2, field: 'amount', message: 'amount must be a number' }, { row: 5, field: 'incomeDate', message: 'incomeDate must be a date' }] };
+    const service = stubService({ 'GET /admin/import-batches': { body: { data: [partial] } } });
+    mount(<ImportHistoryDropdown module="sales" projectId="4" />);
+    await userEvent.click(screen.getByRole('button', { name: 'History' }));
+    const menu = await screen.findByRole('menu', { name: 'Import History' });
+    await userEvent.click(await within(menu).findByText('3 rows skipped'));
+    expect(within(menu).getByText('Row 2: amount must be a number')).toBeTruthy();
+    expect(within(menu).getByText('and 1 more')).toBeTruthy();
+    const [call] = service.sent('GET /admin/import-batches');
+    expect([call.query.get('module'), call.query.get('projectId')]).toEqual(['sales', '4']);
+  });
+
   it('tells when a deletion fails', async () => {
     stubService({
       'GET /admin/import-batches': { body: { data: [batch] } },

@@ -1,13 +1,27 @@
 // Records of bulk imports and sheet links, and the field lists a sheet link
 // maps to column letters.
 
+export interface ImportRowError {
+  row: number;
+  field?: string;
+  message: string;
+}
+
 export interface ImportBatch {
   id: string;
   filename: string | null;
   rowCount: number;
   createdAt: string;
   module: string;
+  /** The rows the import refused, and the first of their messages. */
+  errorCount?: number;
+  errors?: ImportRowError[];
+  /** The project a project entry import fed. */
+  projectId?: string | null;
 }
+
+/** Whose batches a history lists: a module, optionally of one project. */
+export type ImportBatchScope = string | { module: string; projectId?: string } | undefined;
 
 /** Field key -> column letter "A" to "Z". */
 export type ColumnMapping = Record<string, string>;

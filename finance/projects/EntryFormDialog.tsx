@@ -2,6 +2,7 @@
 // (call-center days, category entries, expenses, milestones). It stays open
 // on a refusal so the service's message can be read and the entry fixed.
 
+import type { ReactNode } from 'react';
 import { Field } from '../../core/widgets/ListPage';
 import { Modal, dangerButton, fieldClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
 
@@ -13,9 +14,9 @@ export interface FormField {
   placeholder?: string;
   required?: boolean;
   hint?: string | null;
-  /** The id of a datalist of suggestions. */
-  list?: string;
   onBlur?: (value: string) => void;
+  /** A control of its own in place of the plain input, labelled by `id`. */
+  render?: (id: string, value: string, set: (value: string) => void) => ReactNode;
 }
 
 export type FormValues = Record<string, string>;
@@ -70,6 +71,7 @@ export function EntryFormDialog({
               {(id) => {
                 const value = values[f.key] ?? '';
                 const set = (v: string) => onChange({ ...values, [f.key]: v });
+                if (f.render) return f.render(id, value, set);
                 if (f.type === 'select')
                   return (
                     <select id={id} className={fieldClass} value={value} onChange={(e) => set(e.target.value)}>
@@ -87,7 +89,7 @@ export function EntryFormDialog({
                 const type = f.type === 'date' ? 'date' : f.type === 'number' || f.type === 'decimal' ? 'number' : 'text';
                 return (
                   <input id={id} type={type} step={f.type === 'decimal' ? 0.01 : f.type === 'number' ? 1 : undefined} className={fieldClass} placeholder={f.placeholder}
-                    list={f.list} value={value} onChange={(e) => set(e.target.value)} onBlur={f.onBlur ? (e) => f.onBlur?.(e.target.value) : undefined} />
+                    value={value} onChange={(e) => set(e.target.value)} onBlur={f.onBlur ? (e) => f.onBlur?.(e.target.value) : undefined} />
                 );
               }}
             </Field>

@@ -16,6 +16,7 @@ import { permits } from '../../core/portals/permission-codes';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { CompactMoney } from '../../core/widgets/CompactMoney';
 import { CsvExport } from '../../core/widgets/CsvExport';
+import { CustomerNameField, type PickableCustomer } from '../../core/widgets/CustomerPicker';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { filterClass, iconButton } from '../../core/widgets/ListPage';
@@ -24,6 +25,8 @@ import { Pill } from '../../core/widgets/page-parts';
 import { SearchInput } from '../../core/widgets/SearchInput';
 import { TablePagination } from '../../core/widgets/TablePagination';
 import { exportElementAsPdf } from '../../core/widgets/exportElementAsPdf';
+import { ImportHistoryDropdown } from '../../catalog/imports/ImportHistoryDropdown';
+import { fetchImportBatches } from '../../catalog/imports/import-batches-store';
 import { downloadWorkbook, readSpreadsheet } from '../../catalog/imports/spreadsheet';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { categoryOperations } from '../expenses/expenses-store';
@@ -45,6 +48,11 @@ import {
 import {
   ProjectStatusTones,
   categoryOf,
+  chartRows,
+  periodBounds,
+  sameScope,
+  seriesScope,
+  type Period,
   clockText,
   effectiveMode,
   entryCents,
@@ -59,7 +67,6 @@ import {
   type SaleEntry,
 } from './types';
 
-type Period = 'daily' | 'weekly' | 'monthly' | 'all' | 'custom';
 type Outcome = { meta: { requestStatus: string }; payload?: unknown };
 const PaymentStatuses = ['Paid', 'Partially Received', 'Pending'];
 const SaleStatuses = [...PaymentStatuses, 'Dispatched', 'Delivered', 'Return', 'Refund'];
@@ -68,15 +75,6 @@ const StatusTones: Readonly<Record<string, 'green' | 'blue' | 'yellow' | 'orange
   Paid: 'green', Received: 'green', Delivered: 'green', Dispatched: 'blue', 'Partially Received': 'yellow', Pending: 'orange', Return: 'amber', Refund: 'red',
 };
 
-function bounds(period: Period, from: string, to: string, now = new Date()) {
-  const day = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-  const back = (n: number) => day(new Date(now.getFullYear(), now.getMonth(), now.getDate() - n));
-  if (period === 'daily') return { from: day(now), to: day(now) };
-  if (period === 'weekly') return { from: back(6), to: day(now) };
-  if (period === 'monthly') return { from: back(29), to: day(now) };
-  if (period === 'custom' && from && to) return { from, to };
-  return {};
-}
 const inPeriod = (date: string | null | undefined, b: { from?: string; to?: string }) => {
   const d = (date ?? '').slice(0, 10);
   return (!b.from || d >= b.from) && (!b.to || d <= b.to);
@@ -140,20 +138,35 @@ function DetailPage() {
   const [tab, setTab] = useState(search.get('tab') || 'overview');
   const [pdfBusy, setPdfBusy] = useState(false);
 
+  const b = periodBounds(period, customFrom, customTo);
+  const scope = seriesScope(period, b);
+  const { groupBy, startDate, endDate } = scope;
+  // The P&L again with the chart series of the current period and grouping.
+  const loadPL = useCallback(() => void dispatch(fetchPL({ id, groupBy, startDate, endDate })), [dispatch, id, groupBy, startDate, endDate]);
   const reload = useCallback(() => {
-    void dispatch(fetchPL({ id, groupBy: 'monthly' }));
+    loadPL();
     void dispatch(fetchMilestones(id));
-  }, [dispatch, id]);
+  }, [dispatch, id, loadPL]);
+  useEffect(() => loadPL(), [loadPL]);
   useEffect(() => {
-    reload();
+    void dispatch(fetchMilestones(id));
     void dispatch(categoryOperations.fetch());
-  }, [reload, dispatch]);
+  }, [dispatch, id]);
 
   const current: ProjectPL | null = pl && pl.project.id === id ? pl : null;
+  // Answers arrive in any order: when the last one holds the series of an
+  // earlier period, the current one is asked again (once per period).
+  const seriesCurrent = current !== null && sameScope(current.seriesScope, scope);
+  const askedAgain = useRef('');
+  useEffect(() => {
+    const key = `${groupBy}|${startDate ?? ''}|${endDate ?? ''}`;
+    if (!current || plLoading || seriesCurrent || askedAgain.current === key) return;
+    askedAgain.current = key;
+    loadPL();
+  }, [current, plLoading, seriesCurrent, loadPL, groupBy, startDate, endDate]);
   const project = current?.project;
   const category = categoryOf(project?.category);
   const milestoneProject = Boolean(project?.isMilestone) || (project ? effectiveMode(project) === 'milestone' : false);
-  const b = bounds(period, customFrom, customTo);
   const f = current ? projectFigures(current, rates, business, b, can('manage_milestones')) : null;
   const rate = display === 'USD' ? 1 : (rates?.[display] ?? 1);
   const symbol = currencySymbol(display);
@@ -171,24 +184,7 @@ function DetailPage() {
     return true;
   };
 
-  const series = useMemo(() => {
-    if (!current) return [];
-    const key = (d: string) => (period === 'all' || period === 'custom' ? d.slice(0, 7) : d.slice(0, 10));
-    const map = new Map<string, { period: string; Sales: number; Expense: number }>();
-    const add = (date: string, income: number, expense: number) => {
-      if (!inPeriod(date, b)) return;
-      const k = key(date);
-      const row = map.get(k) ?? { period: k, Sales: 0, Expense: 0 };
-      row.Sales += (income / 100) * rate;
-      row.Expense += (expense / 100) * rate;
-      map.set(k, row);
-    };
-    for (const s of current.incomes) add(s.incomeDate, entryCents(s, rates, business), 0);
-    for (const c of current.callCenterEntries) if (c.amount !== null && c.amount !== undefined) add(c.entryDate, entryCents(c, rates, business), 0);
-    for (const c of current.categoryEntries) add(c.entryDate, entryCents(c, rates, business), 0);
-    for (const e of current.expenses) add(e.expenseDate, 0, entryCents(e, rates, business));
-    return [...map.values()].sort((x, y) => x.period.localeCompare(y.period)).map((r) => ({ ...r, Profit: r.Sales - r.Expense }));
-  }, [current, period, b.from, b.to, rates, business, rate]);
+  const series = useMemo(() => (current && seriesCurrent ? chartRows(current.series ?? [], rate) : []), [current, seriesCurrent, rate]);
 
   const byCategory = useMemo(() => {
     if (!current) return [];
@@ -308,7 +304,9 @@ function DetailPage() {
               PDF
             </button>
           </div>
-          {series.length === 0 ? (
+          {!seriesCurrent ? (
+            <p className="rounded-xl border border-dashed p-8 text-center text-sm text-gray-500">Loading…</p>
+          ) : series.length === 0 ? (
             <p className="rounded-xl border border-dashed p-8 text-center text-sm text-gray-500">No chart data yet — add income or expense entries.</p>
           ) : (
             <div className="grid gap-4 lg:grid-cols-2">
@@ -377,9 +375,9 @@ type OutcomeFn = (result: Outcome, success: string, failure: string) => Promise<
 function useImport(projectId: string, reload: () => void) {
   const dispatch = useAppDispatch();
   const [busy, setBusy] = useState(false);
-  const post = async (op: typeof bulkImportIncomes, entries: Record<string, unknown>[], success: (n: number) => string, failure: string) => {
+  const post = async (op: typeof bulkImportIncomes, entries: Record<string, unknown>[], filename: string, success: (n: number) => string, failure: string) => {
     setBusy(true);
-    const result = await dispatch(op({ projectId, entries }));
+    const result = await dispatch(op({ projectId, entries, filename }));
     setBusy(false);
     reload();
     if (op.rejected.match(result)) {
@@ -410,11 +408,15 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
   const [pdfBusy, setPdfBusy] = useState(false);
   const file = useRef<HTMLInputElement>(null);
   const { busy: importing, post } = useImport(projectId, reload);
-  const [customers, setCustomers] = useState<{ name: string; phone?: string | null }[]>([]);
+  const [customers, setCustomers] = useState<PickableCustomer[]>([]);
   const [duplicates, setDuplicates] = useState<Record<string, string>>({});
+  const loadCustomers = useCallback(
+    () => loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<PickableCustomer>(body)).then((list) => list && setCustomers(list)),
+    [],
+  );
   useEffect(() => {
-    void loadJson(withQuery('/admin/customers', { page: 1, limit: 200 }), (body) => readList<{ name: string; phone?: string | null }>(body)).then((list) => list && setCustomers(list));
-  }, []);
+    void loadCustomers();
+  }, [loadCustomers]);
   const checkDuplicate = (key: 'orderNumber' | 'trackingNumber') => async (value: string) => {
     const text = value.trim();
     if (!text) return setDuplicates((d) => ({ ...d, [key]: '' }));
@@ -476,7 +478,10 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
       toast.error('No valid rows found in the file.');
       return;
     }
-    const go = () => void post(bulkImportIncomes, entries, (n) => `Imported ${n} sale${plural(n)}`, 'Failed to import. Check the file format.');
+    const go = () =>
+      void post(bulkImportIncomes, entries, chosen.name, (n) => `Imported ${n} sale${plural(n)}`, 'Failed to import. Check the file format.').then(() =>
+        dispatch(fetchImportBatches({ module: 'sales', projectId })),
+      );
     if (!hasTaxColumn(rowsRead))
       toast.warningAction("No Tax column found — all imported rows will save with $0 tax, which inflates profit & ROI. Add a 'Tax' column if your sheet has tax.", 'Import without tax', go);
     else go();
@@ -490,7 +495,11 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         { key: 'title', label: 'Title / Description *', placeholder: 'e.g. TikTok sales — June 10', required: true },
         { key: 'incomeDate', label: 'Sale Date *', type: 'date', required: true },
         { key: 'quantity', label: 'QTY', type: 'number' },
-        { key: 'customerName', label: 'Customer', list: 'project-sale-customers' },
+        {
+          key: 'customerName',
+          label: 'Customer',
+          render: (id, value, set) => <CustomerNameField id={id} value={value} onChange={set} customers={customers} reload={loadCustomers} placeholder="Search customer by name" />,
+        },
         { key: 'orderNumber', label: 'Order Number', placeholder: 'Marketplace order #', onBlur: (x) => void checkDuplicate('orderNumber')(x), hint: duplicates.orderNumber },
         { key: 'customerOrderNumber', label: 'Customer Order Number', placeholder: "Customer's own order #" },
         { key: 'cardUsed', label: 'Card Used', placeholder: 'Last 4 digits or card name' },
@@ -586,6 +595,7 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
               {importing ? 'Importing…' : 'Import Excel'}
             </button>
             <input ref={file} type="file" accept=".xlsx,.xls,.csv" className="hidden" aria-label="Sales file" onChange={(e) => void importFile(e)} />
+            <ImportHistoryDropdown module="sales" projectId={projectId} onDeleted={reload} />
           </>
         )}
         <button type="button" className={outlineButton} disabled={pdfBusy} onClick={() => void exportElementAsPdf('report-project-sales', `sales-${pl.project.name}-${new Date().toISOString().slice(0, 10)}`, setPdfBusy)}>
@@ -611,11 +621,6 @@ function SalesTab({ pl, b, closed, outcome, reload }: { pl: ProjectPL; b: { from
         }}
       />
       <TablePagination page={Math.min(page, pages)} totalPages={pages} onPageChange={setPage} pageSize={pageSize} onPageSizeChange={(s) => { setPageSize(s); setPage(1); }} total={rows.length} />
-      <datalist id="project-sale-customers">
-        {customers.slice(0, 200).map((c) => (
-          <option key={`${c.name}-${c.phone ?? ''}`} value={c.name} label={c.phone ?? undefined} />
-        ))}
-      </datalist>
       {draft && v && (
         <EntryFormDialog
           title={draft.id ? 'Edit Sale Entry' : 'Add Sale Entry'}
@@ -778,7 +783,7 @@ function SimpleTab<T extends SimpleRow>({ kind, pl, rows, closed, outcome, reloa
         toast.error('No valid rows found in the file.');
         return;
       }
-      await post(kind === 'CallCenterEntry' ? bulkImportCallCenterEntries : bulkImportCategoryEntries, entries, (n) => `${n} entries imported`, 'Import failed');
+      await post(kind === 'CallCenterEntry' ? bulkImportCallCenterEntries : bulkImportCategoryEntries, entries, chosen.name, (n) => `${n} entries imported`, 'Import failed');
     } catch {
       toast.error('Import failed');
     }

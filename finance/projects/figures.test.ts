@@ -2,7 +2,7 @@
 // what the detail view shows for all time equals the service's totals to the cent.
 import { describe, expect, it } from 'vitest';
 import figures from './testing/project-figures.json';
-import { clockText, projectFigures, projectRoi, saleFigures, sheetDateText, type ProjectPL } from './types';
+import { chartRows, clockText, periodBounds, projectFigures, projectRoi, saleFigures, sameScope, seriesScope, sheetDateText, type Period, type ProjectPL } from './types';
 
 type Entry = Record<string, unknown> & { usd?: Record<string, unknown> };
 const served = (list: Entry[] | undefined, date: string) =>
@@ -69,5 +69,30 @@ describe('period, sale lines and cells', () => {
 
   it('writes minutes as a clock', () => {
     expect(clockText(61.5)).toBe('01:01:30');
+  });
+});
+
+describe('chart series asked of the service', () => {
+  const now = new Date(2026, 2, 10, 15, 0);
+  it.each([
+    ['daily', '', '', { groupBy: 'daily', startDate: '2026-03-10', endDate: '2026-03-10' }],
+    ['weekly', '', '', { groupBy: 'daily', startDate: '2026-03-04', endDate: '2026-03-10' }],
+    ['monthly', '', '', { groupBy: 'daily', startDate: '2026-02-09', endDate: '2026-03-10' }],
+    ['all', '', '', { groupBy: 'monthly', startDate: null, endDate: null }],
+    ['custom', '2026-01-01', '2026-02-15', { groupBy: 'monthly', startDate: '2026-01-01', endDate: '2026-02-15' }],
+    ['custom', '2026-01-01', '', { groupBy: 'monthly', startDate: null, endDate: null }],
+  ])('%s %s %s', (period, from, to, want) => {
+    expect(seriesScope(period as Period, periodBounds(period as Period, from, to, now))).toEqual(want);
+  });
+
+  it("shows the service's periods in the display currency, and only for the scope asked", () => {
+    const grouping = figures.series[0].groupings[0] as { groupBy: string; startDate: string; endDate: string; series: { period: string; income: number; expense: number; profit: number }[] };
+    const rows = chartRows(grouping.series, 2);
+    expect(rows.map((r) => r.period)).toEqual(grouping.series.map((p) => p.period));
+    expect(rows[1]).toEqual({ period: '2026-03-02', Sales: 100, Expense: 20, Profit: 80 });
+    const asked = { groupBy: grouping.groupBy, startDate: grouping.startDate, endDate: grouping.endDate };
+    expect(sameScope(asked, asked)).toBe(true);
+    expect(sameScope({ ...asked, groupBy: 'monthly' }, asked)).toBe(false);
+    expect(sameScope(undefined, asked)).toBe(false);
   });
 });

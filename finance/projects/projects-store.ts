@@ -44,9 +44,9 @@ export const createProject = change<ProjectBody>('admin/projects/create', 'POST'
 export const updateProject = change<{ id: string; body: ProjectBody }>('admin/projects/update', 'PATCH', ({ id }) => `/admin/projects/${encodeURIComponent(id)}`, ({ body }) => body, 'Failed to update');
 export const deleteProject = change<string>('admin/projects/delete', 'DELETE', (id) => `/admin/projects/${encodeURIComponent(id)}`, undefined, 'Failed to delete');
 
-export const fetchPL = createOperation<ProjectPL, { id: string; groupBy?: string }>({
+export const fetchPL = createOperation<ProjectPL, { id: string; groupBy?: string; startDate?: string | null; endDate?: string | null }>({
   name: 'admin/projects/fetchPL',
-  path: ({ id, groupBy }) => withQuery(`/admin/projects/${encodeURIComponent(id)}/pl`, { groupBy: groupBy || 'monthly' }),
+  path: ({ id, groupBy, startDate, endDate }) => withQuery(`/admin/projects/${encodeURIComponent(id)}/pl`, { groupBy: groupBy || 'monthly', startDate, endDate }),
   failure: 'Failed to load P&L',
   result: (b) => data(b) as ProjectPL,
 });
@@ -108,11 +108,11 @@ export interface ImportAnswer {
   errors: { row: number; field: string; message: string }[];
 }
 const bulk = (name: string, path: (projectId: string) => string) =>
-  createOperation<ImportAnswer, { projectId: string; entries: Record<string, unknown>[] }>({
+  createOperation<ImportAnswer, { projectId: string; entries: Record<string, unknown>[]; filename?: string }>({
     name,
     method: 'POST',
     path: (a) => path(a.projectId),
-    body: (a) => ({ entries: a.entries }),
+    body: (a) => (a.filename ? { entries: a.entries, filename: a.filename } : { entries: a.entries }),
     failure: 'Failed to import',
     bodyMessage: true,
     result: (b) => (data(b) as ImportAnswer) ?? { imported: 0, errors: [] },

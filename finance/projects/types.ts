@@ -180,6 +180,21 @@ export interface Milestone {
   amountInUSD?: Money;
 }
 
+/** One period of the service's chart series, in US dollars. */
+export interface SeriesPoint {
+  period: string;
+  income: Money;
+  expense: Money;
+  profit: Money;
+}
+
+/** What a series was asked for: its grouping and the dates it covers. */
+export interface SeriesScope {
+  groupBy: string;
+  startDate?: string | null;
+  endDate?: string | null;
+}
+
 export interface ProjectPL {
   project: Project;
   incomes: SaleEntry[];
@@ -188,6 +203,8 @@ export interface ProjectPL {
   categoryEntries: CategoryEntry[];
   milestoneIncomeUSD: Money;
   milestonePendingUSD: Money;
+  series?: SeriesPoint[];
+  seriesScope?: SeriesScope;
 }
 
 export interface KanbanTask {
@@ -267,6 +284,34 @@ function receivedCents(sale: SaleEntry, rates: Rates, home: string): number {
 export interface PeriodBounds {
   from?: string;
   to?: string;
+}
+
+export type Period = 'daily' | 'weekly' | 'monthly' | 'all' | 'custom';
+
+const dayText = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+
+/** The dates a period of the KPI bar covers on the device's calendar; none for all time (or a custom period missing a date). */
+export function periodBounds(period: Period, from: string, to: string, now = new Date()): PeriodBounds {
+  const back = (n: number) => dayText(new Date(now.getFullYear(), now.getMonth(), now.getDate() - n));
+  if (period === 'daily') return { from: dayText(now), to: dayText(now) };
+  if (period === 'weekly') return { from: back(6), to: dayText(now) };
+  if (period === 'monthly') return { from: back(29), to: dayText(now) };
+  if (period === 'custom' && from && to) return { from, to };
+  return {};
+}
+
+/** The series the charts ask the service for: days over the short periods, else months, within the period's dates. */
+export function seriesScope(period: Period, bounds: PeriodBounds): SeriesScope {
+  const groupBy = period === 'daily' || period === 'weekly' || period === 'monthly' ? 'daily' : 'monthly';
+  return { groupBy, startDate: bounds.from ?? null, endDate: bounds.to ?? null };
+}
+
+export const sameScope = (a: SeriesScope | undefined, b: SeriesScope) =>
+  !!a && a.groupBy === b.groupBy && (a.startDate ?? null) === (b.startDate ?? null) && (a.endDate ?? null) === (b.endDate ?? null);
+
+/** The chart rows of a series, converted from dollars at `rate`. */
+export function chartRows(series: readonly SeriesPoint[], rate: number): { period: string; Sales: number; Expense: number; Profit: number }[] {
+  return series.map((p) => ({ period: p.period, Sales: num(p.income) * rate, Expense: num(p.expense) * rate, Profit: num(p.profit) * rate }));
 }
 const within = (date: string | null | undefined, p: PeriodBounds) => {
   const day = (date ?? '').slice(0, 10);

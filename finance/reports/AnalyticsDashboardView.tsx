@@ -1,7 +1,8 @@
 // AnalyticsDashboardView ("/admin/reports"): the report desk. The service
 // aggregates each report for the business and active branch over the chosen
-// period; the view picks the tab and period, narrows lists in memory,
-// converts currencies for display and exports the lists as CSV.
+// period and pages the sales entries, narrowed as the user asks; the view
+// picks the tab and period, narrows the other lists in memory, converts
+// currencies for display and exports the lists as CSV.
 
 import { useEffect, useMemo, useState } from 'react';
 import { Download } from 'lucide-react';
@@ -16,6 +17,7 @@ import { Placeholder } from './parts';
 import { ProfitTab, ProjectSalesTab } from './ProfitTabs';
 import { InvoicesTab, TaxesTab } from './SalesTabs';
 import { InventoryTab } from './StockTab';
+import { allEntries } from './entries';
 import { fetchFinanceReport, fetchInventoryReport, fetchProjectSalesReport, fetchSalesReport } from './reports-store';
 import { ReportPeriods, ReportTabs, firstTab, isTaxable, visibleTabs, type ReportAccess, type ReportTab, type SalesReport, type InventoryReport } from './types';
 
@@ -66,6 +68,7 @@ export default function AnalyticsDashboardView() {
   const [customer, setCustomer] = useState('');
   const [taxCustomer, setTaxCustomer] = useState('');
   const [display, setDisplay] = useState(currency);
+  const [exportError, setExportError] = useState<string | null>(null);
   useEffect(() => setDisplay(currency), [currency]);
 
   useEffect(() => {
@@ -80,14 +83,25 @@ export default function AnalyticsDashboardView() {
 
   if (!access.report && !access.projects) return <AccessDeniedPanel />;
 
-  const exportCsv = () => {
-    const csv = reportCsv(tab, reports.salesData, reports.inventoryData);
+  // The sales lists export every entry of the period, fetched page by page.
+  const exportCsv = async () => {
+    let sales = reports.salesData;
+    if ((tab === 'sales' || tab === 'taxes') && sales) {
+      try {
+        sales = { ...sales, invoices: await allEntries({ period, taxable: tab === 'taxes' }) };
+      } catch {
+        setExportError('Failed to export the entries');
+        return;
+      }
+    }
+    setExportError(null);
+    const csv = reportCsv(tab, sales, reports.inventoryData);
     if (csv) CsvExport(csv.file, csv.headers, csv.rows);
   };
 
   const body = () => {
-    if (tab === 'sales') return reports.salesData ? <InvoicesTab report={reports.salesData} type={type} customer={customer} onType={setType} onCustomer={setCustomer} /> : null;
-    if (tab === 'taxes') return reports.salesData ? <TaxesTab report={reports.salesData} customer={taxCustomer} onCustomer={setTaxCustomer} /> : null;
+    if (tab === 'sales') return reports.salesData ? <InvoicesTab report={reports.salesData} period={period} type={type} customer={customer} onType={setType} onCustomer={setCustomer} /> : null;
+    if (tab === 'taxes') return reports.salesData ? <TaxesTab period={period} customer={taxCustomer} onCustomer={setTaxCustomer} /> : null;
     if (tab === 'inventory') return reports.inventoryData ? <InventoryTab report={reports.inventoryData} period={period} /> : null;
     if (tab === 'finance')
       return reports.financeData ? <ProfitTab report={reports.financeData} display={display} onDisplay={setDisplay} pos={access.pos} projects={access.projects} /> : null;
@@ -112,7 +126,8 @@ export default function AnalyticsDashboardView() {
               ))}
             </select>
           )}
-          <button type="button" className={outlineButton} onClick={exportCsv}>
+          {exportError && <span className="text-sm text-red-600">{exportError}</span>}
+          <button type="button" className={outlineButton} onClick={() => void exportCsv()}>
             <Download className="h-4 w-4" />
             Export CSV
           </button>

@@ -1,19 +1,41 @@
 // The Invoices and Taxes tabs of the report desk: the service's sales report
-// narrowed in memory by entry type and customer.
+// and its entries, a page at a time, narrowed by the service to an entry
+// type, a customer or the taxed entries, with what each narrowed list adds
+// up to.
 
 import { useMemo } from 'react';
 import { X } from 'lucide-react';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { filterClass } from '../../core/widgets/ListPage';
+import { outlineButton } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
+import { useCustomerNames, useEntryPages, type EntryPages } from './entries';
 import { Panel, Pill, ReportCard, invoiceStatusTone, localDate } from './parts';
-import { customerNames, invoiceFigures, isTaxable, taxFigures, type ReportInvoice, type SalesReport } from './types';
+import type { ReportInvoice, SalesReport } from './types';
+
+/** Newer and older pages of a list, under its table. */
+function Pager({ pages }: { pages: EntryPages }) {
+  if (!pages.newer && !pages.older && !pages.error) return null;
+  return (
+    <div className="mt-3 flex items-center justify-end gap-2 text-sm">
+      {pages.error && <span className="mr-auto text-red-600">{pages.error}</span>}
+      <span className="text-gray-500">Page {pages.index + 1}</span>
+      <button type="button" className={outlineButton} disabled={!pages.newer || pages.loading} onClick={() => pages.newer?.()}>
+        Newer
+      </button>
+      <button type="button" className={outlineButton} disabled={!pages.older || pages.loading} onClick={() => pages.older?.()}>
+        Older
+      </button>
+    </div>
+  );
+}
 
 const typeEdges: Record<string, string> = { sale: 'border-l-blue-500', ticket: 'border-l-orange-500', refund: 'border-l-red-500' };
 const typeCaptions: Record<string, string> = { sale: 'Total billed', ticket: 'Estimated costs', refund: 'Total refunded' };
 
-export function InvoicesTab({ report, type, customer, onType, onCustomer }: {
+export function InvoicesTab({ report, period, type, customer, onType, onCustomer }: {
   report: SalesReport;
+  period: string;
   type: string;
   customer: string;
   onType: (t: string) => void;
@@ -21,15 +43,13 @@ export function InvoicesTab({ report, type, customer, onType, onCustomer }: {
 }) {
   const { fmt } = useCurrency();
   const filtered = type !== '' || customer !== '';
-  const names = useMemo(() => customerNames(report.invoices), [report.invoices]);
-  const matching = useMemo(
-    () => report.invoices.filter((e) => (!type || e.type === type) && (!customer || e.customerName === customer)),
-    [report.invoices, type, customer],
-  );
-  const mine = invoiceFigures(matching);
-  const figures = filtered
-    ? mine
-    : { totalEntries: report.totalInvoices, grossRevenue: report.grossRevenue, netRevenue: report.netRevenue, collected: report.totalPaid, outstanding: report.outstanding, refunded: report.totalRefunded };
+  const names = useCustomerNames(period);
+  // Unfiltered, the first page is the report's own entries.
+  const first = useMemo(() => ({ entries: report.invoices, next: report.invoicesNext ?? null }), [report]);
+  const pages = useEntryPages({ period, type, customer }, 100, filtered ? undefined : first);
+  const whole = { totalEntries: report.totalInvoices, grossRevenue: report.grossRevenue, netRevenue: report.netRevenue, collected: report.totalPaid, outstanding: report.outstanding, refunded: report.totalRefunded };
+  const empty = { totalEntries: 0, grossRevenue: 0, netRevenue: 0, collected: 0, outstanding: 0, refunded: 0 };
+  const figures = filtered ? (pages.figures ?? empty) : whole;
 
   const columns: DataTableColumn<ReportInvoice>[] = [
     {
@@ -140,21 +160,23 @@ export function InvoicesTab({ report, type, customer, onType, onCustomer }: {
         </>
       )}
       <Panel
-        title={filtered ? `Filtered: ${matching.length} record(s)` : 'All Invoice Records'}
-        actions={filtered ? <span className="text-sm text-gray-500">{matching.length}</span> : undefined}
+        title={filtered ? `Filtered: ${figures.totalEntries} record(s)` : 'All Invoice Records'}
+        actions={filtered ? <span className="text-sm text-gray-500">{figures.totalEntries}</span> : undefined}
       >
-        <DataTable columns={columns} rows={matching.slice(0, 100)} rowKey={(e) => e.id} emptyText="No records found." />
+        <DataTable columns={columns} rows={pages.entries} rowKey={(e) => e.id} emptyText="No records found." />
+        <Pager pages={pages} />
       </Panel>
     </div>
   );
 }
 
-export function TaxesTab({ report, customer, onCustomer }: { report: SalesReport; customer: string; onCustomer: (c: string) => void }) {
+export function TaxesTab({ period, customer, onCustomer }: { period: string; customer: string; onCustomer: (c: string) => void }) {
   const { fmt } = useCurrency();
-  const taxable = useMemo(() => report.invoices.filter(isTaxable), [report.invoices]);
-  const names = useMemo(() => customerNames(taxable), [taxable]);
-  const rows = customer ? taxable.filter((e) => e.customerName === customer) : taxable;
-  const f = taxFigures(rows);
+  const names = useCustomerNames(period, true);
+  const pages = useEntryPages({ period, customer, taxable: true }, 50);
+  const gross = Number(pages.figures?.grossRevenue ?? 0);
+  const taxes = Number(pages.figures?.taxes ?? 0);
+  const f = { gross, taxes, net: gross - taxes };
   const columns: DataTableColumn<ReportInvoice>[] = [
     { header: 'Order #', cell: (e) => <span className="font-mono">{e.orderNumber}</span> },
     { header: 'Date', nowrap: true, cell: (e) => localDate(e.placedAt) },
@@ -186,9 +208,10 @@ export function TaxesTab({ report, customer, onCustomer }: { report: SalesReport
       </div>
       <Panel
         title={customer ? `Tax History — ${customer}` : 'Tax Collection History'}
-        actions={customer ? <span className="text-sm text-gray-500">{rows.length} taxable invoice(s)</span> : undefined}
+        actions={customer ? <span className="text-sm text-gray-500">{pages.figures?.totalEntries ?? 0} taxable invoice(s)</span> : undefined}
       >
-        <DataTable columns={columns} rows={rows.slice(0, 50)} rowKey={(e) => e.id} emptyText="No taxable sales recorded for this filter." />
+        <DataTable columns={columns} rows={pages.entries} rowKey={(e) => e.id} emptyText="No taxable sales recorded for this filter." />
+        <Pager pages={pages} />
       </Panel>
     </div>
   );

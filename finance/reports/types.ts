@@ -28,7 +28,28 @@ export interface SalesReport {
   typeBreakdown: { type: string; label: string; count: number; amount: number }[];
   paymentBreakdown: { method: string; amount: number }[];
   statusBreakdown: { status: string; count: number }[];
+  /** The newest entries (a first page); the rest page through sales/entries. */
   invoices: ReportInvoice[];
+  /** Asks sales/entries for the page after `invoices`; null when none follows. */
+  invoicesNext?: string | null;
+}
+
+/** What a filtered list of entries adds up to (the first page of sales/entries). */
+export interface EntryFigures {
+  totalEntries: number;
+  grossRevenue: number;
+  netRevenue: number;
+  collected: number;
+  outstanding: number;
+  refunded: number;
+  taxes?: number;
+}
+
+/** One page of GET /admin/reports/sales/entries. */
+export interface EntriesPage {
+  entries: ReportInvoice[];
+  next: string | null;
+  figures?: EntryFigures;
 }
 
 export interface InventoryProduct {

@@ -11,7 +11,8 @@ import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField 
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { createDeal, createDealColumn, deleteDealColumn, fetchDealColumns, fetchDeals, leaseFromDeal, moveDeal, selectRealEstate } from './store';
 import type { Deal, DealColumn } from './types';
-import { AddCustomerDialog, plainNumber, UnitLookup, useCustomers, useStaffList } from './ui';
+import { AddCustomerDialog } from '../../core/widgets/CustomerPicker';
+import { plainNumber, UnitLookup, useCustomers, useStaffList } from './ui';
 
 /** The deals of each loaded column, in their order. */
 export function dealsByColumn(columns: DealColumn[], deals: Deal[]): Map<string, Deal[]> {
@@ -55,7 +56,7 @@ function DealDialog({ columnId, onClose, onSaved }: { columnId: string | null; o
         <FormField id="deal-close" label="Expected Close"><input id="deal-close" type="date" className={fieldClass} value={f.expectedCloseDate} onChange={(e) => setF((x) => ({ ...x, expectedCloseDate: e.target.value }))} /></FormField>
         <FormField id="deal-notes" label="Notes"><textarea id="deal-notes" className={fieldClass} value={f.notes} onChange={(e) => setF((x) => ({ ...x, notes: e.target.value }))} /></FormField>
       </div>
-      {adding && <AddCustomerDialog initialName="" onClose={() => setAdding(false)} onAdded={async (name) => { setAdding(false); const list = await reload(); const found = list?.find((c) => c.name === name); if (found) setF((x) => ({ ...x, customerId: String(found.id) })); }} />}
+      {adding && <AddCustomerDialog initialName="" onClose={() => setAdding(false)} onAdded={async (customer) => { setAdding(false); await reload(); setF((x) => ({ ...x, customerId: String(customer.id) })); }} />}
     </Modal>
   );
 }

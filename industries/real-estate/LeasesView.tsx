@@ -13,7 +13,8 @@ import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField 
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { createLease, fetchLeases, renewLease, selectRealEstate, terminateLease } from './store';
 import type { Lease } from './types';
-import { Badge, clearPad, CustomerPicker, FilterToggle, Pager, plainNumber, SignaturePad, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
+import { CustomerPicker } from '../../core/widgets/CustomerPicker';
+import { Badge, clearPad, FilterToggle, Pager, plainNumber, SignaturePad, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
 
 const statusTones = { Active: 'green', Expired: 'gray', Terminated: 'red', Renewed: 'blue' } as const;
 

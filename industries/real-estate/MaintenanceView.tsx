@@ -10,7 +10,8 @@ import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { assignMaintenance, createMaintenance, fetchMaintenance, resolveMaintenance, selectRealEstate } from './store';
 import type { MaintenanceRequest } from './types';
-import { Badge, CustomerPicker, FilterToggle, Pager, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
+import { CustomerPicker } from '../../core/widgets/CustomerPicker';
+import { Badge, FilterToggle, Pager, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
 
 const CATEGORIES = ['Plumbing', 'Electrical', 'HVAC', 'Appliance', 'Structural', 'Other'];
 const PRIORITIES = ['Low', 'Medium', 'High', 'Urgent'];

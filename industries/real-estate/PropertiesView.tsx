@@ -12,7 +12,8 @@ import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField 
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { addUnit, createProperty, deleteProperty, fetchOptions, fetchProperties, fetchPropertyDetail, selectRealEstate, updateProperty } from './store';
 import type { RealEstateProperty } from './types';
-import { Badge, CustomerPicker, FilterToggle, OptionSelect, Pager, plainNumber, useCustomers } from './ui';
+import { CustomerPicker } from '../../core/widgets/CustomerPicker';
+import { Badge, FilterToggle, OptionSelect, Pager, plainNumber, useCustomers } from './ui';
 
 /** The amenities typed as one text: split at commas, trimmed, blanks dropped. */
 export function amenitiesOf(text: string): string[] {

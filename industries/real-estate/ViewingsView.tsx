@@ -11,7 +11,8 @@ import { filterClass, iconButton, ListPage } from '../../core/widgets/ListPage';
 import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
 import { completeViewing, createViewing, fetchLeads, fetchViewings, selectRealEstate } from './store';
 import type { Lead, PropertyViewing } from './types';
-import { AddCustomerDialog, Badge, FilterToggle, Pager, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
+import { AddCustomerDialog } from '../../core/widgets/CustomerPicker';
+import { Badge, FilterToggle, Pager, toneOf, UnitLookup, useCustomers, useStaffList } from './ui';
 
 const tones = { Scheduled: 'blue', Completed: 'green', Cancelled: 'gray', 'No-Show': 'red' } as const;
 
@@ -59,7 +60,7 @@ function ScheduleDialog({ onClose, onSaved, leads }: { onClose: () => void; onSa
         <FormField id="view-agent" label="Agent"><select id="view-agent" className={fieldClass} value={f.agentId} onChange={(e) => setF((x) => ({ ...x, agentId: e.target.value }))}><option value="">Unassigned</option>{staff.map((s) => <option key={s.id} value={s.id}>{s.fullName}</option>)}</select></FormField>
         <FormField id="view-notes" label="Notes"><textarea id="view-notes" className={fieldClass} value={f.notes} onChange={(e) => setF((x) => ({ ...x, notes: e.target.value }))} /></FormField>
       </div>
-      {adding && <AddCustomerDialog initialName="" onClose={() => setAdding(false)} onAdded={async (name) => { setAdding(false); const list = await reload(); const found = list?.find((c) => c.name === name); if (found) setF((x) => ({ ...x, customerId: String(found.id), leadId: '' })); }} />}
+      {adding && <AddCustomerDialog initialName="" onClose={() => setAdding(false)} onAdded={async (customer) => { setAdding(false); await reload(); setF((x) => ({ ...x, customerId: String(customer.id), leadId: '' })); }} />}
     </Modal>
   );
 }

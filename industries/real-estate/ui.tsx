@@ -1,19 +1,18 @@
 // The pieces the real-estate views share: status badges, the filter toggle,
-// the pager, the customer picker with its "Add New Customer" dialog, the unit
-// look-up, the option select with its " Add new" dialog, the signature pad,
-// and the staff and customer lists the dialogs choose from.
+// the pager, the unit look-up, the option select with its " Add new" dialog,
+// the signature pad, and the staff and customer lists the dialogs choose from
+// (the customer picker itself is a core widget).
 
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { Filter, Plus, X } from 'lucide-react';
+import { Filter, Plus } from 'lucide-react';
 import { ApiTransport } from '../../core/api/transport';
 import { readList } from '../../core/api/envelope';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { badgeClass, type BadgeTone } from '../../core/widgets/badge-tones';
-import { fieldClass, labelClass, Modal, outlineButton, primaryButton, FormField } from '../../core/widgets/Modal';
-import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
+import { fieldClass, labelClass, Modal, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { TablePagination } from '../../core/widgets/TablePagination';
-import { createCustomer, fetchCustomers, type CustomerRecord } from '../../sales/customers/customers-store';
+import { fetchCustomers, type CustomerRecord } from '../../sales/customers/customers-store';
 import { fetchStaff } from '../../people/staff/staff-store';
 import type { StaffMember } from '../../people/staff/types';
 import { createOption, fetchOptions, selectRealEstate } from './store';
@@ -85,119 +84,6 @@ export function useStaffList(): StaffMember[] {
     });
   }, [dispatch]);
   return staff;
-}
-
-/** Customers whose name contains the text (any case) or whose phone contains it; at most 8. */
-export function matchCustomers(customers: CustomerRecord[], text: string): CustomerRecord[] {
-  const q = text.trim().toLowerCase();
-  if (!q) return [];
-  return customers.filter((c) => c.name.toLowerCase().includes(q) || (c.phone ?? '').includes(q)).slice(0, 8);
-}
-
-export function AddCustomerDialog({ initialName, onClose, onAdded }: { initialName: string; onClose: () => void; onAdded: (name: string) => void }) {
-  const dispatch = useAppDispatch();
-  const [name, setName] = useState(initialName);
-  const [phone, setPhone] = useState('');
-  const [busy, setBusy] = useState(false);
-  const add = async () => {
-    if (phone && !isPhoneValid(phone)) {
-      toast.error('Please enter a valid phone number');
-      return;
-    }
-    setBusy(true);
-    const r = await dispatch(createCustomer({ name: name.trim(), phone, email: '', address: '', notes: '' }));
-    setBusy(false);
-    if (r.meta.requestStatus === 'rejected') {
-      toast.error('Failed to add customer');
-      return;
-    }
-    toast.success('Customer added');
-    onAdded(name.trim());
-  };
-  return (
-    <Modal
-      title="Add New Customer"
-      onClose={onClose}
-      footer={
-        <>
-          <button type="button" className={outlineButton} onClick={onClose}>Cancel</button>
-          <button type="button" className={primaryButton} disabled={busy || !name.trim() || (phone !== '' && !isPhoneValid(phone))} onClick={() => void add()}>
-            {busy ? 'Adding...' : 'Add Customer'}
-          </button>
-        </>
-      }
-    >
-      <div className="space-y-3">
-        <FormField id="new-customer-name" label="Name *">
-          <input id="new-customer-name" className={fieldClass} placeholder="Customer name" value={name} onChange={(e) => setName(e.target.value)} />
-        </FormField>
-        <div>
-          <span className={labelClass}>Phone</span>
-          <PhoneInput value={phone} onChange={setPhone} aria-label="Phone" />
-        </div>
-      </div>
-    </Modal>
-  );
-}
-
-/** The owner or tenant search: a chosen customer shows with a clear button. */
-export function CustomerPicker({
-  label,
-  placeholder,
-  customers,
-  reload,
-  value,
-  onChange,
-}: {
-  label: string;
-  placeholder: string;
-  customers: CustomerRecord[];
-  reload: () => Promise<CustomerRecord[] | null>;
-  value: { id: string; name: string } | null;
-  onChange: (c: { id: string; name: string } | null) => void;
-}) {
-  const [text, setText] = useState('');
-  const [adding, setAdding] = useState(false);
-  const matches = matchCustomers(customers, text);
-  return (
-    <div>
-      <span className={labelClass}>{label}</span>
-      {value ? (
-        <div className="flex items-center justify-between rounded-md border border-gray-300 px-3 py-2 text-sm">
-          <span>{value.name}</span>
-          <button type="button" aria-label="Clear customer" onClick={() => onChange(null)}><X className="h-4 w-4" /></button>
-        </div>
-      ) : (
-        <>
-          <input aria-label={label} className={fieldClass} placeholder={placeholder} value={text} onChange={(e) => setText(e.target.value)} />
-          {matches.length > 0 && (
-            <ul className="mt-1 rounded-md border border-gray-200 text-sm">
-              {matches.map((c) => (
-                <li key={c.id}>
-                  <button type="button" className="w-full px-3 py-1.5 text-left hover:bg-gray-50" onClick={() => { onChange({ id: String(c.id), name: c.name }); setText(''); }}>
-                    {c.name}{c.phone ? ` — ${c.phone}` : ''}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
-          <button type="button" className="mt-1 text-xs text-blue-600" onClick={() => setAdding(true)}>Add new customer</button>
-        </>
-      )}
-      {adding && (
-        <AddCustomerDialog
-          initialName={text}
-          onClose={() => setAdding(false)}
-          onAdded={async (name) => {
-            setAdding(false);
-            const list = await reload();
-            const found = list?.find((c) => c.name === name);
-            if (found) onChange({ id: String(found.id), name: found.name });
-          }}
-        />
-      )}
-    </div>
-  );
 }
 
 /** Units matching the text, asked 250 ms after typing stops; none on failure. */

@@ -1,8 +1,9 @@
 // Money in several currencies in the browser against the real service: an
 // owner records expenses in euros and rupees against a category and a
 // dollar budget, sees the budget's spending in dollars as the service
-// converted it, then opens the sales, tax, stock and profit reports, narrows
-// the invoices to one customer and exports the list as CSV.
+// converted it, then opens the sales, tax, stock and profit reports, pages
+// through the invoices, narrows them to one customer and exports the list
+// as CSV.
 
 import { mkdtemp, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -27,6 +28,12 @@ test('expenses in two currencies fill a dollar budget, and the reports add up an
   const token = await registerVerifiedOwner(request, owner);
   const mug = await post(request, token, '/admin/products', { name: 'Journey Mug', price: 250, cost: 100, stock: 10 });
   const ann = await post(request, token, '/admin/customers', { name: 'Ann Ledger', phone: '+923001234599' });
+  // More sales than one page of the invoices list holds: the list pages through the service.
+  const pen = await post(request, token, '/admin/products', { name: 'Journey Pen', price: 2, cost: 1, stock: 1000 });
+  for (let i = 0; i < 105; i += 5)
+    await Promise.all(
+      Array.from({ length: 5 }, () => post(request, token, '/admin/pos/checkout', { paymentMethod: 'Cash', items: [{ productId: pen.id, quantity: 1, unitPrice: 2 }] })),
+    );
   await post(request, token, '/admin/pos/checkout', { paymentMethod: 'Card', items: [{ productId: mug.id, quantity: 2, unitPrice: 250 }] });
   await post(request, token, '/admin/pos/checkout', {
     paymentMethod: 'Cash',
@@ -108,6 +115,14 @@ test('expenses in two currencies fill a dollar budget, and the reports add up an
   await expect(page.getByRole('tab', { name: 'Invoices' })).toHaveAttribute('aria-selected', 'true');
   await expect(page.getByText('All Invoice Records')).toBeVisible();
   await expect(page.getByRole('row', { name: /Ann Ledger/ })).toHaveCount(1);
+  const table = page.getByRole('table');
+  await expect(table.getByRole('row')).toHaveCount(101); // the header and the newest 100 of 107 entries
+  await page.getByRole('button', { name: 'Older' }).click();
+  await expect(page.getByText('Page 2')).toBeVisible();
+  await expect(table.getByRole('row')).toHaveCount(8);
+  await expect(page.getByRole('row', { name: /Ann Ledger/ })).toHaveCount(0);
+  await page.getByRole('button', { name: 'Newer' }).click();
+  await expect(page.getByRole('row', { name: /Ann Ledger/ })).toHaveCount(1);
   await page.getByLabel('Customer').selectOption('Ann Ledger');
   await expect(page.getByText('Filtered: 1 record(s)')).toBeVisible();
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export CSV' }).click()]);
@@ -116,7 +131,7 @@ test('expenses in two currencies fill a dollar budget, and the reports add up an
   await download.saveAs(join(folder, 'invoices.csv'));
   const lines = (await readFile(join(folder, 'invoices.csv'), 'utf8')).trim().split('\r\n');
   expect(lines[0]).toBe('Invoice #,Customer,Total,Status,Method,Date');
-  expect(lines).toHaveLength(3); // every entry of the report, not only the filtered one
+  expect(lines).toHaveLength(108); // every entry of the report, past the first page and not only the filtered one
   expect(lines.some((l) => l.includes('Ann Ledger') && l.includes('Partially Paid'))).toBe(true);
 
   await page.getByRole('tab', { name: 'Taxes' }).click();

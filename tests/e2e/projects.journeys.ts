@@ -1,7 +1,8 @@
 // Client projects in the browser against the real service: an owner adds a
 // client from the project form, creates a store project in the two-step
-// dialog, records a sale line and an expense, imports sale lines from a CSV
-// file, reads the profit and loss and exports it, then moves a task on the
+// dialog, records a sale line for a customer added from the sale dialog and
+// an expense, imports sale lines from a CSV file and finds the import in the
+// history, reads the profit and loss and exports it, then moves a task on the
 // board while a second browser watches it move.
 
 import { expect, test } from '@playwright/test';
@@ -43,12 +44,23 @@ test('a project is created with a new client, its P&L adds up, and a moved task 
   await page.getByRole('button', { name: 'Add Sale' }).click();
   const sale = page.getByRole('dialog', { name: 'Add Sale Entry' });
   await sale.getByLabel('Title / Description *').fill('Journey sale');
+  // A buyer not yet in the customer book is added from the dialog and chosen.
+  await sale.getByRole('combobox', { name: 'Customer' }).fill('Journey');
+  await expect(sale.getByText('No customers found')).toBeVisible();
+  await sale.getByTitle('Add new customer').click();
+  const buyer = page.getByRole('dialog', { name: 'Add New Customer' });
+  await expect(buyer.getByLabel('Name *')).toHaveValue('Journey');
+  await buyer.getByLabel('Name *').fill('Journey Buyer');
+  await buyer.getByRole('button', { name: 'Add Customer' }).click();
+  await expect(buyer).toBeHidden();
+  await expect(sale.getByRole('combobox', { name: 'Customer' })).toHaveValue('Journey Buyer');
   await sale.getByLabel('Currency').selectOption('USD');
   await sale.getByLabel('Total Payout (Sale Amount) *').fill('100');
   await sale.getByLabel('Item Cost (total for this line)').fill('30');
   await sale.getByRole('button', { name: 'Add', exact: true }).click();
   await expect(sale).toBeHidden();
   await expect(page.getByRole('row', { name: /Journey sale/ })).toContainText('$70.00');
+  await expect(page.getByRole('row', { name: /Journey sale/ })).toContainText('Journey Buyer');
 
   // An expense of 20.
   await page.getByRole('tab', { name: 'Expenses' }).click();
@@ -62,19 +74,40 @@ test('a project is created with a new client, its P&L adds up, and a moved task 
   const kpis = page.getByTestId('project-kpis');
   await expect(kpis).toContainText('Net Profit$50.00');
 
-  // Two sale lines from a CSV file, one with tax.
+  // Two sale lines from a CSV file, one with tax; a third in an unknown currency is refused.
   await page.getByRole('tab', { name: 'Sales Entries' }).click();
-  const csv = 'Date,Payout,Tax,Title,Currency\n2026-06-01,40,2,Imported A,USD\n2026-06-02,60,0,Imported B,USD\n';
+  const csv = 'Date,Payout,Tax,Title,Currency\n2026-06-01,40,2,Imported A,USD\n2026-06-02,60,0,Imported B,USD\n2026-06-03,5,0,Imported C,ZZZ\n';
   await page.getByLabel('Sales file').setInputFiles({ name: 'sales.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
   await expect(page.getByText('Imported 2 sales')).toBeVisible();
+  await expect(page.getByText('1 row skipped')).toBeVisible();
   await expect(page.getByRole('row', { name: /Imported A/ })).toBeVisible();
+  // The import is in the history with what it took and what it refused.
+  await page.getByRole('button', { name: 'History' }).click();
+  const history = page.getByRole('menu', { name: 'Import History' });
+  await expect(history.getByText('sales.csv')).toBeVisible();
+  await expect(history.getByText(/^2 rows · /)).toBeVisible();
+  await history.getByText('1 row skipped').click();
+  await expect(history.getByText(/^Row 3: /)).toBeVisible();
+  await page.getByRole('button', { name: 'History' }).click();
   await expect(kpis).toContainText('Total Revenue$200.00');
   await expect(kpis).toContainText('Total COGS$52.00');
   await expect(kpis).toContainText('Net Profit$148.00');
   await expect(kpis).toContainText('Company Earning$14.80');
 
-  // The list's all-time figures are the service's and match.
+  // The charts show the service's series: months for all time, days for the last day.
   await page.getByRole('tab', { name: 'Overview' }).click();
+  const chart = page.getByRole('figure', { name: 'Income vs Expenses' });
+  await expect(chart).toContainText('2026-06');
+  const asked = page.waitForRequest((r) => r.url().includes('/pl?') && r.url().includes('groupBy=daily'));
+  await page.getByRole('button', { name: 'daily', exact: true }).click();
+  await asked;
+  const today = await page.evaluate(() => { const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`; });
+  await expect(chart).toContainText(today);
+  await expect(chart).not.toContainText('2026-06');
+  await page.getByRole('button', { name: 'all', exact: true }).click();
+  await expect(chart).toContainText('2026-06');
+
+  // The list's all-time figures are the service's and match.
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'CSV' }).click()]);
   expect(download.suggestedFilename()).toMatch(/^pl-Journey Store-\d{4}-\d{2}-\d{2}\.csv$/);
 

@@ -43,7 +43,7 @@ export async function sendSale(sale: OutboxSale): Promise<SendOutcome> {
     const response = await ApiTransport('/admin/pos/checkout', {
       method: 'POST',
       headers: { 'Idempotency-Key': sale.key },
-      body: JSON.stringify({ ...sale.request, provisionalNumber: sale.provisionalNumber }),
+      body: JSON.stringify({ ...sale.request, provisionalNumber: sale.provisionalNumber, soldAt: sale.createdAt }),
       signal: timeoutSignal(SYNC_TIMEOUT_MS),
     });
     return await outcomeOf(response);

@@ -19,7 +19,11 @@ std::vector<app::Route> routes();
 // rows of `table` (which has business_id and import_batch_id columns) that
 // carry the batch's id. "products" and "customers" are known already; other
 // modules register theirs from their routes(). Names must be [a-z0-9_]+.
-void add_batch_table(std::string module, std::string table);
+// `guard`, when given, runs in the deleting transaction before anything is
+// removed, with the batch's row: it throws to refuse (a missing right, a
+// closed owner record) and may take the locks the owner's changes take.
+using BatchGuard = std::function<void(data::Session&, const AuthContext&, const data::Row& batch)>;
+void add_batch_table(std::string module, std::string table, BatchGuard guard = {});
 
 // A module's stored sheet link, as a sync target sees it.
 struct SheetLink {

@@ -532,9 +532,41 @@ Response delete_entry(Kind kind, Request& request, Services& services) {
     return app::ok(nullptr, std::string(spec(kind).label) + " deleted");
 }
 
-// {"entries": [...]}: every row is checked; the good ones go in together in
+// The import batch of one bulk import, answered by the history of its
+// module (see batch_module): the rows taken and the rows refused, with the
+// first kMaxBatchErrors of their messages.
+namespace {
+
+constexpr std::size_t kMaxBatchErrors = 100;
+
+std::int64_t record_batch(data::Session& s, const AuthContext& ctx, Kind kind, std::int64_t project,
+                          const std::optional<std::string>& filename, std::size_t taken, const Json& errors) {
+    Json kept = Json::array();
+    for (std::size_t i = 0; i < errors.size() && i < kMaxBatchErrors; ++i) kept.push_back(errors[i]);
+    return s.insert(
+        "INSERT INTO import_batches (business_id, branch_id, user_id, module, filename, row_count, error_count, errors, "
+        "project_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {ctx.business_id, ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr),
+         ctx.user_id ? data::Value(ctx.user_id) : data::Value(nullptr), std::string(batch_module(kind)),
+         filename ? data::Value(*filename) : data::Value(nullptr), static_cast<std::int64_t>(taken),
+         static_cast<std::int64_t>(errors.size()), kept.dump(), project, data::now_timestamp()});
+}
+
+}  // namespace
+
+std::string_view batch_module(Kind kind) {
+    switch (kind) {
+        case Kind::Income: return "sales";
+        case Kind::CallCenter: return "call_center_entries";
+        case Kind::CategoryEntry: return "category_entries";
+        default: return {};
+    }
+}
+
+// {"entries": [...], "filename"}: every row is checked; the good ones go in together in
 // one transaction and each bad one is answered with its row number (from 1),
-// field and message.
+// field and message. The import is recorded as an import batch, also when
+// every row was refused, so its history shows what went wrong.
 Response import_entries(Kind kind, Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business = app::business_of(ctx);
@@ -543,6 +575,8 @@ Response import_entries(Kind kind, Request& request, Services& services) {
     const auto it = body.find("entries");
     if (it == body.end() || !it->is_array() || it->empty()) throw BadRequest("entries", "entries must be a list of rows");
     if (it->size() > 5000) throw BadRequest("entries", "At most 5000 rows at once");
+    const auto named = app::optional_text(body, "filename", {0, 255});
+    const std::optional<std::string> filename = named && !named->empty() ? named : std::nullopt;
     const std::string home = expenses::business_currency(services.db, business);
     const Json answer = services.db.transaction([&](data::Session& s) {
         const data::Row p = lock_project(s, business, project);
@@ -561,11 +595,15 @@ Response import_entries(Kind kind, Request& request, Services& services) {
                 errors.push_back({{"row", row}, {"field", e.field()}, {"message", e.what()}});
             }
         }
-        for (auto& columns : good) insert(s, kind, business, project, std::move(columns));
+        const std::int64_t batch = record_batch(s, ctx, kind, project, filename, good.size(), errors);
+        for (auto& columns : good) {
+            columns["import_batch_id"] = batch;
+            insert(s, kind, business, project, std::move(columns));
+        }
         if (!good.empty())
             data::record_audit(s, &ctx, "create", spec(kind).entity, project, Json::object(), {{"imported", good.size()}},
                                std::to_string(good.size()) + " entries imported");
-        return Json{{"imported", good.size()}, {"errors", errors}};
+        return Json{{"imported", good.size()}, {"errors", errors}, {"batchId", app::id_json(batch)}};
     });
     return app::ok(answer, std::to_string(answer["imported"].get<std::size_t>()) + " entries imported");
 }

@@ -62,6 +62,19 @@ Totals project_totals(data::Session& s, const data::Row& project, const std::opt
                       const std::optional<std::string>& to);
 Json project_json(data::Session& s, const data::Row& project, const Totals& t);
 
+// The periods of a P&L chart series: groupBy "daily", "weekly", "monthly"
+// (also when empty) or "yearly"; nullopt for anything else.
+enum class Grouping { Day, Week, Month, Year };
+std::optional<Grouping> grouping_of(std::string_view text);
+std::string_view grouping_name(Grouping g);
+// The period a "YYYY-MM-DD" date falls in: the day, the Monday starting its
+// week, "YYYY-MM" or "YYYY".
+std::string period_of(std::string_view date, Grouping g);
+// [{period, income, expense, profit}] in US dollars, oldest period first, of
+// the entries dated within [from, to] (either open).
+Json project_series(data::Session& s, std::int64_t project, Grouping g, const std::optional<std::string>& from,
+                    const std::optional<std::string>& to);
+
 Response list_projects(Request& request, Services& services);
 Response get_project(Request& request, Services& services);
 Response create_project(Request& request, Services& services);
@@ -78,6 +91,9 @@ Response delete_entry(Kind kind, Request& request, Services& services);
 Response import_entries(Kind kind, Request& request, Services& services);
 Response delete_incomes(Request& request, Services& services);
 Response check_duplicate(Request& request, Services& services);
+// The import-batch module of a kind's bulk imports: "sales" for sale lines,
+// "call_center_entries", "category_entries"; empty for kinds not imported.
+std::string_view batch_module(Kind kind);
 // The JSON of every entry of one kind of a project, oldest first.
 Json entries_json(data::Session& s, Kind kind, std::int64_t business, std::int64_t project);
 

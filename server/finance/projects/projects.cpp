@@ -207,9 +207,10 @@ Response delete_project(Request& request, Services& services) {
 Response project_pl(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     const std::int64_t id = request.id_param();
-    if (const auto group = request.query_param("groupBy"); group && !group->empty() &&
-        *group != "daily" && *group != "weekly" && *group != "monthly" && *group != "yearly")
-        throw BadRequest("groupBy", "groupBy must be daily, weekly, monthly or yearly");
+    const auto grouping = grouping_of(request.query_param("groupBy").value_or(""));
+    if (!grouping) throw BadRequest("groupBy", "groupBy must be daily, weekly, monthly or yearly");
+    const auto from = range_param(request, "startDate");
+    const auto to = range_param(request, "endDate");
     return services.db.with_session([&](data::Session& s) {
         const auto row = s.query_row("SELECT * FROM projects WHERE id = ? AND business_id = ?", {id, business});
         if (!row) throw NotFound(kNotFound);
@@ -223,6 +224,11 @@ Response project_pl(Request& request, Services& services) {
                         {"categoryEntries", entries_json(s, Kind::CategoryEntry, business, id)},
                         {"milestoneIncomeUSD", money::minor_json(t.milestone_income)},
                         {"milestonePendingUSD", money::minor_json(t.milestone_pending)},
+                        {"series", project_series(s, id, *grouping, from, to)},
+                        {"seriesScope",
+                         {{"groupBy", std::string(grouping_name(*grouping))},
+                          {"startDate", from ? Json(*from) : Json(nullptr)},
+                          {"endDate", to ? Json(*to) : Json(nullptr)}}},
                         {"totals",
                          {{"sales", money::minor_json(t.sales)},
                           {"received", money::minor_json(t.received)},

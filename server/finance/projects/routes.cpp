@@ -5,6 +5,7 @@
 // "manage_clients" (the project form lists and adds clients too); client
 // invoices to "client_invoice", portal logins to "access_client_portal";
 // the portal itself to users of role "project-client".
+#include "catalog/imports/imports.hpp"
 #include "finance/projects/handlers.hpp"
 #include "finance/projects/projects.hpp"
 
@@ -15,6 +16,21 @@ namespace {
 template <Kind K, Response (*F)(Kind, Request&, Services&)>
 Response bind(Request& request, Services& services) {
     return F(K, request, services);
+}
+
+// Deleting a batch of imported entries is a change of the project's entries:
+// it needs the right to them and an open project, and takes the project's
+// lock as every other change of its entries does.
+void register_batches(const app::Access& sales) {
+    const auto guard = [sales](data::Session& s, const AuthContext& ctx, const data::Row& batch) {
+        app::check_access(sales, ctx);
+        const auto project = batch.get_opt<std::int64_t>("project_id");
+        if (!project) return;
+        require_open(lock_project(s, batch.get<std::int64_t>("business_id"), *project));
+    };
+    catalog::imports::add_batch_table(std::string(batch_module(Kind::Income)), "project_incomes", guard);
+    catalog::imports::add_batch_table(std::string(batch_module(Kind::CallCenter)), "project_call_center_entries", guard);
+    catalog::imports::add_batch_table(std::string(batch_module(Kind::CategoryEntry)), "project_category_entries", guard);
 }
 
 }  // namespace
@@ -32,6 +48,7 @@ std::vector<app::Route> routes() {
     const auto billing = Access::any_of({"client_invoice"}, features);
     const auto portal = Access::any_of({"access_client_portal"}, features);
     const auto client = Access::roles({"project-client"});
+    register_batches(sales);
     const std::string invoices = "/api/v1/admin/project-clients/:id/invoices";
     std::vector<app::Route> out{
         {"GET", "/api/v1/admin/project-clients/invoice-summary", billing, invoice_summary},

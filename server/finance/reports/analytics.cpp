@@ -43,15 +43,17 @@ Headline headline(data::Session& s, const AuthContext& ctx, const std::string& s
                                " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ?",
             p);
         h.units += units->get<std::int64_t>("units");
+        std::vector<data::Value> c;
+        const std::string customers = span.summary ? summary_scope("d", ctx, c) : branch_scope("c", ctx, c);
+        c.emplace_back(span.since);
+        c.emplace_back(span.until);
+        h.customers += s.query_row(span.summary ? "SELECT COALESCE(SUM(d.customers), 0) AS n FROM customers_daily d WHERE " +
+                                                      customers + " AND d.day >= ? AND d.day < ?"
+                                                : "SELECT COUNT(*) AS n FROM customers c WHERE " + customers +
+                                                      " AND c.created_at >= ? AND c.created_at < ?",
+                                   c)
+                           ->get<std::int64_t>("n");
     }
-    std::vector<data::Value> c;
-    const std::string customers = branch_scope("c", ctx, c);
-    c.emplace_back(since);
-    c.emplace_back(until);
-    h.customers = s.query_row("SELECT COUNT(*) AS n FROM customers c WHERE " + customers +
-                                  " AND c.created_at >= ? AND c.created_at < ?",
-                              c)
-                      ->get<std::int64_t>("n");
     return h;
 }
 

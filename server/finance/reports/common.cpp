@@ -34,18 +34,20 @@ Window window_of(const Request& request, const std::string& fallback) {
     throw BadRequest("period", "period must be one of 7d, 30d, 90d, 1y");
 }
 
+// The main branch's two cases are written out rather than switched by a
+// parameter, so the planner sees which index ranges it may use.
 std::string branch_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params) {
     params.emplace_back(ctx.business_id);
     params.emplace_back(ctx.branch_id);
-    params.emplace_back(std::int64_t{ctx.branch_is_main ? 1 : 0});
-    return alias + ".business_id = ? AND (" + alias + ".branch_id = ? OR (? = 1 AND " + alias + ".branch_id IS NULL))";
+    if (!ctx.branch_is_main) return alias + ".business_id = ? AND " + alias + ".branch_id = ?";
+    return alias + ".business_id = ? AND (" + alias + ".branch_id = ? OR " + alias + ".branch_id IS NULL)";
 }
 
 std::string summary_scope(const std::string& alias, const AuthContext& ctx, std::vector<data::Value>& params) {
     params.emplace_back(ctx.business_id);
     params.emplace_back(ctx.branch_id);
-    params.emplace_back(std::int64_t{ctx.branch_is_main ? 1 : 0});
-    return alias + ".business_id = ? AND (" + alias + ".branch_id = ? OR (? = 1 AND " + alias + ".branch_id = 0))";
+    if (!ctx.branch_is_main) return alias + ".business_id = ? AND " + alias + ".branch_id = ?";
+    return alias + ".business_id = ? AND " + alias + ".branch_id IN (?, 0)";
 }
 
 std::vector<Span> spans_of(const std::string& since, const std::string& until) {

@@ -18,6 +18,8 @@ using app::Services;
 using money::Minor;
 
 Response sales_report(Request& request, Services& services);
+Response sales_entries(Request& request, Services& services);
+Response sales_customers(Request& request, Services& services);
 Response inventory_report(Request& request, Services& services);
 Response product_report(Request& request, Services& services);
 Response finance_report(Request& request, Services& services);

@@ -13,6 +13,8 @@ std::vector<app::Route> routes() {
     const auto reports = Access::any_of({"view_reports"}, {"view_reports"});
     return {
         {"GET", "/api/v1/admin/reports/sales", reports, sales_report},
+        {"GET", "/api/v1/admin/reports/sales/entries", reports, sales_entries},
+        {"GET", "/api/v1/admin/reports/sales/customers", reports, sales_customers},
         {"GET", "/api/v1/admin/reports/inventory", reports, inventory_report},
         {"GET", "/api/v1/admin/reports/inventory/product-detail", reports, product_report},
         {"GET", "/api/v1/admin/reports/finance", Access::any_of({"view_finance_reports"}, {"view_finance_reports"}),

@@ -199,6 +199,59 @@ Columns policy_body(data::Session& s, const Json& body, std::int64_t business, b
     return c;
 }
 
+// One follow-up record table: where its rows live, how they read and what
+// its messages say.
+struct Kind {
+    const char* table;
+    const char* entity;  // in the activity log
+    const std::string& select;
+    const char* id_column;  // the row's id in `select`
+    const char* missing;
+    Json (*json)(const data::Row&);
+    Columns (*body)(data::Session&, const Json&, std::int64_t, bool);
+    const char* created;
+    const char* updated;
+    const char* deleted;
+};
+
+const Kind kReminders{"medical_reminders", "medical_reminder", kReminderSelect, "r.id", kNoReminder, reminder_json,
+                      reminder_body, "Reminder created", "Reminder updated", "Reminder deleted"};
+const Kind kVisits{"medical_visits", "medical_visit", kVisitSelect, "v.id", kNoVisit, visit_json,
+                   visit_body, "Visit recorded", "Visit updated", "Visit deleted"};
+const Kind kPolicies{"medical_insurance", "medical_insurance", kPolicySelect, "i.id", kNoPolicy, policy_json,
+                     policy_body, "Insurance record added", "Insurance record updated", "Insurance record deleted"};
+
+void require_patient(data::Session& s, std::int64_t business, std::int64_t patient) {
+    if (!s.query_row("SELECT id FROM medical_patients WHERE id = ? AND business_id = ?", {patient, business}))
+        throw NotFound("Patient not found");
+}
+
+// Creates (id 0) or updates one row of `kind` from the request's body;
+// `extra` adds what the route fixes (the patient of a visit).
+Response save(Request& request, Services& services, const Kind& kind, std::int64_t id, const Columns& extra = {},
+              std::int64_t patient = 0) {
+    const AuthContext& ctx = *request.auth;
+    const std::int64_t business = app::business_of(ctx);
+    const Json& body = app::object_body(request);
+    const bool creating = id == 0;
+    const Json out = services.db.transaction([&](data::Session& s) {
+        if (patient) require_patient(s, business, patient);
+        Columns c = kind.body(s, body, business, creating);
+        for (const auto& [column, value] : extra) c[column] = value;
+        const std::int64_t saved = write(s, kind.table, business, id, c, kind.missing);
+        audit(s, ctx, creating ? "create" : "update", kind.entity, saved, creating ? kind.created : kind.updated);
+        return kind.json(*s.query_row(kind.select + " AND " + kind.id_column + " = ?", {business, saved}));
+    });
+    return creating ? app::ok(out, kind.created, 201) : app::ok(out, kind.updated);
+}
+
+Response erase(Request& request, Services& services, const Kind& kind) {
+    services.db.transaction([&](data::Session& s) {
+        remove(s, *request.auth, kind.table, request.id_param(), kind.missing, kind.entity, kind.deleted);
+    });
+    return app::ok(nullptr, kind.deleted);
+}
+
 }  // namespace
 
 Response list_reminders(Request& request, Services& services) {
@@ -215,44 +268,17 @@ Response list_reminders(Request& request, Services& services) {
     return app::ok(rows);
 }
 
-Response create_reminder(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = app::business_of(ctx);
-    const Json& body = app::object_body(request);
-    const Json out = services.db.transaction([&](data::Session& s) {
-        const std::int64_t id = write(s, "medical_reminders", business, 0, reminder_body(s, body, business, true), kNoReminder);
-        audit(s, ctx, "create", "medical_reminder", id, "Reminder created");
-        return reminder_json(*s.query_row(kReminderSelect + " AND r.id = ?", {business, id}));
-    });
-    return app::ok(out, "Reminder created", 201);
-}
-
+Response create_reminder(Request& request, Services& services) { return save(request, services, kReminders, 0); }
 Response update_reminder(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = app::business_of(ctx);
-    const std::int64_t id = request.id_param();
-    const Json& body = app::object_body(request);
-    const Json out = services.db.transaction([&](data::Session& s) {
-        write(s, "medical_reminders", business, id, reminder_body(s, body, business, false), kNoReminder);
-        audit(s, ctx, "update", "medical_reminder", id, "Reminder updated");
-        return reminder_json(*s.query_row(kReminderSelect + " AND r.id = ?", {business, id}));
-    });
-    return app::ok(out, "Reminder updated");
+    return save(request, services, kReminders, request.id_param());
 }
-
-Response delete_reminder(Request& request, Services& services) {
-    services.db.transaction([&](data::Session& s) {
-        remove(s, *request.auth, "medical_reminders", request.id_param(), kNoReminder, "medical_reminder", "Reminder deleted");
-    });
-    return app::ok(nullptr, "Reminder deleted");
-}
+Response delete_reminder(Request& request, Services& services) { return erase(request, services, kReminders); }
 
 Response list_visits(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     const std::int64_t patient = request.id_param();
     return services.db.with_session([&](data::Session& s) {
-        if (!s.query_row("SELECT id FROM medical_patients WHERE id = ? AND business_id = ?", {patient, business}))
-            throw NotFound("Patient not found");
+        require_patient(s, business, patient);
         Json rows = app::rows_json(s.query(kVisitSelect + " AND v.patient_id = ? ORDER BY v.visit_date DESC, v.id DESC",
                                        {business, patient}), visit_json);
         return app::ok(rows);
@@ -260,41 +286,13 @@ Response list_visits(Request& request, Services& services) {
 }
 
 Response create_visit(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = app::business_of(ctx);
     const std::int64_t patient = request.id_param();
-    const Json& body = app::object_body(request);
-    const Json out = services.db.transaction([&](data::Session& s) {
-        if (!s.query_row("SELECT id FROM medical_patients WHERE id = ? AND business_id = ?", {patient, business}))
-            throw NotFound("Patient not found");
-        Columns c = visit_body(s, body, business, true);
-        c["patient_id"] = patient;
-        const std::int64_t id = write(s, "medical_visits", business, 0, c, kNoVisit);
-        audit(s, ctx, "create", "medical_visit", id, "Visit recorded");
-        return visit_json(*s.query_row(kVisitSelect + " AND v.id = ?", {business, id}));
-    });
-    return app::ok(out, "Visit recorded", 201);
+    return save(request, services, kVisits, 0, {{"patient_id", patient}}, patient);
 }
-
 Response update_visit(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = app::business_of(ctx);
-    const std::int64_t id = request.id_param();
-    const Json& body = app::object_body(request);
-    const Json out = services.db.transaction([&](data::Session& s) {
-        write(s, "medical_visits", business, id, visit_body(s, body, business, false), kNoVisit);
-        audit(s, ctx, "update", "medical_visit", id, "Visit updated");
-        return visit_json(*s.query_row(kVisitSelect + " AND v.id = ?", {business, id}));
-    });
-    return app::ok(out, "Visit updated");
+    return save(request, services, kVisits, request.id_param());
 }
-
-Response delete_visit(Request& request, Services& services) {
-    services.db.transaction([&](data::Session& s) {
-        remove(s, *request.auth, "medical_visits", request.id_param(), kNoVisit, "medical_visit", "Visit deleted");
-    });
-    return app::ok(nullptr, "Visit deleted");
-}
+Response delete_visit(Request& request, Services& services) { return erase(request, services, kVisits); }
 
 Response list_insurance(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
@@ -308,38 +306,11 @@ Response list_insurance(Request& request, Services& services) {
     return app::ok(rows);
 }
 
-Response create_insurance(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = app::business_of(ctx);
-    const Json& body = app::object_body(request);
-    const Json out = services.db.transaction([&](data::Session& s) {
-        const std::int64_t id = write(s, "medical_insurance", business, 0, policy_body(s, body, business, true), kNoPolicy);
-        audit(s, ctx, "create", "medical_insurance", id, "Insurance record added");
-        return policy_json(*s.query_row(kPolicySelect + " AND i.id = ?", {business, id}));
-    });
-    return app::ok(out, "Insurance record added", 201);
-}
-
+Response create_insurance(Request& request, Services& services) { return save(request, services, kPolicies, 0); }
 Response update_insurance(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = app::business_of(ctx);
-    const std::int64_t id = request.id_param();
-    const Json& body = app::object_body(request);
-    const Json out = services.db.transaction([&](data::Session& s) {
-        write(s, "medical_insurance", business, id, policy_body(s, body, business, false), kNoPolicy);
-        audit(s, ctx, "update", "medical_insurance", id, "Insurance record updated");
-        return policy_json(*s.query_row(kPolicySelect + " AND i.id = ?", {business, id}));
-    });
-    return app::ok(out, "Insurance record updated");
+    return save(request, services, kPolicies, request.id_param());
 }
-
-Response delete_insurance(Request& request, Services& services) {
-    services.db.transaction([&](data::Session& s) {
-        remove(s, *request.auth, "medical_insurance", request.id_param(), kNoPolicy, "medical_insurance",
-               "Insurance record deleted");
-    });
-    return app::ok(nullptr, "Insurance record deleted");
-}
+Response delete_insurance(Request& request, Services& services) { return erase(request, services, kPolicies); }
 
 int notify_due_reminders(data::Database& db, const std::string& now_minute) {
     const auto due = db.query("SELECT id, business_id, title, type, reminder_date FROM medical_reminders "

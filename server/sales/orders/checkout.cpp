@@ -93,6 +93,7 @@ struct Body {
     std::optional<Minor> received, partial, custom_total;
     std::optional<std::string> key;
     std::optional<std::string> provisional;  // the receipt number of a sale made offline
+    std::optional<std::string> sold_at;      // when that offline sale was made (never later than now)
     std::string digest;  // of what the sale is made of, whatever its spelling on the wire
 };
 
@@ -204,6 +205,13 @@ Body read_body(const Request& request) {
         if (!provisional_number_valid(*number))
             throw BadRequest("provisionalNumber", "provisionalNumber must look like OFF-<branch>-<device>-<n>");
         b.provisional = *number;
+        if (body.contains("soldAt") && !body["soldAt"].is_null()) {
+            const auto when = body["soldAt"].is_string()
+                                  ? data::parse_timestamp(body["soldAt"].get_ref<const std::string&>())
+                                  : std::nullopt;
+            if (!when) throw BadRequest("soldAt", "soldAt must be a time like 2026-01-31T12:00:00.000Z");
+            b.sold_at = data::format_timestamp(std::min(*when, std::chrono::system_clock::now()));
+        }
     }
     b.digest = request_digest(b);
     return b;
@@ -320,7 +328,7 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
         {ctx.business_id, ctx.branch_id, seq, number, opt(b.customer_id), ctx.user_id, pay.status, b.method,
          opt(currency), totals.subtotal, excluded_tax, included_tax, totals.charges, adjustment, total, pay.paid,
          pay.balance, b.received && !b.partial ? data::Value(*b.received) : data::Value(nullptr), pay.change,
-         collected_usd, taxes_json(groups).dump(), charges_json(b, totals).dump(), now, now, now});
+         collected_usd, taxes_json(groups).dump(), charges_json(b, totals).dump(), b.sold_at.value_or(now), now, now});
     for (std::size_t i = 0; i < products.size(); ++i) {
         const auto& p = products[i];
         s.execute(kInsertItem,

@@ -67,6 +67,46 @@ TEST_F(Projects, TotalsFollowTheSharedTableOfFigures) {
     }
 }
 
+TEST_F(Projects, ChartSeriesFollowTheSharedTable) {
+    std::ifstream in(TALVORA_PROJECT_FIGURES);
+    for (const Json& c : Json::parse(in)["series"]) {
+        SCOPED_TRACE(c["name"].get<std::string>());
+        Json body = c["project"];
+        body["name"] = c["name"];
+        const std::string base = "/admin/projects/" + add("/admin/projects", body)["id"].get<std::string>();
+        for (const auto& [key, path] : {std::pair{"incomes", "/incomes"}, std::pair{"expenses", "/expenses"},
+                                        std::pair{"callCenterEntries", "/call-center-entries"},
+                                        std::pair{"categoryEntries", "/category-entries"}}) {
+            if (!c.contains(key)) continue;
+            for (Json entry : c[key]) {
+                if (!entry.contains("title")) entry["title"] = "Line";
+                add(base + path, entry);
+            }
+        }
+        for (const Json& g : c["groupings"]) {
+            std::string query = "?groupBy=" + g["groupBy"].get<std::string>();
+            for (const char* bound : {"startDate", "endDate"})
+                if (g.contains(bound)) query += std::string("&") + bound + "=" + g[bound].get<std::string>();
+            SCOPED_TRACE(query);
+            const Json pl = get_data(base + "/pl" + query);
+            EXPECT_EQ(pl["series"], g["series"]) << pl["series"].dump();
+            EXPECT_EQ(pl["seriesScope"]["groupBy"], g["groupBy"]);
+            EXPECT_EQ(pl["seriesScope"]["startDate"], g.value("startDate", Json(nullptr)));
+            // The entries stay whole: the period narrows only the series.
+            EXPECT_EQ(pl["incomes"].size(), c.value("incomes", Json::array()).size());
+        }
+    }
+    const Json p = add("/admin/projects", {{"name", "Plain"}});
+    const std::string pl = "/admin/projects/" + p["id"].get<std::string>() + "/pl";
+    EXPECT_EQ(get_data(pl)["seriesScope"]["groupBy"], "monthly");
+    for (const auto& [query, field] : {std::pair{"?groupBy=hourly", "groupBy"}, std::pair{"?startDate=2026-02-30", "startDate"},
+                                       std::pair{"?groupBy=daily&endDate=soon", "endDate"}}) {
+        const auto r = call("GET", pl + query, owner);
+        EXPECT_EQ(r.status, 400) << query;
+        EXPECT_EQ(r.json()["field"], field) << query;
+    }
+}
+
 TEST_F(Projects, RangesNarrowTheListedTotals) {
     const Json p = add("/admin/projects", {{"name", "Store"}, {"category", "ecommerce"}});
     const std::string base = "/admin/projects/" + p["id"].get<std::string>();

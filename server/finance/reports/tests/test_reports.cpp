@@ -351,5 +351,180 @@ TEST_F(Summaries, HoldWhatTheRowsAddUpToAndAnswerWholeDaysAsTheRowsDid) {
               0);
 }
 
+// The ticket and new-customer summaries, through bookings, payments, a
+// status change, deletions and simultaneous writes: they equal a fresh
+// recount, and the reports answer the same once the rows lie on whole days.
+TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
+    const auto book = [&](const std::string& customer, double estimate, double advance) {
+        auto r = call("POST", "/admin/tickets", owner,
+                      {{"customerName", customer}, {"issue", "Cracked screen"}, {"estimatedCost", estimate},
+                       {"advancePayment", advance}});
+        EXPECT_EQ(r.status, 201) << r.body;
+        return r.status == 201 ? r.json()["data"].value("id", "") : "";
+    };
+    const auto add_customer = [&](const std::string& name) {
+        auto r = call("POST", "/admin/customers", owner, {{"name", name}});
+        EXPECT_EQ(r.status, 201) << r.body;
+        return r.status == 201 ? r.json()["data"].value("id", "") : "";
+    };
+    const std::string paid_later = book("Ann", 80, 20);
+    EXPECT_EQ(call("PATCH", "/admin/tickets/" + paid_later, owner, {{"advancePayment", 50}}).status, 200);
+    const std::string done = book("Bob", 40, 0);
+    EXPECT_EQ(call("PATCH", "/admin/tickets/" + done, owner, {{"status", "In Progress"}, {"estimatedCost", 45}}).status, 200);
+    EXPECT_EQ(call("DELETE", "/admin/tickets/" + book("Cy", 30, 10), owner).status, 200);
+    const std::string gone = add_customer("Dee");
+    EXPECT_EQ(call("DELETE", "/admin/customers/" + gone, owner).status, 200);
+    {
+        std::vector<long> statuses(4);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&, i] {
+                statuses[i] = i < 2 ? call("POST", "/admin/tickets", owner,
+                                           {{"customerName", "Eve"}, {"issue", "Battery"}, {"estimatedCost", 10 + i},
+                                            {"advancePayment", 5}})
+                                          .status
+                                    : call("POST", "/admin/customers", owner, {{"name", "Fay " + std::to_string(i)}}).status;
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(statuses, (std::vector<long>{201, 201, 201, 201}));
+    }
+
+    const auto texts = [&](const std::string& sql) {
+        std::vector<std::string> out;
+        for (const auto& r : db().query(sql)) {
+            std::string line;
+            for (std::size_t c = 0; c < r.size(); ++c)
+                line += (c == 2 || c == 3 ? r.get<std::string>(c) : std::to_string(r.get<std::int64_t>(c))) + "|";
+            out.push_back(line);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto expect_match = [&] {
+        const auto tickets = texts("SELECT business_id, branch_id, day, status, tickets, total_minor, paid_minor FROM tickets_daily "
+                                   "WHERE tickets <> 0 OR total_minor <> 0 OR paid_minor <> 0");
+        EXPECT_EQ(tickets, texts("SELECT business_id, COALESCE(branch_id, 0), substr(created_at, 1, 10), status, COUNT(*), "
+                                 "SUM(estimated_cost_minor), SUM(advance_minor) FROM repair_tickets GROUP BY 1, 2, 3, 4"));
+        EXPECT_EQ(tickets.size(), 2u);  // New (three tickets) and In Progress, of one day
+        // Customers have no text key past the day: the fourth column is the count.
+        std::vector<std::string> stored, fresh;
+        for (const auto& r : db().query("SELECT business_id, branch_id, day, customers FROM customers_daily WHERE customers <> 0 "
+                                        "ORDER BY 1, 2, 3"))
+            stored.push_back(std::to_string(r.get<std::int64_t>(0)) + "|" + std::to_string(r.get<std::int64_t>(1)) + "|" +
+                             r.get<std::string>(2) + "|" + std::to_string(r.get<std::int64_t>(3)));
+        for (const auto& r : db().query("SELECT business_id, COALESCE(branch_id, 0), substr(created_at, 1, 10), COUNT(*) "
+                                        "FROM customers GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"))
+            fresh.push_back(std::to_string(r.get<std::int64_t>(0)) + "|" + std::to_string(r.get<std::int64_t>(1)) + "|" +
+                            r.get<std::string>(2) + "|" + std::to_string(r.get<std::int64_t>(3)));
+        EXPECT_FALSE(fresh.empty());
+        EXPECT_EQ(stored, fresh);
+    };
+    expect_match();
+
+    // Tickets: Ann 80 paid 50, Bob 45 unpaid, Eve 10 and 11 paid 5 each.
+    const auto ticket_figures = [&] {
+        const Json r = report("sales?period=30d");
+        Json out = {{"count", 0}, {"amount", 0}};
+        for (const auto& t : r["typeBreakdown"])
+            if (t["type"] == "ticket") out = {{"count", t["count"]}, {"amount", t["amount"]}};
+        for (const auto& m : r["paymentBreakdown"])
+            if (m["method"] == "Repair") out["paid"] = m["amount"];
+        out["customers"] = report("analytics?period=month")["newCustomers"];
+        out["total"] = r["totalInvoices"];
+        out["outstanding"] = r["outstanding"];
+        return out;
+    };
+    const Json now = ticket_figures();
+    EXPECT_EQ(now["count"], 4);
+    EXPECT_EQ(num(now["amount"]), 146);
+    EXPECT_EQ(num(now["paid"]), 60);  // what was collected, counted once
+    EXPECT_EQ(num(now["outstanding"]), 15 + 86);
+    EXPECT_EQ(now["customers"], 3);  // Ann and the two made at once; the deleted one is gone
+
+    for (const auto& [table, column] : {std::pair{"repair_tickets", "created_at"}, std::pair{"customers", "created_at"}})
+        for (const auto& r : db().query(std::string("SELECT id, ") + column + " FROM " + table + " WHERE business_id = ?",
+                                        {shop.business_id})) {
+            const auto when = data::parse_timestamp(r.get<std::string>(1));
+            ASSERT_TRUE(when.has_value());
+            db().execute(std::string("UPDATE ") + table + " SET " + column + " = ? WHERE id = ?",
+                         {data::format_timestamp(*when - std::chrono::days{3}), r.get<std::int64_t>(0)});
+        }
+    move_back(3);
+    expect_match();
+    EXPECT_EQ(ticket_figures(), now);
+}
+
+// The entries page through the service: the pages join up into the whole
+// list, newest first, without repeats; each filter's first page carries the
+// figures of everything it keeps.
+TEST_F(Reports, EntriesPageThroughTheServiceWithTheFiguresOfEachFilter) {
+    const Json whole = report("sales?period=30d");
+    ASSERT_EQ(whole["invoices"].size(), 6u);
+    EXPECT_TRUE(whole["invoicesNext"].is_null());
+    const auto escape = [](const std::string& text) {
+        std::string out;
+        for (const char ch : text) out += ch == '|' ? std::string("%7C") : ch == ':' ? std::string("%3A") : std::string(1, ch);
+        return out;
+    };
+    const auto walk = [&](const std::string& query, std::size_t limit) {
+        Json all = Json::array(), figures;
+        std::string next;
+        for (int pages = 0; pages < 20; ++pages) {
+            Json page = report("sales/entries?period=30d&limit=" + std::to_string(limit) + query +
+                               (next.empty() ? "" : "&after=" + escape(next)));
+            if (pages == 0) figures = page["figures"];
+            else EXPECT_FALSE(page.contains("figures"));
+            EXPECT_LE(page["entries"].size(), limit);
+            for (auto& e : page["entries"]) all.push_back(e);
+            if (page["next"].is_null()) break;
+            next = page["next"].get<std::string>();
+        }
+        return std::pair{all, figures};
+    };
+    for (const std::size_t limit : {1u, 2u, 5u, 100u}) EXPECT_EQ(walk("", limit).first, whole["invoices"]) << limit;
+
+    const struct {
+        std::string query;
+        std::size_t entries;
+        double gross, net, collected, outstanding, refunded;
+    } cases[] = {
+        {"", 6, 95, 85, 59, 15, 10},
+        {"&type=sale", 5, 95, 95, 59, 15, 0},
+        {"&type=refund", 1, 0, -10, 0, 0, 10},
+        {"&customer=Ann", 3, 51, 41, 15, 15, 10},
+        {"&customer=Walk-in%20Customer", 3, 44, 44, 44, 0, 0},
+        {"&customer=Ann&type=sale", 2, 51, 51, 15, 15, 0},
+        {"&taxable=1", 4, 75, 75, 54, 0, 0},
+        {"&customer=Nobody", 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto [entries, f] = walk(c.query, 2);
+        EXPECT_EQ(entries.size(), c.entries) << c.query;
+        EXPECT_EQ(f["totalEntries"], c.entries) << c.query;
+        EXPECT_EQ(num(f["grossRevenue"]), c.gross) << c.query;
+        EXPECT_EQ(num(f["netRevenue"]), c.net) << c.query;
+        EXPECT_EQ(num(f["collected"]), c.collected) << c.query;
+        EXPECT_EQ(num(f["outstanding"]), c.outstanding) << c.query;
+        EXPECT_EQ(num(f["refunded"]), c.refunded) << c.query;
+        // The figures are the sums of the listed entries.
+        double net = 0;
+        for (const auto& e : entries) net += num(e["totalAmount"]);
+        EXPECT_DOUBLE_EQ(net, c.net) << c.query;
+    }
+    const auto taxed = walk("&taxable=1", 3);
+    EXPECT_EQ(num(taxed.second["taxes"]), 5);
+    for (const auto& e : taxed.first) EXPECT_GT(num(e["taxAmount"]), 0);
+
+    EXPECT_EQ(report("sales/customers?period=30d"), Json::parse(R"(["Ann","Walk-in Customer"])"));
+    EXPECT_EQ(report("sales/customers?period=30d&taxable=1"), Json::parse(R"(["Ann","Walk-in Customer"])"));
+    EXPECT_EQ(report("sales/customers?period=30d", stranger), Json::parse(R"(["Walk-in Customer"])"));
+    EXPECT_EQ(report("sales/entries?period=30d", stranger)["entries"].size(), 1u);
+    for (const std::string bad : {"after=x", "after=2027-01-01%7C9%7C1", "after=a%7C1%7C-1", "type=order"})
+        EXPECT_EQ(call("GET", "/admin/reports/sales/entries?" + bad, owner).status, 400) << bad;
+    const std::string clerk = user(shop.business_id, "staff", R"(["view_reports"])");
+    EXPECT_EQ(call("GET", "/admin/reports/sales/entries", clerk).status, 403);
+    EXPECT_EQ(call("GET", "/admin/reports/sales/customers", clerk).status, 403);
+}
+
 }  // namespace
 }  // namespace talvora::test

@@ -259,5 +259,41 @@ TEST_F(Checkout, OfflineSaleKeepsItsProvisionalNumberAndIsFoundByIt) {
     EXPECT_EQ(count("orders"), 3);
 }
 
+TEST_F(Checkout, OfflineSaleIsDatedWhenItWasMadeNotWhenItSynced) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    const auto mug = product(shop, "Mug", 500);
+    Json body = sale(mug, 1, 5);
+    body["provisionalNumber"] = "OFF-1-till_a-1";
+    body["soldAt"] = "2026-03-01T09:15:00.000Z";
+    auto made = call("POST", "/admin/pos/checkout", owner, body);
+    ASSERT_EQ(made.status, 201) << made.body;
+    EXPECT_EQ(made.json()["data"]["placedAt"], "2026-03-01T09:15:00.000Z");
+    // ...and the day's figures follow it.
+    auto day = call("GET", "/admin/orders?from=2026-03-01T00:00:00.000Z", owner);
+    ASSERT_EQ(day.status, 200) << day.body;
+    EXPECT_EQ(day.json()["data"].size(), 1u) << day.body;
+
+    // A time from the future is the time of the sync; an online sale cannot be backdated.
+    body["provisionalNumber"] = "OFF-1-till_a-2";
+    body["soldAt"] = "2999-01-01T00:00:00.000Z";
+    auto future = call("POST", "/admin/pos/checkout", owner, body);
+    ASSERT_EQ(future.status, 201) << future.body;
+    EXPECT_LT(future.json()["data"]["placedAt"].get<std::string>(), "2999");
+    Json online = sale(mug, 1, 5);
+    online["soldAt"] = "2026-03-01T09:15:00.000Z";
+    auto now = call("POST", "/admin/pos/checkout", owner, online);
+    ASSERT_EQ(now.status, 201) << now.body;
+    EXPECT_NE(now.json()["data"]["placedAt"], "2026-03-01T09:15:00.000Z");
+
+    for (const Json& bad : {Json("yesterday"), Json(12), Json("2026-13-01T00:00:00.000Z")}) {
+        body["provisionalNumber"] = "OFF-1-till_a-3";
+        body["soldAt"] = bad;
+        auto r = call("POST", "/admin/pos/checkout", owner, body);
+        EXPECT_EQ(r.status, 400) << bad << " " << r.body;
+    }
+    EXPECT_EQ(count("orders"), 3);
+}
+
 }  // namespace
 }  // namespace talvora::test
