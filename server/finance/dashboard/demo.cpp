@@ -1,7 +1,8 @@
 // Demo data for the finance dashboard of the finance business: older unpaid
-// sale lines so every ageing bucket holds money, a taxed client invoice, six
-// months of paid payslips with transport deductions, and supplier bills, one
-// of them overdue, and two expenses waiting for approval.
+// sale lines so every ageing bucket holds money, a taxed invoice of a client
+// without a portal login, six months of paid payslips with transport
+// deductions, supplier bills (one of them overdue) and two expenses waiting
+// for approval.
 #include <chrono>
 #include <cstdio>
 
@@ -52,7 +53,7 @@ void seed(data::Session& s, const demo::DemoBusiness& b) {
         }
     }
 
-    if (const auto client = s.query_row("SELECT id FROM project_clients WHERE business_id = ? ORDER BY id LIMIT 1", {biz})) {
+    if (const auto client = s.query_row("SELECT id FROM project_clients WHERE business_id = ? AND portal_user_id IS NULL ORDER BY id LIMIT 1", {biz})) {
         const std::int64_t number = s.query_row(
             "INSERT INTO client_invoice_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
             "DO UPDATE SET last_number = client_invoice_counters.last_number + 1 RETURNING last_number",

@@ -116,7 +116,12 @@ Response update_invoice(Request& request, Services& services);
 Response delete_invoice(Request& request, Services& services);
 Response record_payment(Request& request, Services& services);
 Response pay_installment(Request& request, Services& services);
+Response mail_receipt(Request& request, Services& services);
 Response invoice_summary(Request& request, Services& services);
+
+// Before a client record goes: refused while it has invoices (their numbers
+// must stay), and its portal login is closed.
+void client_leaving(data::Session& s, const AuthContext& ctx, std::int64_t id);
 
 // Portal access of project clients and the portal's own endpoints.
 Response portal_status(Request& request, Services& services);
