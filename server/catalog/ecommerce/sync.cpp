@@ -31,7 +31,6 @@ constexpr std::string_view kByRemote =
     "SELECT product_id FROM ecommerce_products WHERE business_id = ? AND platform = ? AND remote_id = ?";
 constexpr std::string_view kBySku =
     "SELECT id FROM products WHERE business_id = ? AND sku IS NOT NULL AND lower(sku) = lower(?) ORDER BY id LIMIT 1";
-constexpr std::string_view kCurrency = "SELECT currency FROM businesses WHERE id = ?";
 constexpr std::string_view kChanged =
     "SELECT p.id, p.name, p.sku, p.price_minor, p.stock_milli, p.status, p.updated_at, m.remote_id, m.remote_stock_id "
     "FROM products p LEFT JOIN ecommerce_products m ON m.business_id = p.business_id AND m.platform = ? "
@@ -185,11 +184,13 @@ int push_products(app::Services& services, const AuthContext& ctx, const Connect
 SyncResult run_sync(app::Services& services, const AuthContext& ctx, const Connection& connection, Connector& store) {
     SyncResult result;
     Booking b{services, ctx, connection, std::nullopt, std::nullopt, {}};
-    if (auto row = services.db.query_row(kCurrency, {ctx.business_id})) b.currency = row->get_opt<std::string>(0);
-    if (connection.sync_target == "project_income")
+    if (connection.sync_target == "project_income") {
         b.home_currency = finance::expenses::business_currency(services.db, ctx.business_id);
-    else
-        b.per_dollar = sales::orders::dollar_rate(services.db, ctx.business_id);
+    } else {
+        const auto currency = sales::orders::sale_currency(services.db, ctx.business_id);
+        b.currency = currency.code;
+        b.per_dollar = currency.per_dollar;
+    }
     try {
         const auto orders = store.orders_since(connection.order_cursor);
         std::optional<std::string> reached;  // every order changed up to here is done

@@ -398,5 +398,21 @@ TEST_F(StoreSync, AnotherBusinessCannotSeeOrUseTheConnection) {
     EXPECT_TRUE(mine["syncTarget"].is_null());
 }
 
+TEST_F(StoreSync, TheSchedulerSyncsAConnectionWithATarget) {
+    connect_woo();
+    ASSERT_EQ(call("PATCH", "/woocommerce/sync-target", {{"syncTarget", "pos_orders"}}).status, 200);
+    set_woo_orders(Json::array(
+        {woo_order(1001, "processing", "2026-11-02T09:00:00", Json::array({woo_line("Mug", "MUG-1", 2, "25.00")}), "32.00")}));
+    // Scheduled work runs soon after a start.
+    server->terminate();
+    server = std::make_unique<ServerProcess>(database);
+    for (int i = 0; i < 100 && orders() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(mug_stock(), 8000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orders WHERE business_id = ? AND created_by = (SELECT connected_by FROM "
+                    "ecommerce_connections WHERE business_id = orders.business_id)"),
+              1);
+}
+
 }  // namespace
 }  // namespace talvora::test
