@@ -371,6 +371,44 @@ Figures sum_rows(data::Session& s, const AuthContext& ctx, const std::string& si
     return f;
 }
 
+// The taxed entries' figures (a type narrows them, a customer does not
+// come here): whole days from the per-day summaries, parts of days from the
+// rows.
+Figures sum_taxed(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until,
+                  const Filter& filter) {
+    Figures f;
+    for (const Span& span : spans_of(since, until)) {
+        if (!span.summary) {
+            const Figures part = sum_rows(s, ctx, span.since, span.until, filter);
+            f.count += part.count;
+            add_to(f.gross, part.gross, "grossRevenue");
+            add_to(f.paid, part.paid, "totalPaid");
+            add_to(f.outstanding, part.outstanding, "outstanding");
+            add_to(f.taxes, part.taxes, "taxes");
+            continue;
+        }
+        std::vector<data::Value> p;
+        std::string where = summary_scope("d", ctx, p) + " AND d.day >= ? AND d.day < ?";
+        p.emplace_back(span.since);
+        p.emplace_back(span.until);
+        if (!filter.type.empty()) {
+            where += " AND d.kind = ?";
+            p.emplace_back(filter.type);
+        }
+        for (const auto& r : s.query("SELECT d.kind, SUM(d.entries) AS n, SUM(d.total_minor) AS total, SUM(d.paid_minor) AS paid, "
+                                     "SUM(d.owed_minor) AS owed, SUM(d.tax_minor) AS tax FROM taxed_daily d WHERE " + where +
+                                         " GROUP BY d.kind",
+                                     p)) {
+            f.count += r.get<std::int64_t>("n");
+            add_to(f.gross, r.get<std::int64_t>("total"), "grossRevenue");
+            add_to(f.paid, r.get<std::int64_t>("paid"), "totalPaid");
+            add_to(f.outstanding, r.get<std::int64_t>("owed"), "outstanding");
+            add_to(f.taxes, r.get<std::int64_t>("tax"), "taxes");
+        }
+    }
+    return f;
+}
+
 Json entry_json(const Entry& e) {
     return {{"id", e.type + "-" + std::to_string(e.id)},
             {"orderNumber", e.number},
@@ -467,7 +505,8 @@ Response sales_entries(Request& request, Services& services) {
         // The first page carries what the whole filtered list adds up to.
         if (!from) {
             if (filter.customer || filter.taxable) {
-                const Figures f = sum_rows(s, ctx, w.since, w.until, filter);
+                const Figures f = filter.customer ? sum_rows(s, ctx, w.since, w.until, filter)
+                                                  : sum_taxed(s, ctx, w.since, w.until, filter);
                 out["figures"] = figures_json(f);
                 out["figures"]["taxes"] = money::minor_json(f.taxes);
             } else {
