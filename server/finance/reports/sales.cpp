@@ -535,14 +535,16 @@ Response sales_customers(Request& request, Services& services) {
         std::set<std::string> names;
         const std::string tax = taxable ? " AND o.tax_minor + o.included_tax_minor > 0" : "";
         {
-            // Each customer of the business with an entry, found by index.
+            // Each customer of the business with an entry, one index probe
+            // each: LIMIT 1 OFFSET 0 keeps PostgreSQL from turning the probe
+            // into a join that reads every business's customer orders.
             std::vector<data::Value> p{ctx.business_id};
             const std::string scope = branch_scope("o", ctx, p);
             p.emplace_back(w.since);
             p.emplace_back(w.until);
             for (const auto& r : s.query("SELECT cu.name FROM customers cu WHERE cu.business_id = ? AND EXISTS (SELECT 1 FROM "
                                          "orders o WHERE " + scope + " AND o.customer_id = cu.id AND o.status <> 'Cancelled' "
-                                         "AND o.placed_at >= ? AND o.placed_at < ?" + tax + ")",
+                                         "AND o.placed_at >= ? AND o.placed_at < ?" + tax + " LIMIT 1 OFFSET 0)",
                                          p))
                 names.insert(r.get<std::string>(0));
         }

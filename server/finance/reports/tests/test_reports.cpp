@@ -351,9 +351,10 @@ TEST_F(Summaries, HoldWhatTheRowsAddUpToAndAnswerWholeDaysAsTheRowsDid) {
               0);
 }
 
-// The ticket and new-customer summaries, through bookings, payments, a
-// status change, deletions and simultaneous writes: they equal a fresh
-// recount, and the reports answer the same once the rows lie on whole days.
+// The ticket, new-customer and taxed-entry summaries, through bookings,
+// payments, a status change, deletions and simultaneous writes: they equal a
+// fresh recount, and the reports (one product's too) answer the same once
+// the rows lie on whole days.
 TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
     const auto book = [&](const std::string& customer, double estimate, double advance) {
         auto r = call("POST", "/admin/tickets", owner,
@@ -450,6 +451,12 @@ TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
         out["total"] = r["totalInvoices"];
         out["taxed"] = report("sales/entries?period=30d&taxable=1")["figures"];
         out["taxedTickets"] = report("sales/entries?period=30d&taxable=1&type=ticket")["figures"];
+        const Json mugs = report("inventory/product-detail?productId=" + std::to_string(mug) + "&period=30d");
+        out["product"] = mugs["summary"];
+        out["productSales"] = mugs["recentSales"].size();
+        double by_day = 0;
+        for (const auto& d : mugs["salesByDay"]) by_day += num(d["revenue"]);
+        out["productByDay"] = by_day;
         out["outstanding"] = r["outstanding"];
         return out;
     };
@@ -462,6 +469,9 @@ TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
     EXPECT_EQ(now["taxedTickets"]["totalEntries"], 1);
     EXPECT_EQ(num(now["taxedTickets"]["taxes"]), 4);
     EXPECT_EQ(num(now["taxed"]["taxes"]), 5 + 4);  // the fixture's taxed sales and Gus's ticket
+    EXPECT_EQ(num(now["product"]["totalCOGS"]), 14);
+    EXPECT_EQ(now["productSales"], 2);
+    EXPECT_EQ(num(now["productByDay"]), 30);
     EXPECT_EQ(now["customers"], 3);  // Ann and the two made at once; the deleted one is gone
 
     for (const auto& [table, column] : {std::pair{"repair_tickets", "created_at"}, std::pair{"customers", "created_at"}})
