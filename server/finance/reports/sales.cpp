@@ -86,14 +86,24 @@ Filter filter_of(const Request& request) {
     return f;
 }
 
-// The customer condition on an order aliased `o`: by the customer's id, so
-// the (business, customer, time) index finds one customer's entries.
+// The customer condition on an order aliased `o`: by the customer's id
+// (found through the name index), so the (business, customer, time) index
+// finds one customer's entries.
 std::string order_customer(const Filter& f, const AuthContext& ctx, std::vector<data::Value>& p) {
     if (!f.customer) return "";
     p.emplace_back(ctx.business_id);
     p.emplace_back(*f.customer);
-    const std::string named = "o.customer_id IN (SELECT cu.id FROM customers cu WHERE cu.business_id = ? AND cu.name = ?)";
+    p.emplace_back(*f.customer);
+    const std::string named =
+        "o.customer_id IN (SELECT cu.id FROM customers cu WHERE cu.business_id = ? AND lower(cu.name) = lower(?) AND cu.name = ?)";
     return *f.customer == kWalkIn ? " AND (o.customer_id IS NULL OR " + named + ")" : " AND " + named;
+}
+
+// The same for a refund aliased `r`: its order is one of the customer's.
+std::string refund_customer(const Filter& f, const AuthContext& ctx, std::vector<data::Value>& p) {
+    if (!f.customer) return "";
+    p.emplace_back(ctx.business_id);
+    return " AND r.order_id IN (SELECT o.id FROM orders o WHERE o.business_id = ?" + order_customer(f, ctx, p) + ")";
 }
 
 // The rows after `c` of a source of rank `rank` ordered by (at, id) descending.
@@ -173,7 +183,7 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
             p.emplace_back(since);
             p.emplace_back(until);
             std::string where = scope + " AND r.created_at >= ? AND r.created_at < ?";
-            where += order_customer(filter, ctx, p);
+            where += refund_customer(filter, ctx, p);
             where += after(from, refund_rank, "r.created_at", "r.id", p);
             for (const auto& r : s.query(
                      "SELECT r.id, r.refund_number, COALESCE(c.name, 'Walk-in Customer') AS customer, o.payment_method, "
@@ -347,9 +357,9 @@ Figures sum_rows(data::Session& s, const AuthContext& ctx, const std::string& si
         std::string where = branch_scope("r", ctx, p) + " AND r.created_at >= ? AND r.created_at < ?";
         p.emplace_back(since);
         p.emplace_back(until);
-        where += order_customer(filter, ctx, p);
-        const auto r = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r "
-                                   "JOIN orders o ON o.id = r.order_id WHERE " + where,
+        where += refund_customer(filter, ctx, p);
+        const auto r = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r WHERE " +
+                                       where,
                                    p);
         f.add_refunds(r->get<std::int64_t>("n"), r->get<std::int64_t>("amount"));
     }
