@@ -1,18 +1,31 @@
 // EcommerceIntegrationsView ("/admin/ecommerce-integrations"): the store
 // platforms the business may link, each with its connection state, the
 // sign-in or credentials dialog, the sync target, "Sync Now" and disconnect.
-// Every refusal keeps the dialog open with the service's own message.
+// Every refusal keeps the dialog open with the service's own message. The
+// connections, targets and allowed platforms live in the "adminEcommerce"
+// store; dialogs and drafts stay here.
 
 import { useCallback, useEffect, useState } from 'react';
 import { Loader2, Plug } from 'lucide-react';
-import { loadJson, sendJson } from '../../core/api/calls';
+import { loadJson } from '../../core/api/calls';
 import { readList } from '../../core/api/envelope';
 import { ApiErrorText } from '../../core/api/error-text';
 import { ApiTransport } from '../../core/api/transport';
 import { toast } from '../../core/feedback/toast';
 import { isRecord } from '../../core/storage/keys';
+import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
 import { Modal, fieldClass, labelClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
+import {
+  connectPlatform,
+  disconnectPlatform,
+  fetchAllowedPlatforms,
+  fetchConnections,
+  fetchSyncTargets,
+  selectEcommerce,
+  setSyncTarget,
+  syncPlatform,
+} from './ecommerce-store';
 import { shownPlatforms, type StoreConnection, type StorePlatform } from './platforms';
 
 const TargetLabels: Record<string, string> = {
@@ -101,15 +114,16 @@ function CredentialsDialog({
   const [values, setValues] = useState<Record<string, string>>(() =>
     Object.fromEntries((platform.fields ?? []).map((f) => [f.key, f.key === 'storeUrl' ? (connection?.storeUrl ?? '') : ''])),
   );
+  const dispatch = useAppDispatch();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const save = async () => {
     setBusy(true);
     setError(null);
-    const result = await sendJson('POST', `/admin/ecommerce/${platform.id}/connect`, values);
+    const result = await dispatch(connectPlatform({ platformId: platform.id, body: values }));
     setBusy(false);
-    if (!result.ok) {
-      setError(result.message || 'Failed to connect platform');
+    if (connectPlatform.rejected.match(result)) {
+      setError(result.payload || 'Failed to connect platform');
       return;
     }
     toast.success(`${platform.name} connected successfully!`);
@@ -157,26 +171,24 @@ function SyncTarget({
   connection,
   targets,
   projects,
-  onChanged,
 }: {
   platform: StorePlatform;
   connection: StoreConnection;
   targets: string[];
   projects: ProjectOption[];
-  onChanged: (next: StoreConnection) => void;
 }) {
+  const dispatch = useAppDispatch();
   const [choice, setChoice] = useState<string>(connection.syncTarget ?? '');
   if (platform.id === 'googleshopping')
     return <p className="text-xs text-gray-500">Sync publishes your active product catalog to Google Shopping — there&apos;s no order sync for this platform.</p>;
   if (targets.length === 0) return <p className="text-xs text-gray-500">This business needs POS/Inventory or Finance &amp; Projects permissions before sync can be configured.</p>;
   const set = async (syncTarget: string, projectId: string | null) => {
-    const result = await sendJson<StoreConnection>('PATCH', `/admin/ecommerce/${platform.id}/sync-target`, { syncTarget, projectId });
-    if (!result.ok) {
-      toast.error(result.message || 'Failed to update sync target');
+    const result = await dispatch(setSyncTarget({ platformId: platform.id, syncTarget, projectId }));
+    if (setSyncTarget.rejected.match(result)) {
+      toast.error(result.payload || 'Failed to update sync target');
       return;
     }
     toast.success('Sync target updated');
-    onChanged(result.data);
   };
   return (
     <div className="space-y-2">
@@ -198,7 +210,7 @@ function SyncTarget({
           ))}
         </select>
       </label>
-      {choice === 'project_income' && (
+      {targets.includes('project_income') && (
         <label className="block text-xs">
           <span className={labelClass}>…and pick a Project for Project Income</span>
           <select className={fieldClass} value={connection.projectId ?? ''} onChange={(e) => e.target.value && void set('project_income', e.target.value)}>
@@ -216,28 +228,20 @@ function SyncTarget({
 }
 
 export default function EcommerceIntegrationsView() {
-  const [loading, setLoading] = useState(true);
-  const [connections, setConnections] = useState<StoreConnection[]>([]);
-  const [allowed, setAllowed] = useState<string[]>([]);
-  const [targets, setTargets] = useState<string[]>([]);
+  const dispatch = useAppDispatch();
+  const { connections, allowedPlatforms: allowed, availableSyncTargets: targets, loading, syncing } = useAppSelector(selectEcommerce);
+  const [opened, setOpened] = useState(false);
   const [projects, setProjects] = useState<ProjectOption[]>([]);
   const [dialog, setDialog] = useState<StorePlatform | null>(null);
   const [disconnecting, setDisconnecting] = useState<StorePlatform | null>(null);
-  const [syncing, setSyncing] = useState<string | null>(null);
 
   const reload = useCallback(async () => {
-    const [list, platforms, syncTargets] = await Promise.all([
-      loadJson('/admin/ecommerce', (b) => readList<StoreConnection>(b)),
-      loadJson('/admin/ecommerce/allowed-platforms', (b) => readList<string>(b)),
-      loadJson('/admin/ecommerce/sync-targets', (b) => readList<string>(b)),
-    ]);
-    if (list === null) toast.error('Failed to load integrations');
-    setConnections(list ?? []);
-    setAllowed(platforms ?? []);
-    setTargets(syncTargets ?? []);
-    if (syncTargets?.includes('project_income')) setProjects((await loadJson('/admin/projects', (b) => readList<ProjectOption>(b))) ?? []);
-    setLoading(false);
-  }, []);
+    const [list, , syncTargets] = await Promise.all([dispatch(fetchConnections()), dispatch(fetchAllowedPlatforms()), dispatch(fetchSyncTargets())]);
+    if (fetchConnections.rejected.match(list)) toast.error(list.payload || 'Failed to load integrations');
+    if (fetchSyncTargets.fulfilled.match(syncTargets) && syncTargets.payload.includes('project_income'))
+      setProjects((await loadJson('/admin/projects', (b) => readList<ProjectOption>(b))) ?? []);
+    setOpened(true);
+  }, [dispatch]);
 
   useEffect(() => {
     void reload();
@@ -256,28 +260,25 @@ export default function EcommerceIntegrationsView() {
     }
   }, [reload]);
 
-  const replace = (next: StoreConnection) => setConnections((list) => [...list.filter((c) => c.platform !== next.platform), next]);
-
   const syncNow = async (platform: StorePlatform) => {
-    setSyncing(platform.id);
-    const result = await sendJson<StoreConnection>('PATCH', `/admin/ecommerce/${platform.id}/sync`);
-    setSyncing(null);
-    if (!result.ok) toast.error(result.message || 'Sync failed');
-    else {
+    const result = await dispatch(syncPlatform(platform.id));
+    if (syncPlatform.rejected.match(result)) {
+      toast.error(result.payload || 'Sync failed');
+      // The failure is recorded on the connection ("Last sync failed").
+      void dispatch(fetchConnections());
+    } else {
       toast.success('Sync complete');
-      replace(result.data);
     }
   };
 
   const disconnect = async () => {
     if (!disconnecting) return;
-    const result = await sendJson('DELETE', `/admin/ecommerce/${disconnecting.id}/disconnect`);
-    if (!result.ok) {
-      toast.error(result.message || 'Failed to disconnect platform');
+    const result = await dispatch(disconnectPlatform(disconnecting.id));
+    if (disconnectPlatform.rejected.match(result)) {
+      toast.error(result.payload || 'Failed to disconnect platform');
       return;
     }
     toast.success('Platform disconnected');
-    setConnections((list) => list.filter((c) => c.platform !== disconnecting.id));
     setDisconnecting(null);
   };
 
@@ -290,7 +291,7 @@ export default function EcommerceIntegrationsView() {
         <h1 className="text-2xl font-bold text-gray-900 dark:text-gray-100">Ecommerce Integrations</h1>
         <p className="text-sm text-gray-600 dark:text-gray-400">Connect your online stores to sync products, orders, and inventory automatically.</p>
       </div>
-      {loading ? (
+      {loading && !opened ? (
         <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3" aria-busy="true">
           {[0, 1, 2].map((i) => (
             <div key={i} className="h-40 animate-pulse rounded-lg bg-gray-100 dark:bg-gray-800" />
@@ -330,7 +331,7 @@ export default function EcommerceIntegrationsView() {
                   <>
                     <p className="text-xs text-gray-500">Last sync: {connection.lastSyncAt ? new Date(connection.lastSyncAt).toLocaleString() : 'Never'}</p>
                     {connection.lastSyncError && <p className="text-xs text-red-600">Last sync failed: {connection.lastSyncError}</p>}
-                    <SyncTarget platform={platform} connection={connection} targets={targets} projects={projects} onChanged={replace} />
+                    <SyncTarget platform={platform} connection={connection} targets={targets} projects={projects} />
                   </>
                 )}
                 <div className="mt-auto flex flex-wrap gap-2 pt-2">
@@ -365,10 +366,7 @@ export default function EcommerceIntegrationsView() {
             platform={dialog}
             connection={dialogConnection}
             onClose={() => setDialog(null)}
-            onSaved={() => {
-              setDialog(null);
-              void reload();
-            }}
+            onSaved={() => setDialog(null)}
           />
         ))}
       <DeleteDialog

@@ -16,6 +16,7 @@ import { adminProductsReducer } from '../../catalog/products/products-store';
 import { adminDashboardReducer, staffDashboardReducer } from '../dashboards/dashboard-store';
 import { importBatchesReducer } from '../../catalog/imports/import-batches-store';
 import { googleSheetsReducer } from '../../catalog/imports/google-sheets-store';
+import { ecommerceReducer } from '../../catalog/ecommerce/ecommerce-store';
 import { customersReducer } from '../../sales/customers/customers-store';
 import { invoiceTemplateReducer } from '../../sales/documents/template-store';
 import { categoriesReducer } from '../../catalog/reference/categories-store';
@@ -61,6 +62,7 @@ import { clientReducer } from '../../finance/client-portal/client-store';
 import { projectClientsReducer } from '../../finance/project-clients/project-clients-store';
 import { projectMarketplacesReducer, projectsReducer } from '../../finance/projects/projects-store';
 import { adminReportsReducer } from '../../finance/reports/reports-store';
+import { financeDashboardReducer } from '../../finance/dashboard/dashboard-store';
 import {
   marketplaceReducer,
   riderReducer,
@@ -107,6 +109,7 @@ const BuiltStores = {
     invoiceTemplate: invoiceTemplateReducer,
     importBatches: importBatchesReducer,
     googleSheets: googleSheetsReducer,
+    ecommerce: ecommerceReducer,
     adminProducts: adminProductsReducer,
     categories: categoriesReducer,
     suppliers: suppliersReducer,
@@ -126,6 +129,7 @@ const BuiltStores = {
     projectMarketplaces: projectMarketplacesReducer,
     projectClients: projectClientsReducer,
     reports: adminReportsReducer,
+    financeDashboard: financeDashboardReducer,
     adminTickets: adminTicketsReducer,
     ticketStatuses: ticketStatusesReducer,
     newTicket: newTicketReducer,

@@ -16,7 +16,7 @@ const lib = vi.hoisted(() => ({
   save: undefined as unknown as Mock,
 }));
 
-vi.mock('html2canvas', () => ({ default: (...args: unknown[]) => lib.html2canvas(...args) }));
+vi.mock('html2canvas-pro', () => ({ default: (...args: unknown[]) => lib.html2canvas(...args) }));
 vi.mock('jspdf', () => ({
   jsPDF: function (this: unknown, ...args: unknown[]) {
     return lib.jsPDF(...args);

@@ -1,4 +1,6 @@
-// Captures one page region as a picture and saves it as a one-page PDF.
+// Captures one page region as a picture and saves it as a one-page PDF. The
+// capture library reads the modern colour functions the style sheet uses
+// (oklch), which the original html2canvas cannot parse.
 
 const SCALE = 1.5;
 const SETTLE_MS = 80;
@@ -33,7 +35,7 @@ export async function exportElementAsPdf(
   try {
     await nextFrame();
     await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
-    const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import('html2canvas'), import('jspdf')]);
+    const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import('html2canvas-pro'), import('jspdf')]);
     const canvas = await html2canvas(element, {
       scale: SCALE,
       backgroundColor: '#ffffff',

@@ -11,3 +11,4 @@ export * from './PeriodFilter';
 export * from './Modal';
 export * from './badge-tones';
 export * from './CompactMoney';
+export * from './ProofImage';

@@ -7,7 +7,7 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { Modal, outlineButton } from '../../core/widgets/Modal';
 import { primaryButton } from '../../core/widgets/ListPage';
-import { ProofImage } from '../../industries/wholesale/ui';
+import { ProofImage, apiPathOf } from '../../core/widgets/ProofImage';
 import { currencySymbol, formatMoney, useCurrency } from '../../sales/settings/CurrencyContext';
 import { fetchClientInvoices, submitProof, type ClientInvoice } from './client-store';
 
@@ -36,7 +36,7 @@ function InvoiceCard({ invoice, symbol, onSubmit }: { invoice: ClientInvoice; sy
   const [viewing, setViewing] = useState(false);
   const money = (v: unknown) => formatMoney(symbol, v);
   const tax = Number(invoice.taxAmount) || 0;
-  const proofPath = invoice.paymentProofUrl ? invoice.paymentProofUrl.replace(/^.*\/api\/v1/, '') : null;
+  const proofPath = invoice.paymentProofUrl ? apiPathOf(invoice.paymentProofUrl) : null;
   return (
     <article aria-label={`Invoice ${invoice.invoiceNumber ?? ''}`} className="rounded-xl border border-gray-200 bg-white p-4 dark:border-gray-700 dark:bg-gray-900">
       <div className="flex flex-wrap items-start justify-between gap-2">

@@ -46,3 +46,11 @@ export function clientBody(draft: ProjectClientBody): ProjectClientBody {
   }
   return out;
 }
+
+/** An update body: changed fields as typed, and null for a field that was set and is now blank, so it clears. */
+export function clientUpdateBody(draft: ProjectClientBody, original: ProjectClient): Partial<ProjectClientBody> {
+  const out: Record<string, string | null> = { ...clientBody(draft) };
+  for (const key of ['contactPerson', 'email', 'phone', 'company', 'notes'] as const)
+    if (!(key in out) && original[key]?.trim()) out[key] = null;
+  return out as Partial<ProjectClientBody>;
+}

@@ -92,6 +92,7 @@ export interface Project {
   profit?: Money;
   companyEarning?: Money;
   milestoneIncomeUSD?: Money;
+  createdAt?: string | null;
 }
 
 export interface Marketplace {

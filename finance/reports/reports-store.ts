@@ -69,6 +69,19 @@ export const fetchProjectSalesReport = createOperation<ProjectSalesReport, strin
   result: asRecord<ProjectSalesReport>(),
 });
 
+export const fetchARAging = createOperation<unknown, void>({
+  name: 'admin/reports/fetchARAging',
+  path: '/admin/reports/ar-aging',
+  failure: 'Failed to load AR aging report',
+  result: asRecord<unknown>(),
+});
+export const fetchTaxSummary = createOperation<unknown, string>({
+  name: 'admin/reports/fetchTaxSummary',
+  path: (period) => withQuery('/admin/reports/tax-summary', { period }),
+  failure: 'Failed to load tax summary',
+  result: asRecord<unknown>(),
+});
+
 type Key = 'salesData' | 'inventoryData' | 'financeData' | 'projectSalesData';
 const mainReports: [typeof fetchSalesReport | typeof fetchInventoryReport | typeof fetchFinanceReport | typeof fetchProjectSalesReport, Key][] = [
   [fetchSalesReport, 'salesData'],
@@ -109,6 +122,30 @@ const slice = createSlice({
       .addCase(fetchProductReport.rejected, (state, action) => {
         state.productReportLoading = false;
         state.error = action.payload ?? 'Failed to load product report';
+      })
+      .addCase(fetchARAging.pending, (state) => {
+        state.arAgingLoading = true;
+        state.error = null;
+      })
+      .addCase(fetchARAging.fulfilled, (state, action) => {
+        state.arAgingLoading = false;
+        state.arAgingData = action.payload;
+      })
+      .addCase(fetchARAging.rejected, (state, action) => {
+        state.arAgingLoading = false;
+        state.error = action.payload ?? 'Failed to load AR aging report';
+      })
+      .addCase(fetchTaxSummary.pending, (state) => {
+        state.taxSummaryLoading = true;
+        state.error = null;
+      })
+      .addCase(fetchTaxSummary.fulfilled, (state, action) => {
+        state.taxSummaryLoading = false;
+        state.taxSummaryData = action.payload;
+      })
+      .addCase(fetchTaxSummary.rejected, (state, action) => {
+        state.taxSummaryLoading = false;
+        state.error = action.payload ?? 'Failed to load tax summary';
       });
   },
 });

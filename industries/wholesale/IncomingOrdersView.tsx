@@ -11,7 +11,8 @@ import { ListPage, filterClass, outlineButton, primaryButton } from '../../core/
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import { fetchRiders, type StaffMember, type WholesaleOrder, type WholesaleStatus } from './api';
 import { assignRiderToOrder, fetchIncomingOrders, selectIncomingOrders, updateIncomingOrderStatus } from './store';
-import { OrderStatusChip, ProofImage } from './ui';
+import { ProofImage } from '../../core/widgets/ProofImage';
+import { OrderStatusChip } from './ui';
 
 const Tabs: { key: 'all' | WholesaleStatus; label: string }[] = [
   { key: 'all', label: 'all' },

@@ -11,7 +11,8 @@ import { Modal, ModalButtons } from '../../core/widgets/Modal';
 import { useCurrency } from '../../sales/settings/CurrencyContext';
 import type { WholesaleOrder } from './api';
 import { fetchMyDeliveries, markDelivered, markPickedUp, selectRider } from './store';
-import { ImagePicker, OrderStatusChip, ProofImage } from './ui';
+import { ProofImage } from '../../core/widgets/ProofImage';
+import { ImagePicker, OrderStatusChip } from './ui';
 
 function DeliveryConfirmDialog({ order, onClose, onDone }: { order: WholesaleOrder; onClose: () => void; onDone: () => void }) {
   const dispatch = useAppDispatch();

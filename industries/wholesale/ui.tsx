@@ -1,9 +1,7 @@
-// Pieces the marketplace views share: the order status chip, the delivery
-// photo (fetched with the session, since the service serves it only to the
-// order's parties), an image picker that uploads at once, and a figure card.
+// Pieces the marketplace views share: the order status chip, an image
+// picker that uploads at once, and a figure card.
 
-import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { ApiTransport } from '../../core/api/transport';
+import { useRef, useState, type ReactNode } from 'react';
 import { uploadFile, uploadedImageSource } from '../../core/api/uploads';
 import { toast } from '../../core/feedback/toast';
 import type { WholesaleStatus } from './api';
@@ -36,27 +34,6 @@ export function Figure({ label, value, wide }: { label: string; value: ReactNode
       <p className="mt-1 text-2xl font-semibold">{value}</p>
     </div>
   );
-}
-
-/** A delivery photo of an order, loaded with the session's token. */
-export function ProofImage({ path, alt }: { path: string; alt: string }) {
-  const [src, setSrc] = useState<string | null>(null);
-  useEffect(() => {
-    let url: string | null = null;
-    let live = true;
-    void ApiTransport(path, { skipContentType: true })
-      .then(async (r) => (r.ok ? URL.createObjectURL(await r.blob()) : null))
-      .catch(() => null)
-      .then((made) => {
-        url = made;
-        if (live) setSrc(made);
-      });
-    return () => {
-      live = false;
-      if (url) URL.revokeObjectURL(url);
-    };
-  }, [path]);
-  return src ? <img src={src} alt={alt} className="max-h-48 rounded-lg border" /> : <div className="h-24 w-32 animate-pulse rounded-lg bg-gray-100" />;
 }
 
 /** A picture chosen and uploaded at once; `onChange` gets its address, or '' when removed. */

@@ -77,3 +77,15 @@ export {
 } from './card';
 export { CardTemplateEditor } from './CardTemplateEditor';
 export { useDocumentBusiness, type DocumentBusiness } from './document-business';
+export {
+  buildClientInvoiceHtml,
+  buildClientInstallmentReceiptHtml,
+  printClientInvoice,
+  printClientInstallmentReceipt,
+  CLIENT_INVOICE_WINDOW,
+  CLIENT_RECEIPT_WINDOW,
+  type ClientDocumentInput,
+  type ClientDocumentInvoice,
+  type ClientDocumentInstallment,
+  type ClientReceiptInput,
+} from './client-invoice';

@@ -12,9 +12,11 @@ cd "$root"
 
 server_bin=${TALVORA_SERVER:-$root/build/server/talvora-server}
 clock_bin=${TALVORA_CLOCK_SIMULATOR:-$root/build/server/people/attendance/talvora-clock-simulator}
+store_bin=${TALVORA_STORE_FAKE:-$root/build/server/catalog/ecommerce/tests/talvora-store-fake}
 playwright=$root/node_modules/.bin/playwright
 [ -x "$server_bin" ] || { echo "e2e: $server_bin not found (run scripts/build)" >&2; exit 1; }
 [ -x "$clock_bin" ] || { echo "e2e: $clock_bin not found (run scripts/build)" >&2; exit 1; }
+[ -x "$store_bin" ] || { echo "e2e: $store_bin not found (run scripts/build)" >&2; exit 1; }
 [ -x "$playwright" ] || { echo "e2e: Playwright is not installed (run npm ci)" >&2; exit 1; }
 if [ -z "${TALVORA_CHROMIUM:-}" ]; then
   TALVORA_CHROMIUM=$(command -v chromium || true)
@@ -25,6 +27,7 @@ export TALVORA_E2E_DEMO_PASSWORD=${TALVORA_E2E_DEMO_PASSWORD:-Journey7Harbour}
 
 server_pid=
 clock_pid=
+store_pid=
 data_dir=
 pg_name=
 cleanup() {
@@ -37,6 +40,11 @@ cleanup() {
     kill "$clock_pid" 2>/dev/null || true
     wait "$clock_pid" 2>/dev/null || true
     clock_pid=
+  fi
+  if [ -n "$store_pid" ]; then
+    kill "$store_pid" 2>/dev/null || true
+    wait "$store_pid" 2>/dev/null || true
+    store_pid=
   fi
   if [ -n "$pg_name" ]; then
     dropdb --maintenance-db="$TALVORA_TEST_PG_URL" --if-exists --force "$pg_name" >/dev/null 2>&1 || true
@@ -75,12 +83,26 @@ started() {
   return 1
 }
 
+# Starts the stand-in online store (its state is set by the journeys through
+# its control endpoints); sets store_pid and store_url.
+start_store() {
+  "$store_bin" >"$data_dir/store.out" 2>"$data_dir/store.err" &
+  store_pid=$!
+  local port
+  port=$(started "$store_pid" "$data_dir/store.out" 'talvora-store-fake listening on port ') || {
+    echo "e2e: the store fake did not start" >&2
+    cat "$data_dir/store.err" >&2
+    return 1
+  }
+  store_url=http://127.0.0.1:$port
+}
+
 # Starts the service on a free loopback port; sets server_pid and base_url.
 # Every journey signs up from the same loopback address, so the per-address
-# sign-up limit is lifted.
+# sign-up limit is lifted. WooCommerce stores are reached at the stand-in.
 start_server() {
   local database=$1
-  "$server_bin" --address 127.0.0.1 --port 0 --data-dir "$data_dir" --database "$database" \
+  TALVORA_WOOCOMMERCE_API_BASE=$store_url "$server_bin" --address 127.0.0.1 --port 0 --data-dir "$data_dir" --database "$database" \
     --threads 4 --log-level warn --signup-limit 100000 >"$data_dir/server.out" 2>"$data_dir/server.err" &
   server_pid=$!
   base_url=$(started "$server_pid" "$data_dir/server.out" 'talvora-server listening on ') && return 0
@@ -115,12 +137,13 @@ run_suite() {
   data_dir=$(mktemp -d /tmp/talvora-e2e.XXXXXX)
   [ -n "$database" ] || database=$data_dir/talvora.db
   seed_demo "$database" || { cleanup; return 1; }
+  start_store || { cleanup; return 1; }
   start_server "$database" || { cleanup; return 1; }
   start_clock || { cleanup; return 1; }
   echo "== end-to-end journeys on $label ($base_url)"
   local status=0
   TALVORA_E2E_BASE_URL=$base_url TALVORA_E2E_DATA_DIR=$data_dir TALVORA_E2E_DATABASE=$database \
-    TALVORA_E2E_CLOCK_PORT=$clock_port \
+    TALVORA_E2E_CLOCK_PORT=$clock_port TALVORA_E2E_STORE_URL=$store_url \
     TALVORA_E2E_SERVER=$server_bin TALVORA_E2E_OUTPUT=$root/test-results/e2e-$label \
     "$playwright" test -c "$root/tests/e2e/playwright.config.ts" "$@" || status=$?
   if [ "$status" -ne 0 ] && [ -s "$data_dir/server.err" ]; then

@@ -1,7 +1,7 @@
-// Online store links. The catalogue of store platforms is fixed; connecting
-// one needs a connector for that platform on this service, and until one is
-// set up every connect and sign-in answers 503 "not configured" with the
-// platform's name, changes nothing and stores no credentials.
+// Online store links. The catalogue of store platforms is fixed; a platform
+// connects only through its adapter on this service (Shopify by its sign-in,
+// WooCommerce by a credentials form), and every other one answers 503 "not
+// configured" with the platform's name, changes nothing and stores nothing.
 #pragma once
 
 #include <vector>

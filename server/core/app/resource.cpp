@@ -206,6 +206,7 @@ Json create_in(const Resource& r, data::Session& s, const AuthContext& ctx, std:
 
 void remove_in(const Resource& r, data::Session& s, const AuthContext& ctx, const data::Row& row) {
     const std::int64_t id = row.get<std::int64_t>("id");
+    if (r.before_delete) r.before_delete(s, ctx, id);
     // Table and column names come from the resource declarations only.
     for (const auto& link : r.cleared_on_delete)
         s.execute("UPDATE " + link.table + " SET " + link.column + " = NULL WHERE business_id = ? AND " + link.column +

@@ -69,6 +69,8 @@ struct Resource {
     bool per_branch = false;  // rows carry branch_id and belong to the active branch
     // Checks across fields on the record as it will be stored; throws BadRequest.
     void (*check)(const Columns& record) = nullptr;
+    // Runs in the delete's transaction before a record goes; throws to refuse.
+    void (*before_delete)(data::Session& s, const AuthContext& ctx, std::int64_t id) = nullptr;
 };
 
 // `owner` is the owner record's id (0 when the resource has none); the

@@ -79,8 +79,9 @@ void record_audit(Session& session, const AuthContext* actor, std::string_view a
         if (actor->impersonator_id) impersonator = *actor->impersonator_id;
         if (!actor->remote_address.empty()) ip = actor->remote_address;
     }
-    // The entry and its count commit together (a savepoint inside the caller's transaction).
-    session.transaction([&](Session& s) {
+    // The entry and its count commit together: in the caller's transaction,
+    // or in one of their own.
+    auto write = [&](Session& s) {
         s.insert(
             "INSERT INTO activity_log (business_id, branch_id, user_id, impersonator_id, action, entity_type, entity_id, "
             "changes, description, ip, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -92,7 +93,9 @@ void record_audit(Session& session, const AuthContext* actor, std::string_view a
             "INSERT INTO activity_log_totals (business_id, total) VALUES (?, 1) "
             "ON CONFLICT (business_id) DO UPDATE SET total = activity_log_totals.total + 1",
             {actor && actor->business_id > 0 ? actor->business_id : std::int64_t{0}});
-    });
+    };
+    if (session.transaction_depth() > 0) write(session);
+    else session.transaction(write);
 }
 
 }  // namespace talvora::data

@@ -146,7 +146,9 @@ namespace {
 constexpr std::string_view token_lookup = R"(
 SELECT t.id AS token_id, t.user_id, t.impersonator_id, t.expires_at, t.revoked_at,
        u.business_id, u.role, u.permission_codes, u.is_active,
-       r.permission_codes AS role_codes, b.permission_codes AS business_codes
+       r.permission_codes AS role_codes, b.permission_codes AS business_codes,
+       (SELECT m.id FROM branches m WHERE m.business_id = u.business_id AND m.is_main = 1 LIMIT 1)
+           AS main_branch_id
 FROM auth_tokens t
 JOIN users u ON u.id = t.user_id
 LEFT JOIN custom_roles r ON r.id = u.custom_role_id AND r.business_id = u.business_id
@@ -183,12 +185,7 @@ AuthContext authenticate(Database& db, const Request& request) {
             ctx.impersonator_id = operator_id;
         }
 
-        const auto main = ctx.business_id
-                              ? s.query_row("SELECT id FROM branches WHERE business_id = ? AND is_main = 1",
-                                            {ctx.business_id})
-                              : std::nullopt;
-        const std::int64_t main_id = main ? main->get<std::int64_t>("id") : 0;
-        ctx.branch_id = main_id;
+        ctx.branch_id = ctx.business_id ? row->get_opt<std::int64_t>("main_branch_id").value_or(0) : 0;
         ctx.branch_is_main = true;
 
         const auto branch_header = request.header("X-Branch-Id");

@@ -6,7 +6,8 @@ namespace talvora::finance::projects {
 
 const app::resource::Resource& clients() {
     using app::resource::Kind;
-    static const app::resource::Resource r{
+    static const app::resource::Resource r = [] {
+        app::resource::Resource out{
         "project_clients",
         "project_client",
         "Client",
@@ -19,6 +20,9 @@ const app::resource::Resource& clients() {
         {"name", "company", "contact_person", "email", "phone"},
         {"name"},
         {{"projects", "project_client_id"}}};
+        out.before_delete = client_leaving;
+        return out;
+    }();
     return r;
 }
 

@@ -1,9 +1,13 @@
-// Demo projects: the finance business gets two clients, a marketplace and
-// three projects of different kinds (an online store with sale lines, an SEO
-// retainer with entries, a web build paid by milestones), each with
-// expenses and a board.
+// Demo projects: the finance business gets two clients (one with a portal
+// login that shares the demo password), a marketplace, client invoices in
+// every state, and three projects of different kinds (an online store with
+// sale lines, an SEO retainer with entries, a web build paid by milestones),
+// each with expenses and a board.
+#include <sodium.h>
+
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "core/app/usd.hpp"
 #include "core/demo/demo.hpp"
@@ -21,6 +25,30 @@ std::string days_ago(int back) {
     std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                   static_cast<unsigned>(ymd.day()));
     return out;
+}
+
+constexpr const char* kPortalEmail = "client@finance.demo.talvora.test";
+
+// A 1x1 PNG stored as the portal user's private upload; its key, or nothing
+// when the seeding service has no uploads folder.
+std::optional<std::string> proof_upload(data::Session& s, std::int64_t business, std::int64_t user) {
+    const auto& folder = demo::uploads_dir();
+    if (folder.empty()) return std::nullopt;
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+        0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0xf8, 0xcf, 0x50, 0x0f, 0x00, 0x03, 0x86, 0x01, 0x80,
+        0x5a, 0x34, 0x7d, 0x6b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    unsigned char raw[16];
+    randombytes_buf(raw, sizeof raw);
+    char hex[sizeof raw * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    const std::string key = std::string(hex) + ".png";
+    std::ofstream(folder / key, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    s.execute("INSERT INTO uploads (business_id, user_id, storage_key, original_name, content_type, size, is_private) "
+              "VALUES (?, ?, ?, 'transfer-receipt.png', 'image/png', ?, 1)",
+              {business, user, key, static_cast<std::int64_t>(sizeof png)});
+    return key;
 }
 
 std::int64_t project(data::Session& s, std::int64_t business, const std::string& name, const std::string& category,
@@ -49,7 +77,7 @@ void seed(data::Session& s, const demo::DemoBusiness& b) {
     const std::int64_t acme = s.insert(
         "INSERT INTO project_clients (business_id, name, company, contact_person, phone, email) VALUES (?, ?, ?, ?, ?, ?)",
         {biz, std::string("Amina Retail"), std::string("Amina Retail Ltd"), std::string("Amina Khan"),
-         std::string("+923001234567"), std::string("amina@example.com")});
+         std::string("+923001234567"), std::string(kPortalEmail)});
     const std::int64_t north = s.insert(
         "INSERT INTO project_clients (business_id, name, company, email) VALUES (?, ?, ?, ?)",
         {biz, std::string("Northwind Studio"), std::string("Northwind"), std::string("hello@northwind.example")});
@@ -58,16 +86,26 @@ void seed(data::Session& s, const demo::DemoBusiness& b) {
     s.execute("INSERT INTO project_marketplaces (business_id, name, color) VALUES (?, ?, ?)",
               {biz, std::string("Amazon"), std::string("#f59e0b")});
 
-    // Client invoices: a draft, one partly paid in three installments, one paid.
+    // Amina Retail signs in to its portal with the demo password (the owner's hash).
+    const auto hash = s.query_row("SELECT password_hash FROM users WHERE id = ?", {b.owner.user_id});
+    const std::int64_t portal = s.insert(
+        "INSERT INTO users (business_id, name, email, password_hash, role, permission_codes, is_active, is_verified) "
+        "VALUES (?, ?, ?, ?, 'project-client', '[]', 1, 1)",
+        {biz, std::string("Amina Retail"), std::string(kPortalEmail), hash ? hash->value("password_hash") : data::Value(nullptr)});
+    s.execute("UPDATE project_clients SET portal_user_id = ? WHERE id = ?", {portal, acme});
+
+    // Client invoices: a draft, one partly paid in three installments, one
+    // paid, and one whose payment proof awaits review.
     struct DemoInvoice {
         std::int64_t client;
         const char* line;
         Minor total, paid;
-        bool split;
+        bool split, proof;
     };
-    const DemoInvoice invoices[] = {{north, "Website design", 120'000, 0, false},
-                                    {acme, "Store setup", 90'000, 30'000, true},
-                                    {acme, "Monthly management", 50'000, 50'000, false}};
+    const DemoInvoice invoices[] = {{north, "Website design", 120'000, 0, false, false},
+                                    {acme, "Store setup", 90'000, 30'000, true, false},
+                                    {acme, "Monthly management", 50'000, 50'000, false, false},
+                                    {acme, "Ad campaign", 25'000, 0, false, true}};
     for (const auto& inv : invoices) {
         const std::int64_t number = s.query_row(
             "INSERT INTO client_invoice_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
@@ -79,6 +117,11 @@ void seed(data::Session& s, const demo::DemoBusiness& b) {
             "INSERT INTO client_invoices (business_id, project_client_id, invoice_number, status, line_items, subtotal_minor, "
             "tax_minor, total_minor, installments_enabled, amount_paid_minor) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
             {biz, inv.client, number, status, lines.dump(), inv.total, inv.total, std::int64_t{inv.split}, inv.paid});
+        if (inv.proof)
+            if (const auto key = proof_upload(s, biz, portal))
+                s.execute("UPDATE client_invoices SET status = 'Payment Submitted', payment_proof_key = ?, "
+                          "payment_submitted_at = ? WHERE id = ?",
+                          {*key, days_ago(1), id});
         if (inv.split) {
             const Minor share = inv.total / 3;
             for (std::int64_t n = 1; n <= 3; ++n) {

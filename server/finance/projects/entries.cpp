@@ -18,6 +18,7 @@
 #include "core/data/timestamp.hpp"
 #include "finance/expenses/handlers.hpp"
 #include "finance/projects/handlers.hpp"
+#include "finance/projects/projects.hpp"
 
 namespace talvora::finance::projects {
 
@@ -451,22 +452,35 @@ Response list_entries(Kind kind, Request& request, Services& services) {
     });
 }
 
+namespace {
+
+Json add_entry(data::Session& s, Kind kind, const AuthContext& ctx, std::int64_t project, const Json& body,
+               const std::string& home) {
+    const std::int64_t business = app::business_of(ctx);
+    const data::Row p = lock_project(s, business, project);
+    require_open(p);
+    Context c{s, business, p, home};
+    const std::int64_t id = insert(s, kind, business, project, read(kind, c, body));
+    Json after = entry_json(kind, *find(s, kind, business, project, id));
+    data::record_audit(s, &ctx, "create", spec(kind).entity, id, Json::object(), after,
+                       std::string(spec(kind).label) + " " + name_of(after) + " added");
+    return after;
+}
+
+}  // namespace
+
+Json add_sale_entry(data::Session& s, const AuthContext& ctx, std::int64_t project, const Json& body,
+                    const std::string& home_currency) {
+    return add_entry(s, Kind::Income, ctx, project, body, home_currency);
+}
+
 Response create_entry(Kind kind, Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business = app::business_of(ctx);
     const std::int64_t project = request.id_param();
     const Json& body = app::object_body(request);
     const std::string home = expenses::business_currency(services.db, business);
-    const Json entry = services.db.transaction([&](data::Session& s) {
-        const data::Row p = lock_project(s, business, project);
-        require_open(p);
-        Context c{s, business, p, home};
-        const std::int64_t id = insert(s, kind, business, project, read(kind, c, body));
-        Json after = entry_json(kind, *find(s, kind, business, project, id));
-        data::record_audit(s, &ctx, "create", spec(kind).entity, id, Json::object(), after,
-                           std::string(spec(kind).label) + " " + name_of(after) + " added");
-        return after;
-    });
+    const Json entry = services.db.transaction([&](data::Session& s) { return add_entry(s, kind, ctx, project, body, home); });
     return app::ok(entry, std::string(spec(kind).label) + " added", 201);
 }
 

@@ -49,6 +49,11 @@ bool is_milestone_project(const data::Row& project);
 // A user of the business, or BadRequest naming `field`.
 std::string user_name(data::Session& s, std::int64_t business, std::int64_t user, std::string_view field);
 
+// " AND column >= ? AND column <= ?" for the ends of [from, to] that are
+// given, with their values appended to `params`.
+std::string range_sql(const char* column, const std::optional<std::string>& from, const std::optional<std::string>& to,
+                      std::vector<data::Value>& params);
+
 // Sums of US cents; Conflict when a total leaves the range.
 Minor add_usd(Minor a, Minor b);
 
@@ -116,7 +121,12 @@ Response update_invoice(Request& request, Services& services);
 Response delete_invoice(Request& request, Services& services);
 Response record_payment(Request& request, Services& services);
 Response pay_installment(Request& request, Services& services);
+Response mail_receipt(Request& request, Services& services);
 Response invoice_summary(Request& request, Services& services);
+
+// Before a client record goes: refused while it has invoices (their numbers
+// must stay), and its portal login is closed.
+void client_leaving(data::Session& s, const AuthContext& ctx, std::int64_t id);
 
 // Portal access of project clients and the portal's own endpoints.
 Response portal_status(Request& request, Services& services);

@@ -161,20 +161,62 @@ void settle_installments(data::Session& s, std::int64_t invoice, Minor paid, con
     }
 }
 
+// Rows keep their id, and a paid row whose amount stays keeps its payment
+// date; a row whose amount changes is open again until payments cover it.
 void write_installments(data::Session& s, std::int64_t business, std::int64_t invoice, const InvoiceDraft& d) {
-    s.execute("DELETE FROM client_installments WHERE invoice_id = ?", {invoice});
+    std::map<std::int64_t, std::pair<std::int64_t, Minor>> kept;  // number -> id, amount
+    for (const auto& r : s.query("SELECT id, installment_number, amount_minor FROM client_installments WHERE invoice_id = ?",
+                                 {invoice}))
+        kept[r.get<std::int64_t>("installment_number")] = {r.get<std::int64_t>("id"), r.get<std::int64_t>("amount_minor")};
+    const auto count = static_cast<std::int64_t>(d.installments.size());
+    s.execute("DELETE FROM client_installments WHERE invoice_id = ? AND installment_number > ?", {invoice, count});
     std::int64_t number = 0;
-    for (const auto& row : d.installments)
-        s.insert("INSERT INTO client_installments (business_id, invoice_id, installment_number, amount_minor, due_date, "
-                 "status) VALUES (?, ?, ?, ?, ?, 'Pending')",
-                 {business, invoice, ++number, row.amount, row.due_date});
+    for (const auto& row : d.installments) {
+        const auto old = kept.find(++number);
+        if (old == kept.end())
+            s.insert("INSERT INTO client_installments (business_id, invoice_id, installment_number, amount_minor, due_date, "
+                     "status) VALUES (?, ?, ?, ?, ?, 'Pending')",
+                     {business, invoice, number, row.amount, row.due_date});
+        else if (old->second.second == row.amount)
+            s.execute("UPDATE client_installments SET due_date = ? WHERE id = ?", {row.due_date, old->second.first});
+        else
+            s.execute("UPDATE client_installments SET amount_minor = ?, due_date = ?, status = 'Pending', paid_at = NULL "
+                      "WHERE id = ?",
+                      {row.amount, row.due_date, old->second.first});
+    }
 }
 
-void mail_invoice(Services& services, const data::Row& client, const data::Row& invoice) {
+// "EUR " for an invoice in euros; the business currency's code for one without a currency.
+std::string currency_prefix(data::Session& s, std::int64_t business, const data::Row& invoice) {
+    std::string code = invoice.get<std::string>("currency");
+    if (code.empty())
+        if (const auto row = s.query_row("SELECT currency FROM businesses WHERE id = ?", {business}))
+            code = row->get_opt<std::string>(0).value_or("");
+    return code.empty() ? std::string() : code + " ";
+}
+
+std::string client_email(const data::Row& client, const char* field) {
     const auto email = client.get_opt<std::string>("email");
-    if (!email || email->empty()) throw BadRequest("sendToClient", "This client has no email on file");
-    const std::string currency = invoice.get<std::string>("currency");
-    const std::string prefix = currency.empty() ? std::string() : currency + " ";
+    if (!email || email->empty()) throw BadRequest(field, "This client has no email on file");
+    return *email;
+}
+
+// Sends one mail to a client; a refused address is the caller's 400, a failed send a 502.
+void mail_client(Services& services, const std::string& to, const std::string& subject, const std::string& text,
+                 const char* field, const char* what) {
+    try {
+        services.mail.send(to, subject, text);
+    } catch (const std::invalid_argument&) {
+        throw BadRequest(field, "The client's email address cannot receive mail");
+    } catch (const data::MailError&) {
+        throw ApiError(502, std::string("The ") + what + " e-mail could not be sent");
+    }
+}
+
+void mail_invoice(data::Session& s, Services& services, std::int64_t business, const data::Row& client,
+                  const data::Row& invoice) {
+    const std::string email = client_email(client, "sendToClient");
+    const std::string prefix = currency_prefix(s, business, invoice);
     std::string text = "Dear " + client.get<std::string>("name") + ",\n\nInvoice #" +
                        std::to_string(invoice.get<std::int64_t>("invoice_number")) + "\n\n";
     for (const Json& line : Json::parse(invoice.get<std::string>("line_items")))
@@ -188,13 +230,8 @@ void mail_invoice(Services& services, const data::Row& client, const data::Row& 
         text += "3rd party cut: -" + prefix + money::minor_text(invoice.get<std::int64_t>("third_party_minor")) + "\n";
     if (const auto notes = invoice.get_opt<std::string>("notes")) text += "\n" + *notes + "\n";
     text += "\nThank you for your business. We look forward to working with you.\n";
-    try {
-        services.mail.send(*email, "Invoice #" + std::to_string(invoice.get<std::int64_t>("invoice_number")), text);
-    } catch (const std::invalid_argument&) {
-        throw BadRequest("sendToClient", "The client's email address cannot receive mail");
-    } catch (const data::MailError&) {
-        throw ApiError(502, "The invoice e-mail could not be sent");
-    }
+    mail_client(services, email, "Invoice #" + std::to_string(invoice.get<std::int64_t>("invoice_number")), text,
+                "sendToClient", "invoice");
 }
 
 }  // namespace
@@ -275,7 +312,7 @@ Response create_invoice(Request& request, Services& services) {
         write_installments(s, business, id, d);
         auto row = *invoice_row(s, business, client_id, id, false);
         if (d.send) {
-            mail_invoice(services, client, row);
+            mail_invoice(s, services, business, client, row);
             s.execute("UPDATE client_invoices SET sent_to_client_at = ? WHERE id = ?", {now, id});
             row = *invoice_row(s, business, client_id, id, false);
         }
@@ -309,7 +346,7 @@ Response update_invoice(Request& request, Services& services) {
         settle_installments(s, id, paid, now);
         auto row = *invoice_row(s, business, client_id, id, false);
         if (d.send) {
-            mail_invoice(services, client, row);
+            mail_invoice(s, services, business, client, row);
             s.execute("UPDATE client_invoices SET sent_to_client_at = ? WHERE id = ?", {now, id});
             row = *invoice_row(s, business, client_id, id, false);
         }
@@ -318,14 +355,23 @@ Response update_invoice(Request& request, Services& services) {
     return app::ok(out, "Invoice updated");
 }
 
+// Numbers stay gapless: only the business's latest invoice may go, and its
+// number is handed out again. The counter row is updated first (as creation
+// does), so a delete and a create never cross.
 Response delete_invoice(Request& request, Services& services) {
     const std::int64_t business = app::business_of(*request.auth);
     const std::int64_t client_id = request.id_param();
     const std::int64_t id = request.id_param("invoiceId");
     services.db.transaction([&](data::Session& s) {
-        if (s.execute("DELETE FROM client_invoices WHERE id = ? AND business_id = ? AND project_client_id = ?",
-                      {id, business, client_id}) == 0)
-            throw NotFound(kNotFound);
+        const auto row = invoice_row(s, business, client_id, id, false);
+        if (!row) throw NotFound(kNotFound);
+        const std::int64_t number = row->get<std::int64_t>("invoice_number");
+        if (s.execute("UPDATE client_invoice_counters SET last_number = last_number - 1 WHERE business_id = ? AND "
+                      "last_number = ?",
+                      {business, number}) == 0)
+            throw Conflict("Only the latest invoice can be deleted, so invoice numbers run without gaps. Invoice #" +
+                           std::to_string(number) + " is not the latest.");
+        s.execute("DELETE FROM client_invoices WHERE id = ? AND business_id = ?", {id, business});
     });
     return app::ok(nullptr, "Invoice deleted");
 }
@@ -394,6 +440,41 @@ Response pay_installment(Request& request, Services& services) {
         return invoice_json(s, *invoice_row(s, business, client_id, id, false));
     });
     return app::ok(out, "Installment paid");
+}
+
+Response mail_receipt(Request& request, Services& services) {
+    const std::int64_t business = app::business_of(*request.auth);
+    const std::int64_t client_id = request.id_param();
+    const std::int64_t id = request.id_param("invoiceId");
+    const std::int64_t installment = request.id_param("installmentId");
+    const std::string to = services.db.with_session([&](data::Session& s) {
+        const data::Row client = client_row(s, business, client_id);
+        const auto invoice = invoice_row(s, business, client_id, id, false);
+        if (!invoice) throw NotFound(kNotFound);
+        const auto row = s.query_row("SELECT * FROM client_installments WHERE id = ? AND invoice_id = ?", {installment, id});
+        if (!row) throw NotFound("Installment not found");
+        if (row->get<std::string>("status") != "Paid") throw Conflict("This installment is not paid yet");
+        const std::string email = client_email(client, "email");
+        const std::string prefix = currency_prefix(s, business, *invoice);
+        const auto shop = s.query_row("SELECT name FROM businesses WHERE id = ?", {business});
+        const std::string number = std::to_string(row->get<std::int64_t>("installment_number"));
+        const std::string invoice_number = std::to_string(invoice->get<std::int64_t>("invoice_number"));
+        const Minor total = invoice->get<std::int64_t>("total_minor");
+        const Minor paid = invoice->get<std::int64_t>("amount_paid_minor");
+        std::string text = "Dear " + client.get<std::string>("name") + ",\n\nWe received your payment of installment #" +
+                           number + " of invoice #" + invoice_number + ".\n\n  Amount: " + prefix +
+                           money::minor_text(row->get<std::int64_t>("amount_minor")) + "\n  Due date: " +
+                           row->get_opt<std::string>("due_date").value_or("—").substr(0, 10) + "\n  Paid on: " +
+                           row->get_opt<std::string>("paid_at").value_or("—").substr(0, 10) + "\n  Invoice total: " +
+                           prefix + money::minor_text(total) + "\n  Paid so far: " + prefix + money::minor_text(paid) +
+                           "\n  Pending: " + prefix + money::minor_text(total - paid) +
+                           "\n\nThank you for your payment. Please make remaining installments on time.\n";
+        if (shop) text += "\n" + shop->get<std::string>("name") + "\n";
+        mail_client(services, email, "Receipt for installment #" + number + " of invoice #" + invoice_number, text,
+                    "email", "receipt");
+        return email;
+    });
+    return app::ok({{"sentTo", to}}, "Receipt mailed to " + to);
 }
 
 Response invoice_summary(Request& request, Services& services) {

@@ -96,6 +96,14 @@ Response serve_proof(Services& services, const std::optional<data::Row>& invoice
     return http::private_file(services.uploads_dir, *key, type);
 }
 
+// Deactivates a portal login, spends its open invitations and signs it out.
+void close_login(data::Session& s, std::int64_t uid) {
+    const std::string now = data::now_timestamp();
+    s.execute("UPDATE users SET is_active = 0, updated_at = ? WHERE id = ?", {now, uid});
+    s.execute("UPDATE client_portal_invitations SET used_at = ? WHERE user_id = ? AND used_at IS NULL", {now, uid});
+    data::revoke_user_tokens(s, uid);
+}
+
 }  // namespace
 
 Response portal_status(Request& request, Services& services) {
@@ -163,13 +171,19 @@ Response revoke_portal(Request& request, Services& services) {
     services.db.transaction([&](data::Session& s) {
         const auto user = portal_user(s, business_client(s, business, id, true));
         if (!user) throw NotFound("This client has no portal access");
-        const std::int64_t uid = user->get<std::int64_t>("id");
-        const std::string now = data::now_timestamp();
-        s.execute("UPDATE users SET is_active = 0, updated_at = ? WHERE id = ?", {now, uid});
-        s.execute("UPDATE client_portal_invitations SET used_at = ? WHERE user_id = ? AND used_at IS NULL", {now, uid});
-        data::revoke_user_tokens(s, uid);
+        close_login(s, user->get<std::int64_t>("id"));
     });
     return app::ok({{"hasPortalAccess", false}, {"email", nullptr}}, "Portal access revoked");
+}
+
+void client_leaving(data::Session& s, const AuthContext& ctx, std::int64_t id) {
+    const data::Row client = business_client(s, ctx.business_id, id, true);
+    if (s.query_row("SELECT 1 FROM client_invoices WHERE business_id = ? AND project_client_id = ? LIMIT 1",
+                    {ctx.business_id, id}))
+        throw Conflict("This client has invoices, so it cannot be deleted: invoice numbers must stay without gaps");
+    if (const auto user = portal_user(s, client)) {
+        close_login(s, user->get<std::int64_t>("id"));
+    }
 }
 
 Response accept_invitation(Request& request, Services& services) {

@@ -58,6 +58,7 @@ std::vector<app::Route> routes() {
         {"DELETE", invoices + "/:invoiceId", billing, delete_invoice},
         {"PATCH", invoices + "/:invoiceId/record-payment", billing, record_payment},
         {"PATCH", invoices + "/:invoiceId/installments/:installmentId/pay", billing, pay_installment},
+        {"POST", invoices + "/:invoiceId/installments/:installmentId/mail-receipt", billing, mail_receipt},
         {"GET", invoices + "/:invoiceId/proof", billing, business_proof},
         {"PATCH", invoices + "/:invoiceId/reject-proof", billing, reject_proof},
         {"GET", "/api/v1/admin/project-clients/:id/portal-status", portal, portal_status},

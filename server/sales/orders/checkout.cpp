@@ -6,9 +6,11 @@
 // counter row in the same transaction; the customer's figures follow what
 // was collected. A repeated request with the same idempotency key answers the
 // first order; the same key with other contents answers 409 with that order.
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/api/errors.hpp"
@@ -31,13 +33,16 @@ namespace {
 constexpr std::size_t kMaxLines = 500;
 constexpr std::size_t kMaxCharges = 50;
 
-constexpr std::string_view kProduct =
+constexpr std::string_view kProducts =
     "SELECT p.id, p.name, p.sku, p.barcode, p.status, p.branch_id, p.min_selling_price_minor, p.is_tax_excluded, "
-    "p.warranty_days, t.name AS tax_name, t.percentage_bp AS tax_rate "
+    "p.warranty_days, p.cost_minor, t.name AS tax_name, t.percentage_bp AS tax_rate "
     "FROM products p LEFT JOIN taxes t ON t.id = p.tax_id AND t.business_id = p.business_id "
-    "WHERE p.id = ? AND p.business_id = ?";
+    "WHERE p.business_id = ? AND p.id IN (";
+// Products read (and on PostgreSQL locked, in id order) per statement.
+constexpr std::size_t kProductChunk = 16;
+// Lines written per INSERT.
+constexpr std::size_t kItemChunk = 8;
 constexpr std::string_view kCustomer = "SELECT id FROM customers WHERE id = ? AND business_id = ?";
-constexpr std::string_view kCurrency = "SELECT currency FROM businesses WHERE id = ?";
 constexpr std::string_view kKeyFind =
     "SELECT order_id, request_hash FROM order_idempotency_keys WHERE business_id = ? AND idempotency_key = ?";
 constexpr std::string_view kKeyClaim =
@@ -54,11 +59,13 @@ constexpr std::string_view kInsertOrder =
     "total_minor, amount_paid_minor, balance_due_minor, amount_received_minor, change_minor, collected_usd_minor, "
     "taxes_json, misc_charges_json, placed_at, created_at, updated_at) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr std::string_view kInsertItem =
+constexpr std::string_view kInsertItems =
     "INSERT INTO order_items (order_id, business_id, product_id, product_name, sku, barcode, quantity_milli, "
-    "unit_price_minor, line_total_minor, tax_name, tax_basis, tax_excluded, warranty_days, position) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-// Each sold line keeps its product's cost at the sale.
+    "unit_price_minor, line_total_minor, tax_name, tax_basis, tax_excluded, warranty_days, position, unit_cost_minor) "
+    "VALUES ";
+constexpr std::string_view kItemRow = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// Each sold line keeps its product's cost at the sale: lines whose product
+// was not read here take it from the product now.
 constexpr std::string_view kItemCosts =
     "UPDATE order_items SET unit_cost_minor = (SELECT p.cost_minor FROM products p WHERE p.id = order_items.product_id "
     "AND p.business_id = order_items.business_id) WHERE order_id = ? AND business_id = ? AND product_id IS NOT NULL";
@@ -222,12 +229,45 @@ struct Product {
     std::string name;
     std::optional<std::string> sku, barcode;
     std::optional<std::int64_t> warranty_days;
+    std::optional<Minor> cost;  // none: not read with the line
     SaleLine line;
     Minor floor = 0;
 };
 
-Product load_product(data::Session& s, const AuthContext& ctx, const Item& item, std::size_t i) {
-    auto row = s.query_row(kProduct, {item.product_id, ctx.business_id});
+// The rows of the cart's products by id, read in id order; on PostgreSQL
+// they stay locked to the end of the transaction, so the stock moves that
+// follow need no lock of their own and concurrent sales lock in one order.
+std::unordered_map<std::int64_t, data::Row> read_products(data::Session& s, std::int64_t business_id,
+                                                          const std::vector<Item>& items) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(items.size());
+    for (const auto& it : items) ids.push_back(it.product_id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const bool lock = s.dialect() == data::Dialect::postgres;
+    std::unordered_map<std::int64_t, data::Row> found;
+    for (std::size_t start = 0; start < ids.size(); start += kProductChunk) {
+        const std::size_t n = std::min(kProductChunk, ids.size() - start);
+        // Padded to a power of two with the last id again: a few statement texts serve every cart.
+        std::size_t width = 1;
+        while (width < n) width *= 2;
+        std::string sql(kProducts);
+        std::vector<data::Value> params{business_id};
+        for (std::size_t i = 0; i < width; ++i) {
+            sql += i ? ", ?" : "?";
+            params.emplace_back(ids[start + std::min(i, n - 1)]);
+        }
+        sql += ") ORDER BY p.id";
+        if (lock) sql += " FOR UPDATE OF p";
+        for (auto& row : s.query(sql, params)) found.emplace(row.get<std::int64_t>("id"), row);
+    }
+    return found;
+}
+
+Product load_product(const std::unordered_map<std::int64_t, data::Row>& rows, const AuthContext& ctx,
+                     const Item& item, std::size_t i) {
+    const auto it = rows.find(item.product_id);
+    const data::Row* row = it == rows.end() ? nullptr : &it->second;
     const auto branch = row ? row->get_opt<std::int64_t>("branch_id") : std::nullopt;
     const bool in_branch = row && (branch ? *branch == ctx.branch_id : ctx.branch_is_main);
     if (!in_branch) throw BadRequest(at("items", i, "productId"), "Product not found");
@@ -240,6 +280,7 @@ Product load_product(data::Session& s, const AuthContext& ctx, const Item& item,
     p.sku = row->get_opt<std::string>("sku");
     p.barcode = row->get_opt<std::string>("barcode");
     p.warranty_days = row->get_opt<std::int64_t>("warranty_days");
+    p.cost = row->get<std::int64_t>("cost_minor");
     p.floor = row->get<std::int64_t>("min_selling_price_minor");
     if (p.floor > 0 && item.unit_price < p.floor)
         throw BadRequest(at("items", i, "unitPrice"),
@@ -277,10 +318,12 @@ Json charges_json(const Body& b, const SaleTotals& t) {
 }
 
 // Writes the order of `products` (a product id of 0 is a line without
-// stock, such as a session charge); returns its id. `per_dollar` prices the
-// collected money in US dollars for the customer's figures.
+// stock, such as a session charge); returns its id. `money` prices the
+// collected money in US dollars for the customer's figures; its currency
+// code is the order's (read here when `money` has none). With
+// `products_locked` the products' rows are already locked in id order.
 std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b, const std::vector<Product>& products,
-                         Minor floor_total, std::optional<double> per_dollar) {
+                         Minor floor_total, const SaleCurrency& money, bool currency_known, bool products_locked) {
     std::vector<SaleLine> lines;
     for (const auto& p : products) lines.push_back(p.line);
     if (b.customer_id && !s.query_row(kCustomer, {*b.customer_id, ctx.business_id}))
@@ -314,30 +357,44 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
     std::vector<StockMove> sold;
     for (const auto& p : products)
         if (p.id) sold.push_back({p.id, -p.line.quantity});
-    move_stock(s, ctx.business_id, std::move(sold), now);
+    if (products_locked) move_locked_stock(s, ctx.business_id, std::move(sold), now);
+    else move_stock(s, ctx.business_id, std::move(sold), now);
 
-    const auto currency = s.query_row(kCurrency, {ctx.business_id})->get_opt<std::string>(0);
+    const auto currency = currency_known ? money.code : business_currency(s, ctx.business_id);
     const std::int64_t seq = s.query_row(kCounterNext, {ctx.business_id})->get<std::int64_t>(0);
     std::string number = std::to_string(seq);
     if (number.size() < 5) number.insert(0, 5 - number.size(), '0');
     number = "INV-" + number;
 
-    const Minor collected_usd = in_usd(pay.paid, per_dollar);
+    const Minor collected_usd = in_usd(pay.paid, money.per_dollar);
     const std::int64_t id = s.insert(
         kInsertOrder,
         {ctx.business_id, ctx.branch_id, seq, number, opt(b.customer_id), ctx.user_id, pay.status, b.method,
          opt(currency), totals.subtotal, excluded_tax, included_tax, totals.charges, adjustment, total, pay.paid,
          pay.balance, b.received && !b.partial ? data::Value(*b.received) : data::Value(nullptr), pay.change,
          collected_usd, taxes_json(groups).dump(), charges_json(b, totals).dump(), b.sold_at.value_or(now), now, now});
-    for (std::size_t i = 0; i < products.size(); ++i) {
-        const auto& p = products[i];
-        s.execute(kInsertItem,
-                  {id, ctx.business_id, p.id ? data::Value(p.id) : data::Value(nullptr), p.name, opt(p.sku),
-                   opt(p.barcode), p.line.quantity, p.line.unit_price, totals.line_amounts[i], opt(p.line.tax_name),
-                   p.line.tax_name ? data::Value(p.line.tax_rate) : data::Value(nullptr),
-                   std::int64_t{p.line.tax_excluded ? 1 : 0}, opt(p.warranty_days), static_cast<std::int64_t>(i)});
+    bool costs_missing = false;
+    for (std::size_t start = 0; start < products.size(); start += kItemChunk) {
+        const std::size_t end = std::min(products.size(), start + kItemChunk);
+        std::string sql(kInsertItems);
+        std::vector<data::Value> params;
+        params.reserve((end - start) * 15);
+        for (std::size_t i = start; i < end; ++i) {
+            const auto& p = products[i];
+            if (i > start) sql += ", ";
+            sql += kItemRow;
+            for (data::Value v : {data::Value(id), data::Value(ctx.business_id), p.id ? data::Value(p.id) : data::Value(nullptr),
+                                  data::Value(p.name), opt(p.sku), opt(p.barcode), data::Value(p.line.quantity),
+                                  data::Value(p.line.unit_price), data::Value(totals.line_amounts[i]), opt(p.line.tax_name),
+                                  p.line.tax_name ? data::Value(p.line.tax_rate) : data::Value(nullptr),
+                                  data::Value(std::int64_t{p.line.tax_excluded ? 1 : 0}), opt(p.warranty_days),
+                                  data::Value(static_cast<std::int64_t>(i)), opt(p.cost)})
+                params.push_back(std::move(v));
+            if (p.id && !p.cost) costs_missing = true;
+        }
+        s.execute(sql, params);
     }
-    s.execute(kItemCosts, {id, ctx.business_id});
+    if (costs_missing) s.execute(kItemCosts, {id, ctx.business_id});
     if (pay.paid > 0) s.execute(kInsertPayment, {id, ctx.business_id, ctx.branch_id, b.method, pay.paid, ctx.user_id, now});
     if (b.customer_id)
         s.execute(kCustomerFigures, {pay.paid, collected_usd, now, now, *b.customer_id, ctx.business_id});
@@ -345,9 +402,11 @@ std::int64_t write_order(data::Session& s, const AuthContext& ctx, const Body& b
 }
 
 // Creates the order of a checkout body; returns its id. Throws before writing on bad input.
-std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b, std::optional<double> per_dollar) {
+std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b, const SaleCurrency& money) {
+    const auto rows = read_products(s, ctx.business_id, b.items);
     std::vector<Product> products;
-    for (std::size_t i = 0; i < b.items.size(); ++i) products.push_back(load_product(s, ctx, b.items[i], i));
+    products.reserve(b.items.size());
+    for (std::size_t i = 0; i < b.items.size(); ++i) products.push_back(load_product(rows, ctx, b.items[i], i));
     // Each line's floor is at most its price; a line beyond the limits is
     // refused by name when the totals are worked out.
     Minor floor_total = 0;
@@ -358,7 +417,7 @@ std::int64_t write_sale(data::Session& s, const AuthContext& ctx, const Body& b,
                                                               at("items", i, "quantity")),
                                         "items");
     }
-    return write_order(s, ctx, b, products, floor_total, per_dollar);
+    return write_order(s, ctx, b, products, floor_total, money, true, true);
 }
 
 struct KeyUse {
@@ -383,10 +442,9 @@ Response replay(data::Session& s, std::int64_t business_id, const KeyUse& use, c
     return app::ok(*order, "Order already recorded");
 }
 
-}  // namespace
-
-Response idempotent_sale(data::Database& db, std::int64_t business_id, const std::optional<std::string>& key,
-                         const std::function<std::int64_t(data::Session&)>& write, const std::string& digest) {
+// idempotent_sale with a `write` that answers the new order as the API shows it.
+Response idempotent_order(data::Database& db, std::int64_t business_id, const std::optional<std::string>& key,
+                          const std::function<Json(data::Session&, std::int64_t&)>& write, const std::string& digest) {
     return db.with_session([&](data::Session& s) -> Response {
         if (key)
             if (auto use = key_use(s, business_id, *key); use && use->order_id) return replay(s, business_id, *use, digest);
@@ -396,9 +454,10 @@ Response idempotent_sale(data::Database& db, std::int64_t business_id, const std
                 if (key)
                     tx.execute(kKeyClaim, {business_id, *key, digest.empty() ? data::Value(nullptr) : data::Value(digest),
                                            data::now_timestamp()});
-                const std::int64_t id = write(tx);
+                std::int64_t id = 0;
+                Json order = write(tx, id);
                 if (key) tx.execute(kKeySet, {id, business_id, *key});
-                return *load_order(tx, business_id, id);
+                return order;
             });
             return app::ok(order, "Order completed successfully", 201);
         } catch (const data::UniqueViolation& e) {
@@ -407,6 +466,19 @@ Response idempotent_sale(data::Database& db, std::int64_t business_id, const std
             throw Conflict("This sale is already being recorded");
         }
     });
+}
+
+}  // namespace
+
+Response idempotent_sale(data::Database& db, std::int64_t business_id, const std::optional<std::string>& key,
+                         const std::function<std::int64_t(data::Session&)>& write, const std::string& digest) {
+    return idempotent_order(
+        db, business_id, key,
+        [&](data::Session& tx, std::int64_t& id) {
+            id = write(tx);
+            return *load_order(tx, business_id, id);
+        },
+        digest);
 }
 
 std::optional<std::string> idempotency_key(const Request& request) {
@@ -428,7 +500,7 @@ std::int64_t record_sale(data::Session& tx, const AuthContext& ctx, const SaleIn
         p.line = line.line;
         products.push_back(std::move(p));
     }
-    const std::int64_t id = write_order(tx, ctx, b, products, 0, sale.per_dollar);
+    const std::int64_t id = write_order(tx, ctx, b, products, 0, SaleCurrency{std::nullopt, sale.per_dollar}, false, false);
     const Json created = *load_order(tx, ctx.business_id, id);
     data::record_audit(tx, &ctx, "create", "order", id, nullptr, created, "Sale " + created["orderNumber"].get<std::string>());
     return id;
@@ -438,16 +510,17 @@ Response checkout(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business_id = business_of(ctx);
     const Body body = read_body(request);
-    const auto per_dollar = dollar_rate(services.db, business_id);
+    // The currency stays as it is once a business has sales: read once, before the transaction.
+    const SaleCurrency money = sale_currency(services.db, business_id);
     if (body.key && body.provisional)
         services.db.with_session([&](data::Session& s) { s.execute(kLabelKeyed, {*body.provisional, business_id, business_id, *body.key}); });
-    return idempotent_sale(services.db, business_id, body.key, [&](data::Session& tx) {
-        const std::int64_t id = write_sale(tx, ctx, body, per_dollar);
+    return idempotent_order(services.db, business_id, body.key, [&](data::Session& tx, std::int64_t& id) {
+        id = write_sale(tx, ctx, body, money);
         if (body.provisional) tx.execute(kSetProvisional, {*body.provisional, id, business_id});
-        const Json created = *load_order(tx, business_id, id);
+        Json created = *load_order(tx, business_id, id);
         data::record_audit(tx, &ctx, "create", "order", id, nullptr, created,
                            "Sale " + created["orderNumber"].get<std::string>());
-        return id;
+        return created;
     }, body.digest);
 }
 

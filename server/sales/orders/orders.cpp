@@ -14,6 +14,7 @@
 #include "core/data/audit.hpp"
 #include "core/data/timestamp.hpp"
 #include "sales/orders/handlers.hpp"
+#include "sales/orders/orders.hpp"
 #include "sales/orders/stock.hpp"
 #include "sales/settings/settings.hpp"
 
@@ -120,10 +121,20 @@ void add_branch_scope(std::string& sql, std::vector<data::Value>& params, const 
     params.emplace_back(ctx.branch_id);
 }
 
+std::optional<std::string> business_currency(data::Session& s, std::int64_t business_id) {
+    auto row = s.query_row("SELECT currency FROM businesses WHERE id = ?", {business_id});
+    return row ? row->get_opt<std::string>(0) : std::nullopt;
+}
+
+SaleCurrency sale_currency(data::Database& db, std::int64_t business_id) {
+    SaleCurrency out;
+    out.code = db.with_session([&](data::Session& s) { return business_currency(s, business_id); });
+    out.per_dollar = settings::units_per_dollar(out.code.value_or("USD"));
+    return out;
+}
+
 std::optional<double> dollar_rate(data::Database& db, std::int64_t business_id) {
-    auto row = db.query_row("SELECT currency FROM businesses WHERE id = ?", {business_id});
-    const auto currency = row ? row->get_opt<std::string>(0) : std::nullopt;
-    return settings::units_per_dollar(currency.value_or("USD"));
+    return sale_currency(db, business_id).per_dollar;
 }
 
 std::int64_t in_usd(std::int64_t amount, std::optional<double> per_dollar) {

@@ -69,6 +69,15 @@ struct SaleInput {
 // table (none without a rate). Read it before a transaction: the lookup may
 // fetch the configured source.
 std::optional<double> dollar_rate(data::Database& db, std::int64_t business_id);
+// The business's currency code (none when unset) and its dollar rate as
+// dollar_rate gives it; read before a transaction, like dollar_rate.
+struct SaleCurrency {
+    std::optional<std::string> code;
+    std::optional<double> per_dollar;
+};
+SaleCurrency sale_currency(data::Database& db, std::int64_t business_id);
+// The business's currency code alone, inside a transaction.
+std::optional<std::string> business_currency(data::Session& s, std::int64_t business_id);
 // `amount` in US cents at that rate, one rounding; 0 without a rate.
 std::int64_t in_usd(std::int64_t amount, std::optional<double> per_dollar);
 

@@ -21,4 +21,9 @@ struct StockMove {
 // are added together first.
 void move_stock(data::Session& s, std::int64_t business_id, std::vector<StockMove> moves, const std::string& now);
 
+// The same moves for products whose rows the caller's transaction has
+// already locked in id order (lock_products): one UPDATE per 16 products.
+void move_locked_stock(data::Session& s, std::int64_t business_id, std::vector<StockMove> moves,
+                       const std::string& now);
+
 }  // namespace talvora::sales::orders

@@ -67,3 +67,14 @@ export async function invitationTokenFor(email: string): Promise<string> {
   }
   return token;
 }
+
+/** The decoded bodies of every mail sent to email so far, oldest first. */
+export async function mailsTo(email: string): Promise<string[]> {
+  const names = (await readdir(service.outboxDir).catch(() => [] as string[])).filter((name) => name.endsWith('.eml')).sort();
+  const out: string[] = [];
+  for (const name of names) {
+    const mail = parseMail(await readFile(path.join(service.outboxDir, name), 'utf8'));
+    if (mail.to === email.toLowerCase()) out.push(mail.body);
+  }
+  return out;
+}

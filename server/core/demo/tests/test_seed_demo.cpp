@@ -104,8 +104,8 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
     const CommandRun run = seed_demo(*database);
     ASSERT_EQ(run.exit_code, 0) << run.out << read_file(database->dir() / "seed.err");
     const auto accounts = accounts_of(run.out);
-    // Five per business, the operator, and the demo clinic's doctor.
-    ASSERT_EQ(accounts.size(), kKinds.size() * 5 + 2) << run.out;
+    // Five per business, the operator, the demo clinic's doctor and the finance business's portal client.
+    ASSERT_EQ(accounts.size(), kKinds.size() * 5 + 3) << run.out;
     const std::string password = password_of(run.out);
     ASSERT_GE(password.size(), 12u) << run.out;
     std::size_t seen = 0;
@@ -117,7 +117,7 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
     EXPECT_EQ(
         roles,
         (std::map<std::string, int>{
-            {"admin", 12}, {"cashier", 12}, {"technician", 12}, {"manager", 12}, {"staff", 12}, {"super-admin", 1}, {"doctor", 1}}));
+            {"admin", 12}, {"cashier", 12}, {"technician", 12}, {"manager", 12}, {"staff", 12}, {"super-admin", 1}, {"doctor", 1}, {"project-client", 1}}));
 
     std::set<std::string> kinds;
     for (const auto& row :
@@ -176,6 +176,20 @@ TEST_F(SeedDemo, CreatesEveryKindAndThePrintedPasswordsSignIn) {
         }
     }
     EXPECT_EQ(sign_in("owner@pos.demo.talvora.test", password + "x").status, 400);
+
+    // The finance business's portal client signs in with the same password and reads its invoices.
+    {
+        auto r = sign_in("client@finance.demo.talvora.test", password);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(r.json()["data"]["user"]["role"], "project-client");
+        const std::string token = r.json()["data"]["accessToken"].get<std::string>();
+        const auto invoices = request("GET", server->url("/api/v1/client/invoices"), "", {"Authorization: Bearer " + token});
+        ASSERT_EQ(invoices.status, 200) << invoices.body;
+        std::set<std::string> states;
+        const Json listed = invoices.json();
+        for (const Json& inv : listed["data"]) states.insert(inv["status"].get<std::string>());
+        for (const char* state : {"Partially Paid", "Paid", "Payment Submitted"}) EXPECT_TRUE(states.count(state)) << state;
+    }
 
     // Each business holds the codes of its kind: what every business runs
     // and its own desk, not the desks of other kinds.
@@ -239,10 +253,10 @@ TEST_F(SeedDemo, TheSettingGivesEveryAccountItsPassword) {
     ASSERT_EQ(run.exit_code, 0) << read_file(database->dir() / "seed.err");
     EXPECT_EQ(run.out.find("Demo-Pass-2024"), std::string::npos);
     EXPECT_EQ(password_of(run.out), "(TALVORA_DEMO_PASSWORD)");
-    EXPECT_EQ(accounts_of(run.out).size(), kKinds.size() * 5 + 2);
+    EXPECT_EQ(accounts_of(run.out).size(), kKinds.size() * 5 + 3);
     for (const char* email :
          {"owner@pos.demo.talvora.test", "rider@leads.demo.talvora.test", "operator@demo.talvora.test",
-          "doctor@medical.demo.talvora.test"}) {
+          "doctor@medical.demo.talvora.test", "client@finance.demo.talvora.test"}) {
         SCOPED_TRACE(email);
         EXPECT_EQ(sign_in(email, "Demo-Pass-2024").status, 200);
     }

@@ -1,9 +1,13 @@
 // Client invoices: installment splits that always sum to the total, gapless
-// numbers, payments that never pass the total (also when confirmed at the
-// same time), and another business reaching nothing.
+// numbers (also across deletes), payments that never pass the total (also
+// when confirmed at the same time), mailed receipts, and another business
+// reaching nothing.
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "finance/expenses/tests/finance_fixture.hpp"
@@ -162,6 +166,20 @@ TEST_F(Invoices, PaymentsNeverPassTheTotal) {
     EXPECT_EQ(r.json()["data"]["balance"], 0);
     EXPECT_EQ(pay("0.01").status, 409);
 
+    // An edit that keeps the amounts keeps the rows, their payment dates and the payments' links.
+    const Json before = get_data(base)[0];
+    Json rows = Json::array();
+    for (const Json& i : before["installments"]) rows.push_back({{"amount", i["amount"]}, {"dueDate", "2026-06-01"}});
+    r = call("PATCH", path, owner, {{"lineItems", Json::array({{{"description", "Work"}, {"amount", 100}}})}, {"notes", "Edited"},
+                                    {"installmentsEnabled", true}, {"installments", rows}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.json()["data"]["installments"][i]["id"], before["installments"][i]["id"]);
+        EXPECT_EQ(r.json()["data"]["installments"][i]["paidAt"], before["installments"][i]["paidAt"]);
+        EXPECT_EQ(r.json()["data"]["installments"][i]["dueDate"], "2026-06-01");
+    }
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM client_invoice_payments WHERE installment_id IS NOT NULL")->get<std::int64_t>(0), 1);
+
     // The total cannot drop below what was paid.
     EXPECT_EQ(call("PATCH", path, owner, {{"lineItems", Json::array({{{"description", "Less"}, {"amount", 50}}})}}).status,
               409);
@@ -224,6 +242,97 @@ TEST_F(Invoices, SummaryMailAndAnotherBusiness) {
 
     EXPECT_EQ(call("DELETE", path, owner).status, 200);
     EXPECT_EQ(get_data(base).size(), 1u);
+}
+
+TEST_F(Invoices, OnlyTheLatestInvoiceGoesSoNumbersStayGapless) {
+    const Json lines = Json::array({{{"description", "A"}, {"amount", 5}}});
+    std::vector<Json> made;
+    for (int i = 0; i < 3; ++i) made.push_back(invoice(lines));
+    auto path = [&](const Json& inv) { return base + "/" + inv["id"].get<std::string>(); };
+    for (const int older : {0, 1}) {
+        const auto r = call("DELETE", path(made[older]), owner);
+        EXPECT_EQ(r.status, 409) << r.body;
+        EXPECT_NE(r.body.find("Only the latest invoice can be deleted"), std::string::npos) << r.body;
+    }
+    ASSERT_EQ(call("DELETE", path(made[2]), owner).status, 200);
+    EXPECT_EQ(invoice(lines)["invoiceNumber"], 3);  // the number is handed out again
+    EXPECT_EQ(call("DELETE", path(made[2]), owner).status, 404);
+
+    // A client with invoices stays; one without goes, and so does its portal login.
+    auto r = call("DELETE", "/admin/project-clients/" + client, owner);
+    EXPECT_EQ(r.status, 409) << r.body;
+    EXPECT_EQ(get_data(base).size(), 3u);
+    const std::string spare = add("/admin/project-clients", {{"name", "Spare"}, {"email", "spare@example.com"}})["id"];
+    ASSERT_EQ(call("POST", "/admin/project-clients/" + spare + "/portal-access", owner, Json::object()).status, 200);
+    ASSERT_EQ(call("DELETE", "/admin/project-clients/" + spare, owner).status, 200);
+    EXPECT_EQ(db().query_row("SELECT is_active FROM users WHERE email = 'spare@example.com'")->get<std::int64_t>(0), 0);
+
+    // Deleting the latest while others create: the numbers that stay run 1..n.
+    std::vector<std::thread> people;
+    for (int who = 0; who < 3; ++who)
+        people.emplace_back([&, who] {
+            for (int i = 0; i < 4; ++i) {
+                if (who == 0) {
+                    const Json all = get_data(base);
+                    if (!all.empty()) call("DELETE", base + "/" + all[0]["id"].get<std::string>(), owner);
+                } else {
+                    call("POST", base, owner, {{"lineItems", lines}});
+                }
+            }
+        });
+    for (auto& t : people) t.join();
+    std::set<std::int64_t> numbers;
+    for (const Json& inv : get_data(base)) numbers.insert(inv["invoiceNumber"].get<std::int64_t>());
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), static_cast<std::int64_t>(numbers.size()));
+    EXPECT_EQ(invoice(lines)["invoiceNumber"], static_cast<std::int64_t>(numbers.size() + 1));
+}
+
+TEST_F(Invoices, AReceiptIsMailedForAPaidInstallmentOnly) {
+    const Json inv = split(100, 3);
+    const std::string path = base + "/" + inv["id"].get<std::string>() + "/installments/";
+    const std::string first = inv["installments"][0]["id"];
+    EXPECT_EQ(call("POST", path + first + "/mail-receipt", owner).status, 409);  // not paid yet
+    ASSERT_EQ(call("PATCH", path + first + "/pay", owner).status, 200);
+    auto r = call("POST", path + first + "/mail-receipt", owner);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"]["sentTo"], "abc@example.com");
+    const auto mails = mails_to("abc@example.com");
+    ASSERT_EQ(mails.size(), 1u);
+    for (const char* part : {"Receipt for installment #1 of invoice #1", "Amount: PKR 33.33", "Pending: PKR 66.67"})
+        EXPECT_NE(mails[0].find(part), std::string::npos) << part << "\n" << mails[0];
+
+    // A failed mail is a failure, never reported as sent.
+    const auto outbox = database().dir() / "outbox";
+    std::filesystem::remove_all(outbox);
+    std::ofstream(outbox) << "not a folder";
+    r = call("POST", path + first + "/mail-receipt", owner);
+    EXPECT_EQ(r.status, 502) << r.body;
+    const auto before = get_data(base).size();
+    r = call("POST", base, owner, {{"lineItems", Json::array({{{"description", "A"}, {"amount", 1}}})}, {"sendToClient", true}});
+    EXPECT_EQ(r.status, 502) << r.body;  // nothing is kept as sent
+    EXPECT_EQ(get_data(base).size(), before);
+    std::filesystem::remove(outbox);
+
+    struct Case {
+        std::string path;
+        int status;
+    };
+    const std::string quiet = add("/admin/project-clients", {{"name", "No Mail"}})["id"];
+    const std::string quiet_base = "/admin/project-clients/" + quiet + "/invoices";
+    const Json theirs = add(quiet_base, {{"lineItems", Json::array({{{"description", "A"}, {"amount", 10}}})},
+                                         {"installmentsEnabled", true},
+                                         {"installments", Json::array({{{"dueDate", "2026-04-01"}}, {{"dueDate", "2026-05-01"}}})}});
+    const std::string quiet_path = quiet_base + "/" + theirs["id"].get<std::string>() + "/installments/";
+    const std::string quiet_first = theirs["installments"][0]["id"];
+    ASSERT_EQ(call("PATCH", quiet_path + quiet_first + "/pay", owner).status, 200);
+    const Case cases[] = {{quiet_path + quiet_first + "/mail-receipt", 400},              // no e-mail on file
+                          {quiet_base + "/" + inv["id"].get<std::string>() + "/installments/" + first + "/mail-receipt", 404},
+                          {path + quiet_first + "/mail-receipt", 404}};                   // another invoice's row
+    for (const auto& c : cases) EXPECT_EQ(call("POST", c.path, owner).status, c.status) << c.path;
+    const Tenant other = create_business(db(), "Other Studio");
+    EXPECT_EQ(call("POST", path + first + "/mail-receipt", user(other.business_id)).status, 404);
 }
 
 }  // namespace

@@ -211,6 +211,52 @@ TEST_F(Checkout, ConcurrentSalesGetConsecutiveInvoiceNumbers) {
     EXPECT_EQ(stock(tea), -kSales * 1000);
 }
 
+// A cart longer than one read or one insert of lines, with a product on
+// several lines; sold by many terminals at once in opposite line orders.
+TEST_F(Checkout, LongCartsKeepEveryLineAndNeverDeadlock) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        ids.push_back(product(shop, "Item " + std::to_string(i), 100 + i, 0));
+        db().execute("UPDATE products SET cost_minor = ? WHERE id = ?", {std::int64_t{40 + i}, ids.back()});
+    }
+    auto cart = [&](bool reversed) {
+        Json items = Json::array();
+        for (int n = 0; n < 23; ++n) {
+            const int i = n < 20 ? n : n - 20;  // the first three products twice
+            const int at = reversed ? 19 - i : i;
+            items.push_back({{"productId", std::to_string(ids[at])}, {"quantity", 1}, {"unitPrice", (100 + at) / 100.0}});
+        }
+        return Json{{"items", items}, {"paymentMethod", "Cash"}};
+    };
+
+    auto r = call("POST", "/admin/pos/checkout", owner, cart(false));
+    ASSERT_EQ(r.status, 201) << r.body;
+    const Json order = r.json()["data"];
+    ASSERT_EQ(order["lines"].size(), 23u);
+    for (int n = 0; n < 23; ++n)
+        EXPECT_EQ(order["lines"][n]["productId"], std::to_string(ids[n < 20 ? n : n - 20])) << n;
+    const auto costs = db().query(
+        "SELECT i.unit_cost_minor, p.cost_minor FROM order_items i JOIN products p ON p.id = i.product_id "
+        "WHERE i.order_id = ?",
+        {std::stoll(order["id"].get<std::string>())});
+    ASSERT_EQ(costs.size(), 23u);
+    for (const auto& c : costs) EXPECT_EQ(c.get<std::int64_t>(0), c.get<std::int64_t>(1));
+
+    constexpr int kSales = 16;
+    std::vector<int> statuses(kSales);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSales; ++i)
+        threads.emplace_back([&, i] { statuses[i] = call("POST", "/admin/pos/checkout", owner, cart(i % 2 == 1)).status; });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kSales; ++i) EXPECT_EQ(statuses[i], 201) << i;
+    // The first sale and the even ones list the cart forwards, the odd ones backwards.
+    const int forwards = 1 + kSales / 2, backwards = kSales / 2;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(stock(ids[i]), -(forwards * (i < 3 ? 2 : 1) + backwards * (i >= 17 ? 2 : 1)) * 1000) << i;
+}
+
 TEST_F(Checkout, OfflineSaleKeepsItsProvisionalNumberAndIsFoundByIt) {
     const Tenant shop = create_business(db(), "Shop");
     const std::string owner = user(shop.business_id);
