@@ -1,8 +1,11 @@
-// SheetConnectionWizard: a module view's Google Sheet link. Shows the status
-// chip of the link (sync, change, disconnect for managers) or "Connect
-// Sheet", and the three-step dialog: Google account, spreadsheet and tab,
-// column mapping. Coming back from the Google sign-in, the page carries
-// "googleConnected" or "googleError", handled once here.
+// SheetConnectionWizard: a view's Google Sheet link, of a module (customers,
+// products) or of one project. Shows the status chip of the link (sync,
+// change, disconnect for managers) or "Connect Sheet", and the three-step
+// dialog: Google account, spreadsheet and tab(s), column mapping. A project's
+// link may sync several tabs, starts its mapping from the first tab's headers
+// and warns when no tax column is mapped. Coming back from the Google
+// sign-in, the page carries "googleConnected" or "googleError", handled once
+// here.
 
 import { useEffect, useMemo, useState } from 'react';
 import { useSelector } from 'react-redux';
@@ -13,7 +16,9 @@ import {
   clearTabs,
   disconnectSheetAccount,
   fetchModuleConnection,
+  fetchOwnerConnections,
   fetchSheetAuthUrl,
+  fetchSheetPreview,
   fetchSheetStatus,
   fetchSheetTabs,
   fetchSpreadsheets,
@@ -24,14 +29,63 @@ import {
   syncSheetConnection,
 } from './google-sheets-store';
 import { sheetTemplate, syncedAgo } from './sheet-template';
-import { downloadWorkbook } from './spreadsheet';
-import { defaultMapping, SheetFields, type ColumnMapping, type SheetModule, type SpreadsheetEntry } from './types';
+import { downloadWorkbook, type SheetSpec } from './spreadsheet';
+import { defaultMapping, flatMapping, SheetFields, type ColumnMapping, type SheetField, type SheetModule, type SpreadsheetEntry } from './types';
 
-export interface SheetConnectionWizardProps {
-  module: SheetModule;
+/** What a link maps and says; `moduleSheetLink` gives it for a module. */
+export interface SheetLinkSpec {
+  module: string;
+  /** The dialog's title after "Connect Google Sheet — ". */
+  title: string;
+  /** What rows are, in the texts: "customers", "sales". */
+  noun: string;
+  singular: string;
+  /** The page the Google sign-in returns to. */
+  returnTo: string;
+  fields: readonly SheetField[];
+  defaults: ColumnMapping;
+  template: () => SheetSpec;
+  tip: string;
+  statusNote: string | null;
+  /** A project's link. */
+  project?: {
+    id: string;
+    /** The mapping found from the first chosen tab's first rows. */
+    autoMap: (rows: readonly (readonly unknown[])[]) => ColumnMapping;
+    /** The mapping as saved (a project's category fields inside "extra"). */
+    body: (mapping: ColumnMapping) => Record<string, string | ColumnMapping>;
+    /** A field whose missing column asks first ("taxAmount"). */
+    taxField?: string;
+    onConnected?: () => void;
+    onSynced?: () => void;
+  };
+}
+
+const Titles: Record<SheetModule, string> = { customers: 'Customers', products: 'Products' };
+const Singular: Record<SheetModule, string> = { customers: 'customer', products: 'product' };
+
+export function moduleSheetLink(module: SheetModule): SheetLinkSpec {
+  return {
+    module,
+    title: Titles[module],
+    noun: module,
+    singular: Singular[module],
+    returnTo: `/admin/${module}`,
+    fields: SheetFields[module],
+    defaults: defaultMapping(module),
+    template: () => sheetTemplate(module),
+    tip:
+      module === 'customers'
+        ? ' Row 1 should be headers. Customer data starts from row 2. New rows are added automatically every 15 minutes.'
+        : ' Row 1 should be headers. Product data starts from row 2. If SKU is left blank, one will be auto-generated.',
+    statusNote: module === 'products' ? ' Use "active", "pending", or "inactive". Anything else defaults to "active".' : null,
+  };
+}
+
+export type SheetConnectionWizardProps = ({ module: SheetModule; link?: undefined } | { link: SheetLinkSpec; module?: undefined }) & {
   /** Whether the user may connect, sync, change or remove the link. */
   canManage: boolean;
-}
+};
 
 type Step = 'loading' | 'account' | 'pick' | 'map';
 
@@ -42,9 +96,6 @@ const StepLabels: [Exclude<Step, 'loading'>, string][] = [
 ];
 
 const Letters = Array.from({ length: 26 }, (_, i) => String.fromCharCode(65 + i));
-
-const Titles: Record<SheetModule, string> = { customers: 'Customers', products: 'Products' };
-const Singular: Record<SheetModule, string> = { customers: 'customer', products: 'product' };
 
 /** Takes "googleConnected" or "googleError" off the address, replacing the history entry. */
 function takeReturnQuery(): { connected: boolean; error: string | null } {
@@ -59,21 +110,29 @@ function takeReturnQuery(): { connected: boolean; error: string | null } {
   return { connected, error };
 }
 
-export function SheetConnectionWizard({ module, canManage }: SheetConnectionWizardProps) {
+export function SheetConnectionWizard(props: SheetConnectionWizardProps) {
+  const { canManage } = props;
+  const spec = props.link ?? moduleSheetLink(props.module);
+  const { module, project } = spec;
+  const projectId = project?.id;
   const dispatch = useAppDispatch();
   const sheets = useSelector(selectGoogleSheets);
   const [open, setOpen] = useState(false);
   const [step, setStep] = useState<Step>('loading');
   const [spreadsheet, setSpreadsheet] = useState<SpreadsheetEntry | null>(null);
   const [tab, setTab] = useState<string | null>(null);
+  const [chosenTabs, setChosenTabs] = useState<string[]>([]);
   const [mapping, setMapping] = useState<ColumnMapping>({});
+  const [readingHeaders, setReadingHeaders] = useState(false);
   const [sheetSearch, setSheetSearch] = useState('');
   const [tabSearch, setTabSearch] = useState('');
-  const connection = sheets.moduleConnection;
+  const connection = projectId ? (sheets.connections[0] ?? null) : sheets.moduleConnection;
+
+  const loadConnection = () => (projectId ? dispatch(fetchOwnerConnections(projectId)) : dispatch(fetchModuleConnection(module)));
 
   useEffect(() => {
     void dispatch(fetchSheetStatus());
-    void dispatch(fetchModuleConnection(module));
+    void (projectId ? dispatch(fetchOwnerConnections(projectId)) : dispatch(fetchModuleConnection(module)));
     const back = takeReturnQuery();
     if (back.connected) {
       toast.success('Google account connected!');
@@ -84,7 +143,7 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
     } else if (back.error !== null) {
       toast.error(`Google connection failed: ${back.error.replace(/_/g, ' ')}`);
     }
-  }, [dispatch, module]);
+  }, [dispatch, module, projectId]);
 
   const goPick = () => {
     setStep('pick');
@@ -95,6 +154,7 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
     if (change) {
       setSpreadsheet(null);
       setTab(null);
+      setChosenTabs([]);
       setMapping({});
       dispatch(clearTabs());
     }
@@ -106,7 +166,7 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
   };
 
   const connectAccount = async () => {
-    const outcome = await dispatch(fetchSheetAuthUrl(`/admin/${module}`));
+    const outcome = await dispatch(fetchSheetAuthUrl(spec.returnTo));
     if (fetchSheetAuthUrl.fulfilled.match(outcome) && outcome.payload) window.location.assign(outcome.payload);
     // The service says why (such as no connector configured); keep its words.
     else toast.error(fetchSheetAuthUrl.rejected.match(outcome) && outcome.payload ? outcome.payload : 'Failed to get Google auth URL');
@@ -121,42 +181,96 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
   const pickSpreadsheet = (entry: SpreadsheetEntry) => {
     setSpreadsheet(entry);
     setTab(null);
+    setChosenTabs([]);
     setTabSearch('');
     dispatch(clearTabs());
     void dispatch(fetchSheetTabs(entry.id));
   };
 
-  const goMap = () => {
+  const goMap = async () => {
     if (!spreadsheet) return;
-    setMapping(connection?.columnMapping && Object.keys(connection.columnMapping).length > 0 ? { ...connection.columnMapping } : defaultMapping(module));
+    const saved = flatMapping(connection?.columnMapping);
     setStep('map');
-  };
-
-  const save = async () => {
-    if (!spreadsheet) return;
-    const missing = SheetFields[module].filter((f) => f.required && !mapping[f.key]).map((f) => f.label);
-    if (missing.length > 0) {
-      toast.error(`Please map required fields: ${missing.join(', ')}`);
+    if (Object.keys(saved).length > 0 || !project) {
+      setMapping(Object.keys(saved).length > 0 ? saved : spec.defaults);
       return;
     }
-    const columnMapping = Object.fromEntries(Object.entries(mapping).filter(([, letter]) => letter));
+    // A new project link starts from the headers of its first tab.
+    setMapping(spec.defaults);
+    setReadingHeaders(true);
+    const preview = await dispatch(fetchSheetPreview({ spreadsheetId: spreadsheet.id, tab: chosenTabs[0] ?? '' }));
+    setReadingHeaders(false);
+    if (fetchSheetPreview.fulfilled.match(preview)) {
+      const rows = preview.payload.filter((row): row is unknown[] => Array.isArray(row));
+      setMapping(project.autoMap(rows));
+    }
+  };
+
+  const connect = async () => {
+    if (!spreadsheet) return;
+    const plain = Object.fromEntries(Object.entries(mapping).filter(([, letter]) => letter));
     const outcome = await dispatch(
-      saveSheetConnection({ module, spreadsheetId: spreadsheet.id, spreadsheetName: spreadsheet.name, sheetName: tab ?? '', columnMapping }),
+      saveSheetConnection(
+        project
+          ? { module, projectId: project.id, spreadsheetId: spreadsheet.id, spreadsheetName: spreadsheet.name, sheetName: chosenTabs[0] ?? '', sheetNames: chosenTabs, columnMapping: project.body(plain) }
+          : { module, spreadsheetId: spreadsheet.id, spreadsheetName: spreadsheet.name, sheetName: tab ?? '', columnMapping: plain },
+      ),
     );
     if (saveSheetConnection.fulfilled.match(outcome)) {
-      toast.success(`Google Sheet connected! Syncing ${module}…`);
+      toast.success(`Google Sheet connected! Syncing ${spec.noun}…`);
       setOpen(false);
+      project?.onConnected?.();
     } else {
       toast.error(typeof outcome.payload === 'string' && outcome.payload ? outcome.payload : 'Failed to connect sheet');
     }
   };
 
+  const save = () => {
+    if (!spreadsheet) return;
+    const missing = spec.fields.filter((f) => f.required && !mapping[f.key]).map((f) => f.label);
+    if (missing.length > 0) {
+      toast.error(`Please map required fields: ${missing.join(', ')}`);
+      return;
+    }
+    if (project && chosenTabs.length === 0) {
+      toast.error('Select at least one tab to sync');
+      return;
+    }
+    if (project?.taxField && spec.fields.some((f) => f.key === project.taxField) && !mapping[project.taxField]) {
+      toast.warningAction(
+        'No Tax column mapped — every synced row will save with $0 tax, which inflates profit & ROI. Map the Tax column if your sheet has one.',
+        'Sync without tax',
+        () => void connect(),
+      );
+      return;
+    }
+    void connect();
+  };
+
   const syncNow = async () => {
     if (!connection) return;
+    if (project) {
+      // Every link of the project, one after the other.
+      let count = 0;
+      for (const link of sheets.connections) {
+        const outcome = await dispatch(syncSheetConnection(link.id));
+        if (!syncSheetConnection.fulfilled.match(outcome)) {
+          toast.error('Sync failed');
+          void loadConnection();
+          return;
+        }
+        count += outcome.payload;
+      }
+      if (count > 0) toast.success(`Sync complete — ${count} record${count === 1 ? '' : 's'} synced`);
+      else toast.info('Sync ran but no new records were found. Check your sheet has data and the column mapping is correct.');
+      void loadConnection();
+      project.onSynced?.();
+      return;
+    }
     const outcome = await dispatch(syncSheetConnection(connection.id));
     if (syncSheetConnection.fulfilled.match(outcome)) {
       toast.success('Sync complete');
-      void dispatch(fetchModuleConnection(module));
+      void loadConnection();
     } else {
       toast.error('Sync failed');
     }
@@ -169,7 +283,7 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
     else toast.error('Failed');
   };
 
-  const loading = sheets.moduleConnectionLoading || sheets.oauthStatusLoading;
+  const loading = (projectId ? sheets.connectionLoading : sheets.moduleConnectionLoading) || sheets.oauthStatusLoading;
 
   return (
     <>
@@ -202,9 +316,9 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
       )}
       {open && (
         <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4">
-          <div role="dialog" aria-modal="true" aria-label={`Connect Google Sheet — ${Titles[module]}`} className="flex max-h-[90vh] w-full max-w-xl flex-col rounded-lg bg-white p-6 shadow-xl dark:bg-gray-800">
+          <div role="dialog" aria-modal="true" aria-label={`Connect Google Sheet — ${spec.title}`} className="flex max-h-[90vh] w-full max-w-xl flex-col rounded-lg bg-white p-6 shadow-xl dark:bg-gray-800">
             <div className="flex items-center justify-between">
-              <h2 className="text-lg font-semibold text-gray-900 dark:text-gray-100">Connect Google Sheet — {Titles[module]}</h2>
+              <h2 className="text-lg font-semibold text-gray-900 dark:text-gray-100">Connect Google Sheet — {spec.title}</h2>
               <button type="button" aria-label="Close" onClick={() => setOpen(false)} className="rounded p-1 text-gray-500 hover:bg-gray-100">
                 <X aria-hidden="true" className="h-4 w-4" />
               </button>
@@ -233,10 +347,10 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
                 ) : (
                   <div className="space-y-3 text-center text-sm">
                     <p className="font-medium text-gray-900 dark:text-gray-100">Connect your Google Account</p>
-                    <p className="text-gray-600 dark:text-gray-300">Connect once — then sync {module} automatically from any Google Sheet</p>
+                    <p className="text-gray-600 dark:text-gray-300">Connect once — then sync {spec.noun} automatically from any Google Sheet</p>
                     {sheets.oauthUnavailable && (
                       <p role="alert" className="rounded-md bg-amber-50 p-2 text-left text-amber-800 dark:bg-amber-900/30 dark:text-amber-200">
-                        {sheets.oauthUnavailable}. Ask the person who runs this service to set up the Google Sheets connector; until then, add {module} with the Import button.
+                        {sheets.oauthUnavailable}. Ask the person who runs this service to set up the Google Sheets connector; until then, add {spec.noun} with the Import button.
                       </p>
                     )}
                     <button type="button" onClick={() => void connectAccount()} className="rounded-md bg-blue-600 px-4 py-2 text-white hover:bg-blue-700">
@@ -246,9 +360,11 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
                 ))}
               {step === 'pick' && (
                 <PickStep
-                  module={module}
+                  spec={spec}
                   spreadsheet={spreadsheet}
                   tab={tab}
+                  chosenTabs={project ? chosenTabs : null}
+                  onTabs={setChosenTabs}
                   sheetSearch={sheetSearch}
                   tabSearch={tabSearch}
                   onSheetSearch={setSheetSearch}
@@ -256,11 +372,11 @@ export function SheetConnectionWizard({ module, canManage }: SheetConnectionWiza
                   onPick={pickSpreadsheet}
                   onTab={setTab}
                   onBack={() => setStep('account')}
-                  onNext={goMap}
+                  onNext={() => void goMap()}
                 />
               )}
               {step === 'map' && (
-                <MapStep module={module} mapping={mapping} onChange={setMapping} saving={sheets.saving} onBack={() => setStep('pick')} onSave={() => void save()} />
+                <MapStep spec={spec} mapping={mapping} reading={readingHeaders} onChange={setMapping} saving={sheets.saving} onBack={() => setStep('pick')} onSave={save} />
               )}
             </div>
           </div>
@@ -296,9 +412,12 @@ function StepBar({ step }: { step: Step }) {
 }
 
 interface PickStepProps {
-  module: SheetModule;
+  spec: SheetLinkSpec;
   spreadsheet: SpreadsheetEntry | null;
   tab: string | null;
+  /** The tabs chosen when several may be (a project's link), else null. */
+  chosenTabs: string[] | null;
+  onTabs: (titles: string[]) => void;
   sheetSearch: string;
   tabSearch: string;
   onSheetSearch: (text: string) => void;
@@ -310,7 +429,7 @@ interface PickStepProps {
 }
 
 function PickStep(props: PickStepProps) {
-  const { module, spreadsheet, tab, sheetSearch, tabSearch } = props;
+  const { spec, spreadsheet, tab, chosenTabs, sheetSearch, tabSearch } = props;
   const sheets = useSelector(selectGoogleSheets);
   const shownSheets = useMemo(
     () => sheets.spreadsheets.filter((s) => s.name.toLowerCase().includes(sheetSearch.trim().toLowerCase())),
@@ -320,7 +439,9 @@ function PickStep(props: PickStepProps) {
     () => sheets.tabs.filter((t) => t.title.toLowerCase().includes(tabSearch.trim().toLowerCase())),
     [sheets.tabs, tabSearch],
   );
-  const template = () => void downloadWorkbook(sheetTemplate(module)).catch(() => toast.error('Failed to create the template'));
+  const template = () => void downloadWorkbook(spec.template()).catch(() => toast.error('Failed to create the template'));
+  const toggleTab = (title: string) =>
+    chosenTabs && props.onTabs(chosenTabs.includes(title) ? chosenTabs.filter((t) => t !== title) : [...chosenTabs, title]);
   const rowClass = (chosen: boolean) =>
     `block w-full rounded px-3 py-1.5 text-left text-sm ${chosen ? 'bg-blue-50 font-medium text-blue-700 dark:bg-blue-900/40' : 'hover:bg-gray-50 dark:hover:bg-gray-700'}`;
   return (
@@ -328,7 +449,7 @@ function PickStep(props: PickStepProps) {
       <div className="flex items-center justify-between rounded-md border border-gray-200 p-3 dark:border-gray-700">
         <div>
           <p className="font-medium">Need a template?</p>
-          <p className="text-xs text-gray-500">Download our {Singular[module]} template with the correct column layout</p>
+          <p className="text-xs text-gray-500">Download our {spec.singular} template with the correct column layout</p>
         </div>
         <button type="button" onClick={template} className="rounded-md border border-gray-300 px-3 py-1.5 text-xs">
           {' '}Template
@@ -365,25 +486,43 @@ function PickStep(props: PickStepProps) {
               {sheets.tabs.length > 4 && (
                 <input value={tabSearch} onChange={(e) => props.onTabSearch(e.target.value)} placeholder="Search tabs…" className="mt-2 w-full rounded-md border border-gray-300 px-3 py-1.5 dark:border-gray-600 dark:bg-gray-900" />
               )}
-              <div className="mt-2 max-h-40 overflow-y-auto">
-                <button type="button" aria-pressed={tab === '' || tab === null} onClick={() => props.onTab('')} className={rowClass(tab === '' || tab === null)}>
-                  First sheet (default)
-                </button>
-                {shownTabs.map((entry) => (
-                  <button key={entry.id} type="button" aria-pressed={tab === entry.title} onClick={() => props.onTab(entry.title)} className={rowClass(tab === entry.title)}>
-                    {entry.title}
+              {chosenTabs ? (
+                <>
+                  <div className="mt-2 flex gap-3 text-xs">
+                    <button type="button" className="text-blue-600 hover:underline" onClick={() => props.onTabs(sheets.tabs.map((t) => t.title))}>
+                      Select all
+                    </button>
+                    <button type="button" className="text-blue-600 hover:underline" onClick={() => props.onTabs([])}>
+                      Clear all
+                    </button>
+                  </div>
+                  <div className="mt-2 max-h-40 overflow-y-auto">
+                    {shownTabs.map((entry) => (
+                      <button key={entry.id} type="button" aria-pressed={chosenTabs.includes(entry.title)} onClick={() => toggleTab(entry.title)} className={rowClass(chosenTabs.includes(entry.title))}>
+                        {entry.title}
+                      </button>
+                    ))}
+                  </div>
+                </>
+              ) : (
+                <div className="mt-2 max-h-40 overflow-y-auto">
+                  <button type="button" aria-pressed={tab === '' || tab === null} onClick={() => props.onTab('')} className={rowClass(tab === '' || tab === null)}>
+                    First sheet (default)
                   </button>
-                ))}
-              </div>
+                  {shownTabs.map((entry) => (
+                    <button key={entry.id} type="button" aria-pressed={tab === entry.title} onClick={() => props.onTab(entry.title)} className={rowClass(tab === entry.title)}>
+                      {entry.title}
+                    </button>
+                  ))}
+                </div>
+              )}
             </>
           )}
         </div>
       )}
       <p className="rounded-md bg-gray-50 p-2 text-xs text-gray-600 dark:bg-gray-900 dark:text-gray-300">
         <strong>Tip:</strong>
-        {module === 'customers'
-          ? ' Row 1 should be headers. Customer data starts from row 2. New rows are added automatically every 15 minutes.'
-          : ' Row 1 should be headers. Product data starts from row 2. If SKU is left blank, one will be auto-generated.'}
+        {spec.tip}
       </p>
       <div className="flex justify-between">
         <button type="button" onClick={props.onBack} className="rounded-md border border-gray-300 px-4 py-2">
@@ -398,22 +537,25 @@ function PickStep(props: PickStepProps) {
 }
 
 interface MapStepProps {
-  module: SheetModule;
+  spec: SheetLinkSpec;
   mapping: ColumnMapping;
+  /** The first tab's headers are being read. */
+  reading: boolean;
   onChange: (mapping: ColumnMapping) => void;
   saving: boolean;
   onBack: () => void;
   onSave: () => void;
 }
 
-function MapStep({ module, mapping, onChange, saving, onBack, onSave }: MapStepProps) {
+function MapStep({ spec, mapping, reading, onChange, saving, onBack, onSave }: MapStepProps) {
+  if (reading) return <p className="py-6 text-center text-sm text-gray-500">Reading headers…</p>;
   return (
     <div className="space-y-3 text-sm">
       <p className="text-gray-600 dark:text-gray-300">
-        Map each {Singular[module]} field to the column letter in your sheet (A, B, C…). Required fields are marked with <span className="text-red-600">*</span>.
+        Map each {spec.singular} field to the column letter in your sheet (A, B, C…). Required fields are marked with <span className="text-red-600">*</span>.
       </p>
       <div className="grid grid-cols-2 gap-2">
-        {SheetFields[module].map((field) => {
+        {spec.fields.map((field) => {
           const unmapped = field.required && !mapping[field.key];
           return (
             <label key={field.key} className={`flex items-center justify-between gap-2 ${unmapped ? 'text-red-600' : ''}`}>
@@ -438,9 +580,10 @@ function MapStep({ module, mapping, onChange, saving, onBack, onSave }: MapStepP
           );
         })}
       </div>
-      {module === 'products' && (
+      {spec.statusNote && (
         <p className="text-xs text-gray-500">
-          <strong>Status values:</strong> Use "active", "pending", or "inactive". Anything else defaults to "active".
+          <strong>Status values:</strong>
+          {spec.statusNote}
         </p>
       )}
       <div className="flex justify-between">

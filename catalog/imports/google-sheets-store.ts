@@ -93,8 +93,11 @@ export interface SaveConnectionArgs {
   spreadsheetId: string;
   spreadsheetName: string;
   sheetName: string;
-  columnMapping: ColumnMapping;
+  /** Field key -> letter; a project's category fields inside "extra". */
+  columnMapping: ColumnMapping | Record<string, string | ColumnMapping>;
   projectId?: string;
+  /** Every tab a project's link syncs. */
+  sheetNames?: string[];
 }
 
 export const saveSheetConnection = createOperation<SheetConnection[] | SheetConnection | null, SaveConnectionArgs>({

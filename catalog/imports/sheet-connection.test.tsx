@@ -1,10 +1,10 @@
 // The sheet link: the relative sync time, the chip, the wizard's account and
 // mapping steps, and the return from the Google sign-in.
-import { afterEach, describe, expect, it } from 'vitest';
-import { screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { fireEvent, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { stubService } from '../../core/session/testing/service-stub';
-import { SheetConnectionWizard } from './SheetConnectionWizard';
+import { SheetConnectionWizard, type SheetLinkSpec } from './SheetConnectionWizard';
 import { syncedAgo } from './sheet-template';
 import { findToast, mount } from './testing/mount';
 
@@ -93,6 +93,81 @@ describe('SheetConnectionWizard', () => {
     expect(service.sent('POST /admin/google-sheets/connections')[0].body).toEqual({
       module: 'products', spreadsheetId: 's1', spreadsheetName: 'Stock', sheetName: '', columnMapping: { name: 'A', sku: 'D' },
     });
+  });
+
+  it("links a project's tabs with the mapping read from the first tab's headers", async () => {
+    const onConnected = vi.fn();
+    const link: SheetLinkSpec = {
+      module: 'projects', title: 'Store', noun: 'sales', singular: 'sale', returnTo: '/admin/projects/7',
+      fields: [{ key: 'incomeDate', label: 'Date', required: true }, { key: 'amount', label: 'Payout', required: true },
+        { key: 'taxAmount', label: 'Tax' }, { key: 'reach', label: 'Reach', extra: true }],
+      defaults: { incomeDate: 'A', amount: 'B' },
+      template: () => ({ filename: 't.xlsx', sheetName: 'S', columnWidth: 22, rows: [] }),
+      tip: ' Tip text.', statusNote: ' Use "Received".',
+      project: {
+        id: '7',
+        autoMap: (rows) => ({ incomeDate: 'A', amount: 'B', ...(rows[0]?.[2] === 'Payout' ? { amount: 'C' } : {}), reach: 'D' }),
+        body: (m) => ({ incomeDate: m.incomeDate, amount: m.amount, ...(m.taxAmount ? { taxAmount: m.taxAmount } : {}), extra: { reach: m.reach } }),
+        taxField: 'taxAmount',
+        onConnected,
+      },
+    };
+    const saved = { id: '12', module: 'projects', spreadsheetId: 's1', spreadsheetName: 'Orders', sheetName: 'June', sheetNames: ['June', 'July'], columnMapping: {}, lastSyncAt: null };
+    const service = stubService({
+      'GET /admin/google-sheets/status': { body: { data: { connected: true, email: 'me@shop.com' } } },
+      'GET /admin/google-sheets/connections/7': [{ body: { data: [] } }, { body: { data: [saved] } }],
+      'GET /admin/google-sheets/spreadsheets': { body: { data: [{ id: 's1', name: 'Orders' }] } },
+      'GET /admin/google-sheets/spreadsheets/s1/tabs': { body: { data: [{ id: '0', title: 'June' }, { id: '1', title: 'July' }] } },
+      'GET /admin/google-sheets/spreadsheets/s1/preview': { body: { data: [['Date', 'Note', 'Payout', 'Reach']] } },
+      'POST /admin/google-sheets/connections': { status: 201, body: { data: saved } },
+      'POST /admin/google-sheets/connections/12/sync': { body: { data: { count: 3 } } },
+    });
+    mount(<SheetConnectionWizard link={link} canManage />);
+    await userEvent.click(await screen.findByRole('button', { name: 'Connect Sheet' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Connect Google Sheet — Store' });
+    await userEvent.click(await within(dialog).findByRole('button', { name: 'Orders' }));
+    await userEvent.click(await within(dialog).findByRole('button', { name: 'Select all' }));
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Map Columns' }));
+    expect(((await within(dialog).findByLabelText('Payout')) as HTMLSelectElement).value).toBe('C');
+    expect(service.sent('GET /admin/google-sheets/spreadsheets/s1/preview')[0].query.get('tab')).toBe('June');
+    expect(within(dialog).getByText(/Use "Received"/)).toBeTruthy();
+
+    // No tax column: it asks first, and connects when told to go on.
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Connect & Sync' }));
+    // The toast's own button (a plain click: the toast host needs pointer capture for a user's press).
+    fireEvent.click(await screen.findByRole('button', { name: 'Sync without tax' }));
+    expect(await findToast('Google Sheet connected! Syncing sales…')).toBeTruthy();
+    expect(service.sent('POST /admin/google-sheets/connections')[0].body).toEqual({
+      module: 'projects', projectId: '7', spreadsheetId: 's1', spreadsheetName: 'Orders', sheetName: 'June', sheetNames: ['June', 'July'],
+      columnMapping: { incomeDate: 'A', amount: 'C', extra: { reach: 'D' } },
+    });
+    expect(onConnected).toHaveBeenCalledTimes(1);
+
+    await userEvent.click(await screen.findByRole('button', { name: 'Sync now' }));
+    expect(await findToast('Sync complete — 3 records synced')).toBeTruthy();
+  });
+
+  it('refuses a project link without a tab', async () => {
+    const link = { module: 'projects', title: 'Store', noun: 'sales', singular: 'sale', returnTo: '/', fields: [{ key: 'incomeDate', label: 'Date', required: true }],
+      defaults: { incomeDate: 'A' }, template: () => ({ filename: 't', sheetName: 'S', columnWidth: 22, rows: [] }), tip: '', statusNote: null,
+      project: { id: '7', autoMap: () => ({ incomeDate: 'A' }), body: (m: Record<string, string>) => m } };
+    const service = stubService({
+      'GET /admin/google-sheets/status': { body: { data: { connected: true, email: null } } },
+      'GET /admin/google-sheets/connections/7': { body: { data: [] } },
+      'GET /admin/google-sheets/spreadsheets': { body: { data: [{ id: 's1', name: 'Orders' }] } },
+      'GET /admin/google-sheets/spreadsheets/s1/tabs': { body: { data: [{ id: '0', title: 'June' }] } },
+      'GET /admin/google-sheets/spreadsheets/s1/preview': { status: 502, body: { message: 'down' } },
+    });
+    mount(<SheetConnectionWizard link={link} canManage />);
+    await userEvent.click(await screen.findByRole('button', { name: 'Connect Sheet' }));
+    const dialog = await screen.findByRole('dialog');
+    await userEvent.click(await within(dialog).findByRole('button', { name: 'Orders' }));
+    await within(dialog).findByRole('button', { name: 'June' });
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Map Columns' }));
+    expect(((await within(dialog).findByLabelText('Date')) as HTMLSelectElement).value).toBe('A');
+    await userEvent.click(within(dialog).getByRole('button', { name: 'Connect & Sync' }));
+    expect(await findToast('Select at least one tab to sync')).toBeTruthy();
+    expect(service.sent('POST /admin/google-sheets/connections')).toHaveLength(0);
   });
 
   it('reports a failed Google sign-in and clears the address', async () => {

@@ -33,8 +33,21 @@ export interface SheetConnection {
   spreadsheetName: string | null;
   /** "" means the first sheet. */
   sheetName: string;
-  columnMapping: ColumnMapping;
+  /** Every tab a project's link syncs. */
+  sheetNames?: string[];
+  /** A project's category fields come inside "extra". */
+  columnMapping: Record<string, string | ColumnMapping>;
   lastSyncAt: string | null;
+}
+
+/** A saved mapping with a project's "extra" fields laid out beside the others. */
+export function flatMapping(saved: SheetConnection['columnMapping'] | null | undefined): ColumnMapping {
+  const out: ColumnMapping = {};
+  for (const [key, value] of Object.entries(saved ?? {})) {
+    if (typeof value === 'string') out[key] = value;
+    else if (key === 'extra' && value && typeof value === 'object') Object.assign(out, value);
+  }
+  return out;
 }
 
 export interface SpreadsheetEntry {
@@ -53,6 +66,8 @@ export interface SheetField {
   key: string;
   label: string;
   required?: boolean;
+  /** A field of a project's category: mapped inside columnMapping.extra. */
+  extra?: boolean;
 }
 
 /** Per module, in the order of the default column letters A, B, C, ... */

@@ -27,12 +27,15 @@ import { TablePagination } from '../../core/widgets/TablePagination';
 import { exportElementAsPdf } from '../../core/widgets/exportElementAsPdf';
 import { ImportHistoryDropdown } from '../../catalog/imports/ImportHistoryDropdown';
 import { fetchImportBatches } from '../../catalog/imports/import-batches-store';
+import { selectGoogleSheets } from '../../catalog/imports/google-sheets-store';
+import { SheetConnectionWizard, type SheetLinkSpec } from '../../catalog/imports/SheetConnectionWizard';
 import { downloadWorkbook, readSpreadsheet } from '../../catalog/imports/spreadsheet';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { categoryOperations } from '../expenses/expenses-store';
 import { CurrencyCodes, amountText, dollarHint, localToday, plural, symbolAmount } from '../expenses/types';
 import { EntryFormDialog, type FormField, type FormValues } from './EntryFormDialog';
 import { TaskBoard } from './TaskBoard';
+import { headerAutoMap, mappingBody, projectDefaultMapping, projectSheetFields, projectSheetTemplate } from './sheet-fields';
 import { callCenterRows, callCenterTemplate, categoryRows, categoryTemplate, hasTaxColumn, rowsByHeader, saleRows, salesTemplate } from './entry-import';
 import {
   bulkImportCallCenterEntries,
@@ -167,6 +170,45 @@ function DetailPage() {
   const project = current?.project;
   const category = categoryOf(project?.category);
   const milestoneProject = Boolean(project?.isMilestone) || (project ? effectiveMode(project) === 'milestone' : false);
+
+  // A sheet link keeps the P&L fresh: every minute while one is active, and
+  // once shortly after connecting (the first sync runs on the service).
+  const linked = useAppSelector(selectGoogleSheets).connections.length > 0;
+  useEffect(() => {
+    if (!linked) return;
+    const timer = window.setInterval(loadPL, 60_000);
+    return () => window.clearInterval(timer);
+  }, [linked, loadPL]);
+  const afterConnect = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(afterConnect.current), []);
+  const sheetLink = useMemo((): SheetLinkSpec | null => {
+    if (!project || category.table === 'none') return null;
+    const fields = projectSheetFields(category.key);
+    const defaults = projectDefaultMapping(fields, category.table);
+    return {
+      module: 'projects',
+      title: project.name,
+      noun: category.table === 'ecommerce' ? 'sales' : 'entries',
+      singular: category.table === 'ecommerce' ? 'sale' : 'entry',
+      returnTo: `/admin/projects/${project.id}`,
+      fields,
+      defaults,
+      template: () => projectSheetTemplate(fields, category.table),
+      tip: ' Row 1 should be headers. Data starts from row 2. Choose every tab that holds rows; they all use one mapping.',
+      statusNote: category.table === 'ecommerce' ? ' Use "Received", "Partial" or "Pending". Anything else counts as "Received".' : null,
+      project: {
+        id: project.id,
+        autoMap: (rows) => headerAutoMap(rows, fields, defaults),
+        body: (mapping) => mappingBody(mapping, fields),
+        taxField: 'taxAmount',
+        onConnected: () => {
+          window.clearTimeout(afterConnect.current);
+          afterConnect.current = window.setTimeout(loadPL, 3500);
+        },
+        onSynced: loadPL,
+      },
+    };
+  }, [project?.id, project?.name, category.key, category.table, loadPL]);
   const f = current ? projectFigures(current, rates, business, b, can('manage_milestones')) : null;
   const rate = display === 'USD' ? 1 : (rates?.[display] ?? 1);
   const symbol = currencySymbol(display);
@@ -245,7 +287,10 @@ function DetailPage() {
             </span>
           </p>
         </div>
-        <Pill tone={ProjectStatusTones[project.status] ?? 'gray'}>{project.status}</Pill>
+        <div className="flex flex-wrap items-center gap-2">
+          <Pill tone={ProjectStatusTones[project.status] ?? 'gray'}>{project.status}</Pill>
+          {sheetLink && <SheetConnectionWizard link={sheetLink} canManage={can('manage_google_sheet_connections')} />}
+        </div>
       </div>
 
       <div className="flex flex-wrap items-center gap-2">

@@ -38,6 +38,11 @@ test('a project is created with a new client, its P&L adds up, and a moved task 
   await row.getByRole('button', { name: /^Journey Store/ }).click();
   await expect(page.getByRole('heading', { name: 'Journey Store' })).toBeVisible();
   await page.getByLabel('Display in').selectOption('USD');
+  // The project's sheet link starts with the Google account.
+  await page.getByRole('button', { name: 'Connect Sheet' }).click();
+  const link = page.getByRole('dialog', { name: 'Connect Google Sheet — Journey Store' });
+  await expect(link.getByText('Connect once — then sync sales automatically from any Google Sheet')).toBeVisible();
+  await link.getByRole('button', { name: 'Close' }).click();
 
   // A sale line of 100 with a cost of 30.
   await page.getByRole('tab', { name: 'Sales Entries' }).click();

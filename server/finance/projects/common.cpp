@@ -8,8 +8,6 @@
 
 namespace talvora::finance::projects {
 
-namespace {
-
 std::string range_sql(const char* column, const std::optional<std::string>& from, const std::optional<std::string>& to,
                       std::vector<data::Value>& params) {
     std::string sql;
@@ -23,8 +21,6 @@ std::string range_sql(const char* column, const std::optional<std::string>& from
     }
     return sql;
 }
-
-}  // namespace
 
 data::Row lock_project(data::Session& s, std::int64_t business, std::int64_t id) {
     if (s.dialect() == data::Dialect::postgres) {

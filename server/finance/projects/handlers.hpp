@@ -49,6 +49,11 @@ bool is_milestone_project(const data::Row& project);
 // A user of the business, or BadRequest naming `field`.
 std::string user_name(data::Session& s, std::int64_t business, std::int64_t user, std::string_view field);
 
+// " AND column >= ? AND column <= ?" for the ends of [from, to] that are
+// given, with their values appended to `params`.
+std::string range_sql(const char* column, const std::optional<std::string>& from, const std::optional<std::string>& to,
+                      std::vector<data::Value>& params);
+
 // Sums of US cents; Conflict when a total leaves the range.
 Minor add_usd(Minor a, Minor b);
 

@@ -59,16 +59,8 @@ Json project_series(data::Session& s, std::int64_t project, Grouping g, const st
     };
     std::map<std::string, Sums> periods;
     const auto add = [&](const std::string& sql, const char* date_column, bool income) {
-        std::string where;
         std::vector<data::Value> params{project};
-        if (from) {
-            where += std::string(" AND ") + date_column + " >= ?";
-            params.emplace_back(*from);
-        }
-        if (to) {
-            where += std::string(" AND ") + date_column + " <= ?";
-            params.emplace_back(*to);
-        }
+        const std::string where = range_sql(date_column, from, to, params);
         for (const auto& row : s.query(sql + where, params)) {
             Sums& into = periods[period_of(row.get<std::string>(0), g)];
             Minor& sum = income ? into.income : into.expense;
