@@ -65,7 +65,7 @@ std::vector<Doc> Hub::first_result(const Subscription& sub) {
         if (doc && sub.visible(*doc)) return {std::move(*doc)};
         return {};
     }
-    std::vector<Doc> docs = store_.list(sub.collection, sub.business_id);
+    std::vector<Doc> docs = store_.list(sub.collection, sub.business_id, sub.query);
     std::erase_if(docs, [&](const Doc& d) { return !sub.visible(d); });
     return run_query(std::move(docs), sub.query);
 }
