@@ -94,6 +94,12 @@ void book_pos(data::Session& s, const Booking& b, const StoreOrder& order, std::
     if (order.shipping > 0) sale.lines.push_back(extra_line("Shipping", order.shipping));
     if (order.tax > 0) sale.lines.push_back(extra_line("Tax", order.tax));
     if (sale.lines.empty()) throw BadRequest("lines", "Order " + order.number + " has no lines");
+    // Discounts, fees and the cents of unit prices split from line totals:
+    // the booked order comes to what the store charged.
+    money::Minor booked = 0;
+    for (const auto& l : sale.lines)
+        booked = money::add_amount(booked, money::line_amount(l.line.unit_price, l.line.quantity), "lines");
+    if (booked != order.total) sale.lines.push_back(extra_line("Store adjustment", order.total - booked));
     sale.method = "Card";
     sale.per_dollar = b.per_dollar;
     const std::int64_t id = sales::orders::record_sale(s, b.ctx, sale);

@@ -175,7 +175,7 @@ TEST_F(StoreSync, WooCommerceOrdersAreBookedOnceAsPosOrdersAcrossPagesAndConcurr
     set_woo_orders(Json::array({
         woo_order(1001, "processing", "2026-11-02T09:00:00", Json::array({woo_line("Mug", "mug-1", 2, "25.00")}), "32.00"),
         woo_order(1002, "pending", "2026-11-02T10:00:00", Json::array({woo_line("Mug", "MUG-1", 1, "12.50")}), "19.50"),
-        woo_order(1003, "completed", "2026-11-02T11:00:00", Json::array({woo_line("Gift card", "", 1, "10.00")}), "17.00"),
+        woo_order(1003, "completed", "2026-11-02T11:00:00", Json::array({woo_line("Gift card", "", 3, "10.00")}), "17.00"),
     }));
     connect_woo();
     EXPECT_EQ(call("PATCH", "/woocommerce/sync").status, 400);  // no target yet
@@ -190,6 +190,10 @@ TEST_F(StoreSync, WooCommerceOrdersAreBookedOnceAsPosOrdersAcrossPagesAndConcurr
     EXPECT_EQ(count("SELECT total_minor FROM orders o JOIN ecommerce_orders e ON e.order_id = o.id "
                     "WHERE o.business_id = ? AND e.store_order_id = '1001'"),
               3200);  // 2 x 12.50 + 5.00 shipping + 2.00 tax
+    // Three for 10.00 is booked at what the store charged, not 3 x 3.33.
+    EXPECT_EQ(count("SELECT total_minor FROM orders o JOIN ecommerce_orders e ON e.order_id = o.id "
+                    "WHERE o.business_id = ? AND e.store_order_id = '1003'"),
+              1700);
     // Both order pages were read; the catalogue went out with its new stock.
     const Json state = fake->state();
     int pages = 0;
