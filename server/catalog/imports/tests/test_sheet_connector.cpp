@@ -217,6 +217,7 @@ TEST_F(SheetConnector, AnotherBusinessCannotUseTheLinkAndDisconnectRemovesTheTok
 
     ASSERT_EQ(call("DELETE", "/admin/google-sheets/disconnect", owner).status, 200);
     EXPECT_EQ(count("sheet_accounts WHERE business_id = ?", {shop.business_id}), 0);
+    EXPECT_EQ(google->token_calls("revoke"), 1);  // the grant ends at Google as well
     EXPECT_EQ(call("GET", "/admin/google-sheets/status", owner).json()["data"]["connected"], false);
     auto sync = call("POST", "/admin/google-sheets/connections/" + id + "/sync", owner);
     EXPECT_EQ(sync.status, 409) << sync.body;
