@@ -210,7 +210,7 @@ function SyncTarget({
           ))}
         </select>
       </label>
-      {choice === 'project_income' && (
+      {targets.includes('project_income') && (
         <label className="block text-xs">
           <span className={labelClass}>…and pick a Project for Project Income</span>
           <select className={fieldClass} value={connection.projectId ?? ''} onChange={(e) => e.target.value && void set('project_income', e.target.value)}>

@@ -95,7 +95,7 @@ export function AgingTab({ failed }: { failed: boolean }) {
                     <XAxis dataKey="bucket" />
                     <YAxis tickFormatter={(v) => money(v)} width={80} />
                     <Tooltip formatter={(v) => money(v)} />
-                    <Bar dataKey="amount" name="Outstanding">
+                    <Bar isAnimationActive={false} dataKey="amount" name="Outstanding">
                       {buckets.map((b, i) => (
                         <Cell key={b.bucket} fill={AgingColors[i]} />
                       ))}
@@ -187,10 +187,11 @@ export function TaxTab() {
                       <ResponsiveContainer width="100%" height="100%">
                         <PieChart>
                           <Pie
+                            isAnimationActive={false}
                             data={names.map((t) => ({ name: t.name, value: n(t.total) }))}
                             dataKey="value"
                             nameKey="name"
-                            outerRadius={75}
+                            outerRadius={60}
                             label={({ name, value }) => `${name} ${taxTotal ? Math.round((Number(value) / taxTotal) * 100) : 0}%`}
                           >
                             {names.map((t, i) => (
@@ -217,7 +218,7 @@ export function TaxTab() {
                       <XAxis dataKey="month" />
                       <YAxis tickFormatter={(v) => money(v)} width={80} />
                       <Tooltip formatter={(v) => money(v)} />
-                      <Bar dataKey="total" name="Tax Collected" fill="#6366f1" />
+                      <Bar isAnimationActive={false} dataKey="total" name="Tax Collected" fill="#6366f1" />
                     </BarChart>
                   </ResponsiveContainer>
                 </div>

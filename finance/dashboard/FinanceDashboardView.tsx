@@ -191,7 +191,7 @@ export default function FinanceDashboardView() {
                   <XAxis dataKey="label" angle={bars.length > 8 ? -35 : 0} textAnchor={bars.length > 8 ? 'end' : 'middle'} height={bars.length > 8 ? 60 : 30} />
                   <YAxis tickFormatter={(v) => money(Number(v))} width={70} />
                   <Tooltip formatter={(v) => money(Number(v))} />
-                  <Bar dataKey="paid" name="Salaries Paid" fill="#8b5cf6" />
+                  <Bar isAnimationActive={false} dataKey="paid" name="Salaries Paid" fill="#8b5cf6" />
                 </BarChart>
               </ResponsiveContainer>
             </div>
@@ -291,8 +291,8 @@ export default function FinanceDashboardView() {
                   <YAxis />
                   <Tooltip formatter={(v) => money(Number(v))} />
                   <Legend />
-                  <Bar dataKey="income" name="Income" fill="#22c55e" />
-                  <Bar dataKey="expense" name="Expense" fill="#ef4444" />
+                  <Bar isAnimationActive={false} dataKey="income" name="Income" fill="#22c55e" />
+                  <Bar isAnimationActive={false} dataKey="expense" name="Expense" fill="#ef4444" />
                 </BarChart>
               </ResponsiveContainer>
             </div>
@@ -302,6 +302,7 @@ export default function FinanceDashboardView() {
               <ResponsiveContainer width="100%" height="100%">
                 <PieChart>
                   <Pie
+                    isAnimationActive={false}
                     data={stats.projectStatusBreakdown}
                     dataKey="count"
                     nameKey="status"

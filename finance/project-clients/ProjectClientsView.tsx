@@ -120,6 +120,7 @@ function ProjectClientsPage() {
   const [summary, setSummary] = useState<ClientInvoiceSummary | null>(null);
   const [portals, setPortals] = useState<Record<string, PortalState>>({});
   const [draft, setDraft] = useState<{ id: string | null; body: ProjectClientBody; original: ProjectClient | null } | null>(null);
+  const [formError, setFormError] = useState('');
   const [removing, setRemoving] = useState<ProjectClient | null>(null);
   const [removeError, setRemoveError] = useState('');
   const [granting, setGranting] = useState<ProjectClient | null>(null);
@@ -188,7 +189,9 @@ function ProjectClientsPage() {
       ? await dispatch(projectClientOperations.update({ id: draft.id, body: clientUpdateBody(draft.body, draft.original) }))
       : await dispatch(projectClientOperations.create(clientBody(draft.body)));
     if (result.meta.requestStatus === 'rejected') {
-      toast.error((result.payload as string) || 'Failed to save');
+      const text = (result.payload as string) || 'Failed to save';
+      setFormError(text);
+      toast.error(text);
       return;
     }
     toast.success(draft.id ? 'Client updated' : 'Client created');
@@ -243,13 +246,18 @@ function ProjectClientsPage() {
     }
   };
 
-  const edit = (c: ProjectClient) =>
+  const edit = (c: ProjectClient) => {
+    setFormError('');
     setDraft({
       id: c.id,
       original: c,
       body: { name: c.name, company: c.company ?? '', contactPerson: c.contactPerson ?? '', phone: c.phone ?? '', email: c.email ?? '', notes: c.notes ?? '' },
     });
-  const add = () => setDraft({ id: null, original: null, body: { ...emptyDraft } });
+  };
+  const add = () => {
+    setFormError('');
+    setDraft({ id: null, original: null, body: { ...emptyDraft } });
+  };
   const setBody = (patch: Partial<ProjectClientBody>) => setDraft((d) => (d ? { ...d, body: { ...d.body, ...patch } } : d));
 
   return (
@@ -359,6 +367,11 @@ function ProjectClientsPage() {
               <Field label="Email">{(id) => <input id={id} type="email" className={fieldClass} placeholder="client@example.com" value={draft.body.email} onChange={(e) => setBody({ email: e.target.value })} />}</Field>
             </div>
             <Field label="Notes">{(id) => <textarea id={id} rows={2} className={fieldClass} placeholder="Optional notes about this client" value={draft.body.notes} onChange={(e) => setBody({ notes: e.target.value })} />}</Field>
+            {formError && (
+              <p role="alert" className="text-sm text-red-600">
+                {formError}
+              </p>
+            )}
           </div>
         </Modal>
       )}

@@ -237,6 +237,14 @@ test('staff without the billing codes see no invoices or portal access, and a cl
   await expect(page).toHaveURL(/\/admin/);
   await page.goto('/admin/project-clients');
   await expect(page.getByText('Total Invoice', { exact: true })).toBeVisible();
+  // A refused client stays in its form with the service's reason.
+  await page.getByRole('button', { name: 'Add Client' }).first().click();
+  const form = page.getByRole('dialog', { name: 'Add Client' });
+  await form.getByLabel('Client Name *').fill('Typo Client');
+  await form.getByLabel('Email').fill('typo-at-example');
+  await form.getByRole('button', { name: 'Create' }).click();
+  await expect(form.getByRole('alert')).toContainText(/email/i);
+  await form.getByRole('button', { name: 'Cancel' }).click();
   await row.getByRole('button', { name: 'Actions for Quiet Client' }).click();
   await page.getByRole('menuitem', { name: 'Portal Access' }).click();
   const grant = page.getByRole('dialog', { name: 'Grant Portal Access' });

@@ -7,7 +7,7 @@
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
 import { newOwner, registerVerifiedOwner } from './support/api';
 import { demoEmail, demoPassword } from './support/demo';
-import { setBusinessCodes } from './support/database';
+import { insertStoreConnection, setBusinessCodes } from './support/database';
 import { fillSignIn, signIn } from './support/views';
 
 function storeUrl(): string {
@@ -130,5 +130,23 @@ test('a WooCommerce order synced as a POS order shows in the invoices list and t
   const stock = await request.get(`/api/v1/admin/products?search=${sku}`, { headers: auth });
   const rows = ((await stock.json()) as { data: { sku: string; stock: number | string }[] }).data;
   expect(Number(rows.find((r) => r.sku === sku)?.stock)).toBe(8);
-}
-);
+
+  // Project Income alone changes nothing until a project is picked.
+  await page.goto('/admin/ecommerce-integrations');
+  await woo.getByLabel('Sync orders into').selectOption({ label: 'Project Income (adds a Sales Entry row)' });
+  await expect(woo.getByLabel('…and pick a Project for Project Income')).toBeVisible();
+  await page.reload();
+  await expect(woo.getByLabel('Sync orders into')).toHaveValue('pos_orders');
+
+  // A connected Google Shopping card has no order sync to choose.
+  await insertStoreConnection(owner.email, 'googleshopping');
+  await page.reload();
+  const google = page.getByRole('region', { name: 'Google Shopping' });
+  await expect(google.getByText("Sync publishes your active product catalog to Google Shopping — there's no order sync for this platform.")).toBeVisible();
+  await expect(google.getByLabel('Sync orders into')).toHaveCount(0);
+
+  // Back from a refused sign-in.
+  await page.goto('/admin/ecommerce-integrations?error=invalid_shop');
+  await expect(page.getByText('Connection failed: invalid shop. Please try again.')).toBeVisible();
+  await expect(page).toHaveURL(/\/admin\/ecommerce-integrations$/);
+});

@@ -2,7 +2,7 @@
 // as the demo finance business's owner: every card holds a figure, the period
 // and display currency change what is shown, the team overview exports its
 // rows as CSV, the ageing report fills every bucket and exports a PDF, and the
-// tax summary lists the client invoice tax.
+// tax summary lists the client invoice taxes by rate.
 
 import { mkdtemp, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -79,7 +79,8 @@ test('the demo finance owner reads the dashboard and the finance reports and exp
 
   await page.getByRole('tab', { name: 'Tax Summary' }).click();
   await expect(page.getByText('Total Tax Collected')).toBeVisible();
-  await expect(page.getByRole('row', { name: /Client invoice tax/ })).toBeVisible();
+  await expect(page.getByRole('row', { name: /Invoice tax 16%/ })).toBeVisible();
+  await expect(page.getByText('Tax Collected by Type')).toBeVisible();
   await page.getByRole('button', { name: 'All Time', exact: true }).click();
   await expect(page.getByText('Effective Tax Rate')).toBeVisible();
 });

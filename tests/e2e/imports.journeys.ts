@@ -1,7 +1,10 @@
-// Import journey in the browser against the demo data of the service: the
+// Import journeys in the browser against the demo data of the service: the
 // owner downloads the product import template, fills ten rows into it,
 // imports the file, finds the products in the list, and deletes the import
-// batch from the history, which removes exactly those products.
+// batch from the history, which removes exactly those products; links the
+// Google account (the local stand-in run.sh starts) and a spreadsheet, and
+// finds its products synced; and, on a service without the connector's
+// settings, is told which settings are missing.
 
 import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -9,6 +12,7 @@ import { join } from 'node:path';
 import ExcelJS from 'exceljs';
 import { expect, test } from '@playwright/test';
 import { demoEmail, demoPassword } from './support/demo';
+import { startPlainService } from './support/plain-service';
 import { fillSignIn } from './support/views';
 
 test('import ten products from the template, see them listed, delete the batch', async ({ page }) => {
@@ -76,14 +80,57 @@ test('import ten products from the template, see them listed, delete the batch',
   await expect(page.getByRole('row').filter({ hasText: tag })).toHaveCount(0);
 });
 
-test('linking a sheet on a service without a Google Sheets connector says why', async ({ page }) => {
-  await fillSignIn(page, demoEmail('pos', 'owner'), demoPassword());
+// A business of its own, so that no other journey meets its linked sheet.
+test('link the Google account and a spreadsheet, and find its products synced', async ({ page }) => {
+  await fillSignIn(page, demoEmail('vendor', 'owner'), demoPassword());
   await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
   await page.goto('/admin/products');
   await page.getByRole('button', { name: 'Connect Sheet' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Products' });
-  await expect(dialog.getByRole('alert')).toContainText('no Google Sheets connector is configured on this service');
+  let dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Products' });
+  await expect(dialog.getByText('Connect your Google Account')).toBeVisible();
+  await expect(dialog.getByRole('alert')).toHaveCount(0);
+  // Google's sign-in (the stand-in grants at once) sends the window back to the products page.
   await dialog.getByRole('button', { name: 'Connect Google Account' }).click();
-  await expect(page.getByText('Google Sheets is not connected: no Google Sheets connector is configured on this service').last()).toBeVisible();
-  await expect(page.getByText('Failed to get Google auth URL')).toHaveCount(0);
+  await expect(page.getByText('Google account connected!')).toBeVisible();
+  await expect(page).toHaveURL(/\/admin\/products$/);
+  dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Products' });
+  // Three spreadsheets, listed over two pages of the Drive listing.
+  await expect(dialog.getByRole('button', { name: 'Empty notes' })).toBeVisible();
+  await dialog.getByRole('button', { name: 'Spring stock list' }).click();
+  await dialog.getByRole('button', { name: 'Products', exact: true }).click();
+  await dialog.getByRole('button', { name: 'Map Columns' }).click();
+  await expect(dialog.getByLabel('Name')).toHaveValue('A');
+  await dialog.getByRole('button', { name: 'Connect & Sync' }).click();
+  await expect(page.getByText('Google Sheet connected! Syncing products…')).toBeVisible();
+  await expect(dialog).toBeHidden();
+  await expect(page.getByText('Spring stock list · Synced Just now')).toBeVisible();
+
+  await page.getByLabel('Search products').fill('Sheet Lamp');
+  await expect(page.getByRole('row').filter({ hasText: 'SHEET-LAMP' })).toHaveCount(1);
+  await page.getByRole('button', { name: 'Sync now' }).click();
+  await expect(page.getByText('Sync complete')).toBeVisible();
+  await expect(page.getByRole('row').filter({ hasText: 'SHEET-LAMP' })).toHaveCount(1);
+  await page.getByRole('button', { name: 'History' }).click();
+  await expect(page.getByRole('menu', { name: 'Import History' }).getByRole('listitem').filter({ hasText: 'Spring stock list (Google Sheet)' })).toContainText('2 rows');
+});
+
+// Another business again: the two journeys may run at once.
+test('linking a sheet on a service without the Google Sheets settings says which are missing', async ({ page }) => {
+  const plain = await startPlainService();
+  try {
+    await page.goto(`${plain.baseUrl}/login`);
+    await page.getByLabel('Email Address').fill(demoEmail('leads', 'owner'));
+    await page.getByLabel('Password', { exact: true }).fill(demoPassword());
+    await page.getByRole('button', { name: 'Sign In' }).click();
+    await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+    await page.goto(`${plain.baseUrl}/admin/products`);
+    await page.getByRole('button', { name: 'Connect Sheet' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Products' });
+    await expect(dialog.getByRole('alert')).toContainText('Google Sheets is not configured: set --sheets-client-id and --sheets-client-secret');
+    await dialog.getByRole('button', { name: 'Connect Google Account' }).click();
+    await expect(page.getByText(/^Google Sheets is not configured: set --sheets-client-id/).last()).toBeVisible();
+    await expect(page.getByText('Failed to get Google auth URL')).toHaveCount(0);
+  } finally {
+    await plain.stop();
+  }
 });

@@ -12,10 +12,12 @@ cd "$root"
 
 server_bin=${TALVORA_SERVER:-$root/build/server/talvora-server}
 clock_bin=${TALVORA_CLOCK_SIMULATOR:-$root/build/server/people/attendance/talvora-clock-simulator}
+google_bin=${TALVORA_FAKE_GOOGLE:-$root/build/server/talvora-fake-google}
 store_bin=${TALVORA_STORE_FAKE:-$root/build/server/catalog/ecommerce/tests/talvora-store-fake}
 playwright=$root/node_modules/.bin/playwright
 [ -x "$server_bin" ] || { echo "e2e: $server_bin not found (run scripts/build)" >&2; exit 1; }
 [ -x "$clock_bin" ] || { echo "e2e: $clock_bin not found (run scripts/build)" >&2; exit 1; }
+[ -x "$google_bin" ] || { echo "e2e: $google_bin not found (run scripts/build)" >&2; exit 1; }
 [ -x "$store_bin" ] || { echo "e2e: $store_bin not found (run scripts/build)" >&2; exit 1; }
 [ -x "$playwright" ] || { echo "e2e: Playwright is not installed (run npm ci)" >&2; exit 1; }
 if [ -z "${TALVORA_CHROMIUM:-}" ]; then
@@ -27,6 +29,7 @@ export TALVORA_E2E_DEMO_PASSWORD=${TALVORA_E2E_DEMO_PASSWORD:-Journey7Harbour}
 
 server_pid=
 clock_pid=
+google_pid=
 store_pid=
 data_dir=
 pg_name=
@@ -40,6 +43,11 @@ cleanup() {
     kill "$clock_pid" 2>/dev/null || true
     wait "$clock_pid" 2>/dev/null || true
     clock_pid=
+  fi
+  if [ -n "$google_pid" ]; then
+    kill "$google_pid" 2>/dev/null || true
+    wait "$google_pid" 2>/dev/null || true
+    google_pid=
   fi
   if [ -n "$store_pid" ]; then
     kill "$store_pid" 2>/dev/null || true
@@ -83,6 +91,17 @@ started() {
   return 1
 }
 
+# Starts the local Google stand-in (sign-in, Drive list, Sheets API) on a
+# free port; sets google_pid and google_url.
+start_google() {
+  "$google_bin" >"$data_dir/google.out" 2>"$data_dir/google.err" &
+  google_pid=$!
+  google_url=$(started "$google_pid" "$data_dir/google.out" 'talvora-fake-google listening on ') && return 0
+  echo "e2e: the Google stand-in did not start" >&2
+  cat "$data_dir/google.err" >&2
+  return 1
+}
+
 # Starts the stand-in online store (its state is set by the journeys through
 # its control endpoints); sets store_pid and store_url.
 start_store() {
@@ -99,11 +118,16 @@ start_store() {
 
 # Starts the service on a free loopback port; sets server_pid and base_url.
 # Every journey signs up from the same loopback address, so the per-address
-# sign-up limit is lifted. WooCommerce stores are reached at the stand-in.
+# sign-up limit is lifted. WooCommerce stores are reached at the stand-in,
+# and the Google Sheets connector talks to the Google stand-in.
 start_server() {
   local database=$1
   TALVORA_WOOCOMMERCE_API_BASE=$store_url "$server_bin" --address 127.0.0.1 --port 0 --data-dir "$data_dir" --database "$database" \
-    --threads 4 --log-level warn --signup-limit 100000 >"$data_dir/server.out" 2>"$data_dir/server.err" &
+    --threads 4 --log-level warn --signup-limit 100000 \
+    --sheets-client-id fake-client-id --sheets-client-secret fake-client-secret \
+    --sheets-auth-url "$google_url/o/oauth2/v2/auth" --sheets-token-url "$google_url/token" \
+    --sheets-api-url "$google_url" --sheets-drive-url "$google_url" \
+    >"$data_dir/server.out" 2>"$data_dir/server.err" &
   server_pid=$!
   base_url=$(started "$server_pid" "$data_dir/server.out" 'talvora-server listening on ') && return 0
   echo "e2e: talvora-server did not start" >&2
@@ -137,13 +161,14 @@ run_suite() {
   data_dir=$(mktemp -d /tmp/talvora-e2e.XXXXXX)
   [ -n "$database" ] || database=$data_dir/talvora.db
   seed_demo "$database" || { cleanup; return 1; }
+  start_google || { cleanup; return 1; }
   start_store || { cleanup; return 1; }
   start_server "$database" || { cleanup; return 1; }
   start_clock || { cleanup; return 1; }
   echo "== end-to-end journeys on $label ($base_url)"
   local status=0
   TALVORA_E2E_BASE_URL=$base_url TALVORA_E2E_DATA_DIR=$data_dir TALVORA_E2E_DATABASE=$database \
-    TALVORA_E2E_CLOCK_PORT=$clock_port TALVORA_E2E_STORE_URL=$store_url \
+    TALVORA_E2E_CLOCK_PORT=$clock_port TALVORA_E2E_GOOGLE_URL=$google_url TALVORA_E2E_STORE_URL=$store_url \
     TALVORA_E2E_SERVER=$server_bin TALVORA_E2E_OUTPUT=$root/test-results/e2e-$label \
     "$playwright" test -c "$root/tests/e2e/playwright.config.ts" "$@" || status=$?
   if [ "$status" -ne 0 ] && [ -s "$data_dir/server.err" ]; then

@@ -9,18 +9,22 @@
 // A platform connects only through its adapter (connector.hpp); every other
 // one answers 503 "<Name> is not configured: ..." without reading or keeping
 // anything. Credentials and tokens are stored sealed and never answered.
+// Every connection with a sync target also syncs on the service's scheduler,
+// as the user who connected it (while that user may still do so).
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <string_view>
 
 #include <sodium.h>
+#include <spdlog/spdlog.h>
 
 #include "catalog/ecommerce/ecommerce.hpp"
 #include "catalog/ecommerce/sync.hpp"
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/records.hpp"
+#include "core/app/scheduler.hpp"
 #include "core/app/validate.hpp"
 #include "core/data/audit.hpp"
 #include "core/data/auth.hpp"
@@ -332,12 +336,7 @@ Response set_sync_target(Request& request, app::Services& services) {
     return app::ok(after, "Sync target updated");
 }
 
-Response sync_now(Request& request, app::Services& services) {
-    const AuthContext& ctx = *request.auth;
-    app::business_of(ctx);
-    const Platform& p = platform_of(request);
-    const data::Row row = services.db.with_session([&](data::Session& s) { return require_connection(s, ctx.business_id, p); });
-    require_configured(p);
+Connection connection_of(const data::Row& row, const Platform& p) {
     Connection c;
     c.id = row.get<std::int64_t>("id");
     c.platform = std::string(p.id);
@@ -346,15 +345,31 @@ Response sync_now(Request& request, app::Services& services) {
     c.project_id = row.get_opt<std::int64_t>("project_id");
     c.order_cursor = row.get_opt<std::string>("order_cursor");
     c.product_cursor = row.get_opt<std::string>("product_cursor");
-    if (!c.sync_target) throw BadRequest("syncTarget", "Choose where synced orders go (a sync target) before syncing");
-    const auto targets = targets_for(ctx);
-    if (std::find(targets.begin(), targets.end(), *c.sync_target) == targets.end())
-        throw BadRequest("syncTarget", "This business can no longer sync orders into " + *c.sync_target);
+    return c;
+}
+
+// The adapter over the connection's unsealed credentials; 409 when they
+// cannot be read (the service's key changed).
+std::unique_ptr<Connector> connector_of(app::Services& services, const data::Row& row, const Platform& p) {
     const auto plain = session::unseal(services, kSealLabel, row.get<std::string>("credentials_sealed"));
     const Json credentials = plain ? Json::parse(*plain, nullptr, false) : Json();
     if (!credentials.is_object())
         throw ApiError(409, "The stored " + std::string(p.name) + " credentials cannot be read; connect the store again");
-    const auto store = make_connector(c.platform, credentials);
+    return make_connector(std::string(p.id), credentials);
+}
+
+Response sync_now(Request& request, app::Services& services) {
+    const AuthContext& ctx = *request.auth;
+    app::business_of(ctx);
+    const Platform& p = platform_of(request);
+    const data::Row row = services.db.with_session([&](data::Session& s) { return require_connection(s, ctx.business_id, p); });
+    require_configured(p);
+    const Connection c = connection_of(row, p);
+    if (!c.sync_target) throw BadRequest("syncTarget", "Choose where synced orders go (a sync target) before syncing");
+    const auto targets = targets_for(ctx);
+    if (std::find(targets.begin(), targets.end(), *c.sync_target) == targets.end())
+        throw BadRequest("syncTarget", "This business can no longer sync orders into " + *c.sync_target);
+    const auto store = connector_of(services, row, p);
     const SyncResult result = run_sync(services, ctx, c, *store);
     const Json after =
         services.db.with_session([&](data::Session& s) { return connection_json(*find_connection(s, ctx.business_id, p.id)); });
@@ -381,9 +396,74 @@ Response disconnect(Request& request, app::Services& services) {
     return app::ok(Json::object(), "Platform disconnected");
 }
 
+// The advisory lock key of a connection's scheduled sync: this constant
+// with the connection id in its low bits.
+constexpr std::int64_t kSyncLockKey = std::int64_t{0x53544F52} << 32;
+
+constexpr std::string_view kScheduled =
+    "SELECT c.id, c.business_id, c.platform, c.store_url, c.sync_target, c.project_id, c.order_cursor, "
+    "c.product_cursor, c.last_sync_at, c.last_sync_error, c.credentials_sealed, u.id AS user_id, u.role, "
+    "u.permission_codes, r.permission_codes AS role_codes, b.permission_codes AS business_codes, br.id AS branch_id "
+    "FROM ecommerce_connections c "
+    "JOIN users u ON u.id = c.connected_by AND u.business_id = c.business_id AND u.is_active = 1 "
+    "LEFT JOIN custom_roles r ON r.id = u.custom_role_id AND r.business_id = u.business_id "
+    "JOIN businesses b ON b.id = c.business_id "
+    "JOIN branches br ON br.business_id = c.business_id AND br.is_main = 1 "
+    "WHERE c.sync_target IS NOT NULL ORDER BY c.id";
+
+// One scheduled sync of every connection that has a target, as the user who
+// connected it on the main branch, with that user's and business's codes as
+// they are now. On PostgreSQL a connection another instance is syncing is
+// left to it.
+void scheduled_syncs(app::Services& services) {
+    for (const auto& row : services.db.query(kScheduled)) {
+        const Platform* p = find_platform(row.get<std::string>("platform"));
+        if (!p || missing_settings(std::string(p->id), std::string(p->name))) continue;
+        AuthContext ctx;
+        ctx.user_id = row.get<std::int64_t>("user_id");
+        ctx.business_id = row.get<std::int64_t>("business_id");
+        ctx.branch_id = row.get<std::int64_t>("branch_id");
+        ctx.branch_is_main = true;
+        ctx.role = row.get<std::string>("role");
+        ctx.permission_codes = data::parse_codes(row.get_opt<std::string>("permission_codes").value_or(""));
+        for (const auto& code : data::parse_codes(row.get_opt<std::string>("role_codes").value_or("")))
+            if (std::find(ctx.permission_codes.begin(), ctx.permission_codes.end(), code) == ctx.permission_codes.end())
+                ctx.permission_codes.push_back(code);
+        ctx.business_permission_codes = data::parse_codes(row.get_opt<std::string>("business_codes").value_or(""));
+        const std::string code = "ecommerce_" + std::string(p->id);
+        const auto targets = targets_for(ctx);
+        const Connection c = connection_of(row, *p);
+        if (!may(app::Access::any_of({code}, {code}), ctx) ||
+            std::find(targets.begin(), targets.end(), *c.sync_target) == targets.end())
+            continue;
+        try {
+            services.db.with_session([&](data::Session& lock) {
+                const bool postgres = lock.dialect() == data::Dialect::postgres;
+                if (postgres && !lock.query_row("SELECT pg_try_advisory_lock(?)", {kSyncLockKey ^ c.id})->get<bool>(0)) return;
+                try {
+                    const auto store = connector_of(services, row, *p);
+                    const SyncResult result = run_sync(services, ctx, c, *store);
+                    if (result.error) spdlog::warn("scheduled {} sync of business {}: {}", c.platform, ctx.business_id, *result.error);
+                } catch (...) {
+                    if (postgres) lock.query_row("SELECT pg_advisory_unlock(?)", {kSyncLockKey ^ c.id});
+                    throw;
+                }
+                if (postgres) lock.query_row("SELECT pg_advisory_unlock(?)", {kSyncLockKey ^ c.id});
+            });
+        } catch (const std::exception& e) {
+            spdlog::warn("scheduled {} sync of business {} failed: {}", c.platform, ctx.business_id, e.what());
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<app::Route> routes() {
+    static const bool scheduled = [] {
+        app::add_job({"store syncs", scheduled_syncs, -1, std::chrono::minutes(15)});
+        return true;
+    }();
+    (void)scheduled;
     const std::vector<std::string> codes = platform_codes();
     const auto desk = app::Access::any_of(codes, codes);
     return {

@@ -31,7 +31,6 @@ constexpr std::string_view kByRemote =
     "SELECT product_id FROM ecommerce_products WHERE business_id = ? AND platform = ? AND remote_id = ?";
 constexpr std::string_view kBySku =
     "SELECT id FROM products WHERE business_id = ? AND sku IS NOT NULL AND lower(sku) = lower(?) ORDER BY id LIMIT 1";
-constexpr std::string_view kCurrency = "SELECT currency FROM businesses WHERE id = ?";
 constexpr std::string_view kChanged =
     "SELECT p.id, p.name, p.sku, p.price_minor, p.stock_milli, p.status, p.updated_at, m.remote_id, m.remote_stock_id "
     "FROM products p LEFT JOIN ecommerce_products m ON m.business_id = p.business_id AND m.platform = ? "
@@ -95,6 +94,12 @@ void book_pos(data::Session& s, const Booking& b, const StoreOrder& order, std::
     if (order.shipping > 0) sale.lines.push_back(extra_line("Shipping", order.shipping));
     if (order.tax > 0) sale.lines.push_back(extra_line("Tax", order.tax));
     if (sale.lines.empty()) throw BadRequest("lines", "Order " + order.number + " has no lines");
+    // Discounts, fees and the cents of unit prices split from line totals:
+    // the booked order comes to what the store charged.
+    money::Minor booked = 0;
+    for (const auto& l : sale.lines)
+        booked = money::add_amount(booked, money::line_amount(l.line.unit_price, l.line.quantity), "lines");
+    if (booked != order.total) sale.lines.push_back(extra_line("Store adjustment", order.total - booked));
     sale.method = "Card";
     sale.per_dollar = b.per_dollar;
     const std::int64_t id = sales::orders::record_sale(s, b.ctx, sale);
@@ -185,11 +190,13 @@ int push_products(app::Services& services, const AuthContext& ctx, const Connect
 SyncResult run_sync(app::Services& services, const AuthContext& ctx, const Connection& connection, Connector& store) {
     SyncResult result;
     Booking b{services, ctx, connection, std::nullopt, std::nullopt, {}};
-    if (auto row = services.db.query_row(kCurrency, {ctx.business_id})) b.currency = row->get_opt<std::string>(0);
-    if (connection.sync_target == "project_income")
+    if (connection.sync_target == "project_income") {
         b.home_currency = finance::expenses::business_currency(services.db, ctx.business_id);
-    else
-        b.per_dollar = sales::orders::dollar_rate(services.db, ctx.business_id);
+    } else {
+        const auto currency = sales::orders::sale_currency(services.db, ctx.business_id);
+        b.currency = currency.code;
+        b.per_dollar = currency.per_dollar;
+    }
     try {
         const auto orders = store.orders_since(connection.order_cursor);
         std::optional<std::string> reached;  // every order changed up to here is done

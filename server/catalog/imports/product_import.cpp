@@ -141,7 +141,7 @@ void insert_products(data::Session& s, const AuthContext& ctx, std::int64_t batc
                            d.min_selling_price, d.cost, d.stock, d.low_stock_threshold, opt(d.supplier),
                            opt(r.supplier_id), opt(d.manufacturer), opt(r.manufacturer_id), opt(d.condition),
                            opt(d.physical_location), opt(d.description), opt(d.image_url),
-                           std::int64_t{d.is_tax_excluded ? 1 : 0}, opt(d.warranty_days), std::string("active"), batch});
+                           std::int64_t{d.is_tax_excluded ? 1 : 0}, opt(d.warranty_days), d.status, batch});
         }
         s.execute(sql, params);
     }
@@ -149,18 +149,14 @@ void insert_products(data::Session& s, const AuthContext& ctx, std::int64_t batc
 
 }  // namespace
 
-Response import_products(Request& request, Services& services) {
-    const AuthContext& ctx = *request.auth;
-    const std::int64_t business = business_of(ctx);
-    if (!holds(ctx, "manage_products")) throw Forbidden();
-    Input input = read_input(request);
-    check_rows(input.rows);
-
+ProductImport import_product_rows(data::Session& s, const AuthContext& ctx, const Json& rows,
+                                  const std::optional<std::string>& filename) {
+    ProductImport o;
+    std::vector<RowError>& errors = o.errors;
     std::vector<ProductDraft> drafts;
-    std::vector<RowError> errors;
-    for (std::size_t i = 0; i < input.rows.size(); ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         RowError error;
-        if (auto d = read_product_row(input.rows[i], i, error)) drafts.push_back(std::move(*d));
+        if (auto d = read_product_row(rows[i], i, error)) drafts.push_back(std::move(*d));
         else errors.push_back(std::move(error));
     }
 
@@ -189,65 +185,70 @@ Response import_products(Request& request, Services& services) {
         drafts = std::move(kept);
     }
 
-    struct Outcome {
-        std::int64_t created = 0;
-        std::optional<std::int64_t> batch;
-    };
-    Outcome outcome = services.db.transaction([&](data::Session& s) {
-        std::vector<std::string> sku_keys, barcode_keys;
-        for (const auto& d : drafts) {
-            if (d.sku) sku_keys.push_back(lower(*d.sku));
-            if (d.barcode) barcode_keys.push_back(*d.barcode);
-        }
-        const auto taken_skus = existing(s, ctx, "lower(sku)", sku_keys);
-        const auto taken_barcodes = existing(s, ctx, "barcode", barcode_keys);
+    std::vector<std::string> sku_keys, barcode_keys;
+    for (const auto& d : drafts) {
+        if (d.sku) sku_keys.push_back(lower(*d.sku));
+        if (d.barcode) barcode_keys.push_back(*d.barcode);
+    }
+    const auto taken_skus = existing(s, ctx, "lower(sku)", sku_keys);
+    const auto taken_barcodes = existing(s, ctx, "barcode", barcode_keys);
 
-        NameResolver names(s, ctx);
-        std::vector<Resolved> good;
-        for (auto& d : drafts) {
-            if (d.sku && taken_skus.count(lower(*d.sku))) {
-                errors.push_back({d.row, "SKU \"" + *d.sku + "\" already exists"});
+    NameResolver names(s, ctx);
+    std::vector<Resolved> good;
+    for (auto& d : drafts) {
+        if (d.sku && taken_skus.count(lower(*d.sku))) {
+            errors.push_back({d.row, "SKU \"" + *d.sku + "\" already exists"});
+            continue;
+        }
+        if (d.barcode && taken_barcodes.count(*d.barcode)) {
+            errors.push_back({d.row, "Barcode \"" + *d.barcode + "\" already exists"});
+            continue;
+        }
+        Resolved r;
+        if (d.category) {
+            auto category = names.category(*d.category);
+            if (!category) {
+                errors.push_back({d.row, "Category \"" + *d.category + "\" is not a valid category path"});
                 continue;
             }
-            if (d.barcode && taken_barcodes.count(*d.barcode)) {
-                errors.push_back({d.row, "Barcode \"" + *d.barcode + "\" already exists"});
-                continue;
-            }
-            Resolved r;
-            if (d.category) {
-                auto category = names.category(*d.category);
-                if (!category) {
-                    errors.push_back({d.row, "Category \"" + *d.category + "\" is not a valid category path"});
-                    continue;
-                }
-                r.category_id = category->id;
-                r.category_name = category->name;
-            }
-            if (d.supplier) r.supplier_id = names.supplier(*d.supplier);
-            if (d.manufacturer) r.manufacturer_id = names.manufacturer(*d.manufacturer);
-            r.draft = std::move(d);
-            good.push_back(std::move(r));
+            r.category_id = category->id;
+            r.category_name = category->name;
         }
-        Outcome o;
-        if (good.empty()) return o;
-        o.batch = s.insert(
-            "INSERT INTO import_batches (business_id, branch_id, user_id, module, filename, row_count) "
-            "VALUES (?, ?, ?, 'products', ?, ?)",
-            {business, ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr),
-             ctx.user_id ? data::Value(ctx.user_id) : data::Value(nullptr), opt(input.filename),
-             static_cast<std::int64_t>(good.size())});
-        insert_products(s, ctx, *o.batch, good);
-        // Searchable at once, in the import's own transaction.
-        products::index_batch(s, *o.batch);
-        o.created = static_cast<std::int64_t>(good.size());
-        const std::string label = input.filename.value_or("products import");
-        data::record_audit(s, &ctx, "create", "import_batch", *o.batch, nullptr,
-                           {{"name", label}, {"module", "products"}, {"rowCount", o.created}},
-                           "Imported " + std::to_string(o.created) + " products from " + label);
-        return o;
-    });
-
+        if (d.supplier) r.supplier_id = names.supplier(*d.supplier);
+        if (d.manufacturer) r.manufacturer_id = names.manufacturer(*d.manufacturer);
+        r.draft = std::move(d);
+        good.push_back(std::move(r));
+    }
     std::sort(errors.begin(), errors.end(), [](const RowError& a, const RowError& b) { return a.row < b.row; });
+    if (good.empty()) return o;
+    o.batch = s.insert(
+        "INSERT INTO import_batches (business_id, branch_id, user_id, module, filename, row_count) "
+        "VALUES (?, ?, ?, 'products', ?, ?)",
+        {ctx.business_id, ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr),
+         ctx.user_id ? data::Value(ctx.user_id) : data::Value(nullptr), opt(filename),
+         static_cast<std::int64_t>(good.size())});
+    insert_products(s, ctx, *o.batch, good);
+    // Searchable at once, in the import's own transaction.
+    products::index_batch(s, *o.batch);
+    o.created = static_cast<std::int64_t>(good.size());
+    for (const auto& r : good) o.imported_rows.push_back(r.draft.row);
+    const std::string label = filename.value_or("products import");
+    data::record_audit(s, &ctx, "create", "import_batch", *o.batch, nullptr,
+                       {{"name", label}, {"module", "products"}, {"rowCount", o.created}},
+                       "Imported " + std::to_string(o.created) + " products from " + label);
+    return o;
+}
+
+Response import_products(Request& request, Services& services) {
+    const AuthContext& ctx = *request.auth;
+    business_of(ctx);
+    if (!holds(ctx, "manage_products")) throw Forbidden();
+    Input input = read_input(request);
+    check_rows(input.rows);
+    ProductImport outcome =
+        services.db.transaction([&](data::Session& s) { return import_product_rows(s, ctx, input.rows, input.filename); });
+    const auto& errors = outcome.errors;
+
     Json error_list = Json::array();
     for (const auto& e : errors) error_list.push_back({{"row", e.row}, {"message", e.message}});
     Json data{{"success", outcome.created},

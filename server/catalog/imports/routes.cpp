@@ -1,6 +1,7 @@
 // The route table of product imports, import batches and sheet links.
 #include "catalog/imports/handlers.hpp"
 #include "catalog/imports/imports.hpp"
+#include "catalog/imports/sheet_sync.hpp"
 
 namespace talvora::catalog::imports {
 
@@ -18,9 +19,10 @@ std::vector<app::Route> routes() {
         {"GET", "/api/v1/admin/google-sheets/status", member, sheets_status},
         {"GET", "/api/v1/admin/google-sheets/auth-url", member, sheets_auth_url},
         {"DELETE", "/api/v1/admin/google-sheets/disconnect", member, sheets_disconnect},
-        {"GET", "/api/v1/admin/google-sheets/spreadsheets", member, sheets_not_connected},
-        {"GET", "/api/v1/admin/google-sheets/spreadsheets/:id/tabs", member, sheets_not_connected},
-        {"GET", "/api/v1/admin/google-sheets/spreadsheets/:id/preview", member, sheets_not_connected},
+        {"GET", "/api/v1/google-sheets/callback", Access::open(), sheets_callback},
+        {"GET", "/api/v1/admin/google-sheets/spreadsheets", member, list_spreadsheets},
+        {"GET", "/api/v1/admin/google-sheets/spreadsheets/:id/tabs", member, list_tabs},
+        {"GET", "/api/v1/admin/google-sheets/spreadsheets/:id/preview", member, preview_tab},
         {"GET", "/api/v1/admin/google-sheets/connections/:id", member, list_owner_connections},
         {"GET", "/api/v1/admin/google-sheets/module-connections/:module", member, get_module_connection},
         {"POST", "/api/v1/admin/google-sheets/connections", member, save_connection},
@@ -30,6 +32,12 @@ std::vector<app::Route> routes() {
     // Spreadsheets of up to kMaxImportRows rows exceed the JSON body limit:
     // the import takes the upload limit (a CSV file may come as multipart).
     table[0].upload = true;
+    static const bool once = [] {
+        register_products_target();
+        add_sheet_sync_job();
+        return true;
+    }();
+    (void)once;
     return table;
 }
 

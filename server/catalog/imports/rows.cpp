@@ -119,6 +119,10 @@ std::optional<ProductDraft> read_product_row(const Json& value, std::size_t inde
             if (!it->is_boolean()) throw RowFault{"isTaxExcluded must be true or false"};
             d.is_tax_excluded = it->get<bool>();
         }
+        if (auto status = text_cell(value, "status", "Status", 50)) {
+            const std::string l = lower(*status);
+            if (l == "pending" || l == "inactive") d.status = l;
+        }
         return d;
     } catch (const RowFault& fault) {
         error.message = fault.message;

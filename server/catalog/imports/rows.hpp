@@ -28,6 +28,7 @@ struct ProductDraft {
     std::int64_t low_stock_threshold = 0;
     std::optional<std::int64_t> warranty_days;
     bool is_tax_excluded = false;
+    std::string status = "active";  // "active", "pending" or "inactive"; anything else reads as active
 };
 
 struct RowError {

@@ -73,6 +73,27 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
                    "Plain-text file shown as the Privacy Policy (default: the built-in text)")
         ->envname("TALVORA_PRIVACY_FILE");
 
+    cli.add_option("--sheets-client-id", config.sheets.client_id, "OAuth client id of the Google Sheets connector")
+        ->envname("TALVORA_SHEETS_CLIENT_ID");
+    cli.add_option("--sheets-client-secret", config.sheets.client_secret,
+                   "OAuth client secret of the Google Sheets connector (prefer TALVORA_SHEETS_CLIENT_SECRET)")
+        ->envname("TALVORA_SHEETS_CLIENT_SECRET");
+    cli.add_option("--sheets-auth-url", config.sheets.auth_url, "Google sign-in (authorization) address")
+        ->envname("TALVORA_SHEETS_AUTH_URL");
+    cli.add_option("--sheets-token-url", config.sheets.token_url, "Google OAuth token address")
+        ->envname("TALVORA_SHEETS_TOKEN_URL");
+    cli.add_option("--sheets-api-url", config.sheets.api_url, "Base address of the Google Sheets API")
+        ->envname("TALVORA_SHEETS_API_URL");
+    cli.add_option("--sheets-drive-url", config.sheets.drive_url,
+                   "Base address of the Google Drive file list and the account's user info")
+        ->envname("TALVORA_SHEETS_DRIVE_URL");
+    cli.add_option("--sheets-redirect-url", config.sheets.redirect_url,
+                   "Address Google sends the browser back to (default: <public-base-url>/api/v1/google-sheets/callback)")
+        ->envname("TALVORA_SHEETS_REDIRECT_URL");
+    cli.add_option("--sheets-sync-minutes", config.sheets.sync_minutes, "Minutes between scheduled syncs of linked sheets")
+        ->envname("TALVORA_SHEETS_SYNC_MINUTES")
+        ->check(CLI::Range(1, 10080));
+
     cli.add_flag("!--no-scheduled-jobs", config.scheduled_jobs,
                  "Run no scheduled work (rent generation, reminders) in this instance");
 
@@ -95,6 +116,8 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
     if (config.mail.from.empty()) config.mail.from = "Talvora POS <no-reply@talvora.localhost>";
     if (config.threads == 0) config.threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
     while (!config.public_base_url.empty() && config.public_base_url.back() == '/') config.public_base_url.pop_back();
+    for (auto* url : {&config.sheets.api_url, &config.sheets.drive_url})
+        while (!url->empty() && url->back() == '/') url->pop_back();
     return std::nullopt;
 }
 

@@ -32,6 +32,19 @@ struct Config {
     // Plain-text files that replace the built-in terms and privacy texts.
     std::string terms_file;
     std::string privacy_file;
+    // The Google Sheets connector: an OAuth client of the operator's Google
+    // project; without the id and secret sheets cannot be linked. The
+    // addresses are settable so that tests point the connector at a stand-in.
+    struct Sheets {
+        std::string client_id;
+        std::string client_secret;
+        std::string auth_url = "https://accounts.google.com/o/oauth2/v2/auth";
+        std::string token_url = "https://oauth2.googleapis.com/token";
+        std::string api_url = "https://sheets.googleapis.com";
+        std::string drive_url = "https://www.googleapis.com";
+        std::string redirect_url;  // default: <public base>/api/v1/google-sheets/callback
+        long sync_minutes = 15;    // scheduled sync of every linked sheet
+    } sheets;
     // Scheduled work (rent generation, reminders) on the service's own thread.
     bool scheduled_jobs = true;
 

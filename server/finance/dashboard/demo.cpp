@@ -1,6 +1,6 @@
 // Demo data for the finance dashboard of the finance business: older unpaid
-// sale lines so every ageing bucket holds money, a taxed invoice of a client
-// without a portal login, six months of paid payslips with transport
+// sale lines so every ageing bucket holds money, two taxed invoices of a
+// client without a portal login, six months of paid payslips with transport
 // deductions, supplier bills (one of them overdue) and two expenses waiting
 // for approval.
 #include <chrono>
@@ -54,15 +54,23 @@ void seed(data::Session& s, const demo::DemoBusiness& b) {
     }
 
     if (const auto client = s.query_row("SELECT id FROM project_clients WHERE business_id = ? AND portal_user_id IS NULL ORDER BY id LIMIT 1", {biz})) {
-        const std::int64_t number = s.query_row(
-            "INSERT INTO client_invoice_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
-            "DO UPDATE SET last_number = client_invoice_counters.last_number + 1 RETURNING last_number",
-            {biz})->get<std::int64_t>(0);
-        const Json items = Json::array({{{"description", "Support plan"}, {"amount", 400}}});
-        s.insert("INSERT INTO client_invoices (business_id, project_client_id, invoice_number, status, line_items, tax_basis, "
-                 "subtotal_minor, tax_minor, total_minor, created_at, updated_at) VALUES (?, ?, ?, 'Draft', ?, 1600, 40000, 6400, 46400, ?, ?)",
-                 {biz, client->get<std::int64_t>(0), number, items.dump(), date_back(10) + "T09:00:00.000Z",
-                  date_back(10) + "T09:00:00.000Z"});
+        struct Taxed {
+            const char* line;
+            Minor subtotal, basis;
+            int back;
+        };
+        for (const Taxed& t : {Taxed{"Support plan", 40'000, 1600, 10}, Taxed{"Hosting renewal", 12'000, 500, 4}}) {
+            const std::int64_t number = s.query_row(
+                "INSERT INTO client_invoice_counters (business_id, last_number) VALUES (?, 1) ON CONFLICT (business_id) "
+                "DO UPDATE SET last_number = client_invoice_counters.last_number + 1 RETURNING last_number",
+                {biz})->get<std::int64_t>(0);
+            const Minor tax = money::tax_on_net(t.subtotal, t.basis);
+            const Json items = Json::array({{{"description", t.line}, {"amount", money::minor_json(t.subtotal)}}});
+            const std::string at = date_back(t.back) + "T09:00:00.000Z";
+            s.insert("INSERT INTO client_invoices (business_id, project_client_id, invoice_number, status, line_items, tax_basis, "
+                     "subtotal_minor, tax_minor, total_minor, created_at, updated_at) VALUES (?, ?, ?, 'Draft', ?, ?, ?, ?, ?, ?, ?)",
+                     {biz, client->get<std::int64_t>(0), number, items.dump(), t.basis, t.subtotal, tax, t.subtotal + tax, at, at});
+        }
     }
 
     // Payroll: the first three staff paid monthly for the last six months.

@@ -102,15 +102,7 @@ Response finance_stats(Request& request, Services& services) {
 
         // Expenses: what waits for approval, and what was approved in the range.
         std::vector<data::Value> params{business};
-        std::string range;
-        if (from) {
-            range += " AND expense_date >= ?";
-            params.emplace_back(*from);
-        }
-        if (to) {
-            range += " AND expense_date <= ?";
-            params.emplace_back(*to);
-        }
+        const std::string range = projects::range_sql("expense_date", from, to, params);
         Minor approved = 0;
         for (const auto& e : s.query("SELECT amount_usd_minor FROM expenses WHERE business_id = ? AND status = 'Approved'" + range, params))
             approved = add_usd(approved, e.get<std::int64_t>(0));

@@ -1,6 +1,6 @@
 // The tax summary over a period: the taxes of the active branch's standing
 // sales (added and contained, from each sale's tax groups) and of the client
-// invoices written in it, in the business currency. Taxable revenue is what
+// invoices written in it (by rate), in the business currency. Taxable revenue is what
 // those sales and invoices came to without their tax; the effective rate is
 // the tax over it.
 #include <algorithm>
@@ -19,8 +19,18 @@ using projects::add_usd;
 
 namespace {
 
-constexpr const char* kInvoiceTax = "Client invoice tax";
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A client invoice's tax by its rate (hundredths of a percent): "Invoice tax 16%".
+std::string invoice_tax_name(money::Basis basis) {
+    if (basis <= 0) return "Invoice tax";
+    std::string rate = std::to_string(basis / 100);
+    if (const auto cents = basis % 100) {
+        rate += "." + std::to_string(cents / 10);
+        if (cents % 10) rate += std::to_string(cents % 10);
+    }
+    return "Invoice tax " + rate + "%";
+}
 
 struct Taxed {
     std::string month, currency;  // "YYYY-MM"; empty currency: the business's
@@ -60,7 +70,7 @@ Response tax_summary(Request& request, Services& services) {
                 }
             out.push_back(std::move(t));
         }
-        for (const auto& r : s.query("SELECT tax_minor, total_minor, currency, created_at FROM client_invoices WHERE business_id = ? "
+        for (const auto& r : s.query("SELECT tax_basis, tax_minor, total_minor, currency, created_at FROM client_invoices WHERE business_id = ? "
                                      "AND tax_minor > 0 AND created_at >= ? AND created_at < ?",
                                      {business, window.since, window.until})) {
             Taxed t;
@@ -68,7 +78,7 @@ Response tax_summary(Request& request, Services& services) {
             t.currency = r.get<std::string>("currency");
             t.tax = r.get<std::int64_t>("tax_minor");
             t.base = add_usd(r.get<std::int64_t>("total_minor"), -t.tax);
-            t.groups.emplace_back(kInvoiceTax, t.tax);
+            t.groups.emplace_back(invoice_tax_name(r.get<std::int64_t>("tax_basis")), t.tax);
             out.push_back(std::move(t));
         }
         return out;

@@ -161,13 +161,29 @@ void settle_installments(data::Session& s, std::int64_t invoice, Minor paid, con
     }
 }
 
+// Rows keep their id, and a paid row whose amount stays keeps its payment
+// date; a row whose amount changes is open again until payments cover it.
 void write_installments(data::Session& s, std::int64_t business, std::int64_t invoice, const InvoiceDraft& d) {
-    s.execute("DELETE FROM client_installments WHERE invoice_id = ?", {invoice});
+    std::map<std::int64_t, std::pair<std::int64_t, Minor>> kept;  // number -> id, amount
+    for (const auto& r : s.query("SELECT id, installment_number, amount_minor FROM client_installments WHERE invoice_id = ?",
+                                 {invoice}))
+        kept[r.get<std::int64_t>("installment_number")] = {r.get<std::int64_t>("id"), r.get<std::int64_t>("amount_minor")};
+    const auto count = static_cast<std::int64_t>(d.installments.size());
+    s.execute("DELETE FROM client_installments WHERE invoice_id = ? AND installment_number > ?", {invoice, count});
     std::int64_t number = 0;
-    for (const auto& row : d.installments)
-        s.insert("INSERT INTO client_installments (business_id, invoice_id, installment_number, amount_minor, due_date, "
-                 "status) VALUES (?, ?, ?, ?, ?, 'Pending')",
-                 {business, invoice, ++number, row.amount, row.due_date});
+    for (const auto& row : d.installments) {
+        const auto old = kept.find(++number);
+        if (old == kept.end())
+            s.insert("INSERT INTO client_installments (business_id, invoice_id, installment_number, amount_minor, due_date, "
+                     "status) VALUES (?, ?, ?, ?, ?, 'Pending')",
+                     {business, invoice, number, row.amount, row.due_date});
+        else if (old->second.second == row.amount)
+            s.execute("UPDATE client_installments SET due_date = ? WHERE id = ?", {row.due_date, old->second.first});
+        else
+            s.execute("UPDATE client_installments SET amount_minor = ?, due_date = ?, status = 'Pending', paid_at = NULL "
+                      "WHERE id = ?",
+                      {row.amount, row.due_date, old->second.first});
+    }
 }
 
 // "EUR " for an invoice in euros; the business currency's code for one without a currency.

@@ -26,10 +26,11 @@ public:
         database_.reset();
     }
 
-    // Starts a new server process on the same database (after a setting changed).
-    void restart() {
+    // Starts a new server process on the same database (after a setting
+    // changed), with `extra_args` on its command line.
+    void restart(std::vector<std::string> extra_args = {}) {
         server_.reset();
-        server_ = std::make_unique<ServerProcess>(*database_);
+        server_ = std::make_unique<ServerProcess>(*database_, std::move(extra_args));
     }
 
     // A request with a raw body and content type, as the holder of `token`.

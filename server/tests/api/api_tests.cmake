@@ -30,3 +30,12 @@ function(talvora_api_tests target prefix)
       PROPERTIES ENVIRONMENT "TALVORA_API_BACKEND=${_backend}")
   endforeach()
 endfunction()
+
+# The local Google stand-in (OAuth, Drive file list, Sheets API): a library
+# for API tests and a program the end-to-end runner starts.
+target_sources(talvora_test_stub PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../stub/fake_google.cpp)
+find_package(nlohmann_json REQUIRED)
+target_link_libraries(talvora_test_stub PUBLIC nlohmann_json::nlohmann_json)
+add_executable(talvora-fake-google ${CMAKE_CURRENT_LIST_DIR}/../stub/fake_google_main.cpp)
+target_link_libraries(talvora-fake-google PRIVATE talvora_test_stub)
+set_target_properties(talvora-fake-google PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/server)

@@ -47,3 +47,13 @@ export async function setBusinessCodes(email: string, codes: string[]): Promise<
     `UPDATE businesses SET permission_codes = ${literal(JSON.stringify(codes))} WHERE id = (SELECT business_id FROM users WHERE email = ${literal(email.toLowerCase())});\n`,
   );
 }
+
+/** A store connection of the business whose member is `email`, as a sign-in would leave it (credentials unusable). */
+export async function insertStoreConnection(email: string, platform: string): Promise<void> {
+  if (!/^[a-z]+$/.test(platform)) throw new Error(`not a platform id: ${platform}`);
+  await runSql(
+    'INSERT INTO ecommerce_connections (business_id, platform, credentials_sealed, created_at, updated_at) ' +
+      `SELECT business_id, '${platform}', 'unsealed-test-value', ${literal(new Date().toISOString())}, ${literal(new Date().toISOString())} ` +
+      `FROM users WHERE email = ${literal(email.toLowerCase())};\n`,
+  );
+}

@@ -2,6 +2,7 @@
 // platforms a business and a user may use, the sync targets its features
 // allow, and every platform without a connector (or without its settings)
 // answering "not configured" without keeping anything.
+#include <cstdlib>
 #include <memory>
 
 #include "harness.hpp"
@@ -13,6 +14,10 @@ class Ecommerce : public ::testing::Test {
 protected:
     void SetUp() override {
         if (database.skipped()) GTEST_SKIP() << "TALVORA_TEST_PG_URL is not set";
+        // The service as deployed: no stand-in store, no inward addresses.
+        for (const char* name : {"TALVORA_WOOCOMMERCE_API_BASE", "TALVORA_SHOPIFY_API_BASE", "TALVORA_SHOPIFY_CLIENT_ID",
+                                 "TALVORA_SHOPIFY_CLIENT_SECRET", "TALVORA_OUTBOUND_ALLOW_PRIVATE"})
+            ::unsetenv(name);
         data::Database& db = database.db();
         const Tenant shop = create_business(db, "Shop", R"(["ecommerce_woocommerce","ecommerce_shopify","ecommerce_magento","pos_sales"])");
         const Tenant everything = create_business(db, "Everything");
@@ -77,6 +82,18 @@ TEST_F(Ecommerce, ConnectingAnswersNotConfiguredAndKeepsNothing) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(call(c.method, c.path, *c.token, Json::object()).status, c.status) << c.method << " " << c.path;
+}
+
+// A store that cannot be reached is reported by its address and not kept.
+TEST_F(Ecommerce, AStoreThatCannotBeReachedIsNotKept) {
+    for (const char* url : {"https://127.0.0.1:9", "https://[::1]:9/shop"}) {
+        auto r = call("POST", "/woocommerce/connect", owner, {{"storeUrl", url}, {"apiKey", "ck_1"}, {"apiSecret", "cs_1"}});
+        EXPECT_EQ(r.status, 502) << url << " " << r.body;
+        const std::string message = r.json().value("message", "");
+        EXPECT_EQ(message.rfind("WooCommerce could not be reached: https://", 0), 0u) << message;
+        EXPECT_EQ(message.find("cs_1"), std::string::npos) << message;
+    }
+    EXPECT_EQ(call("GET", "", owner).json()["data"], Json::array());
 }
 
 }  // namespace

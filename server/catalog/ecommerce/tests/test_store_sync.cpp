@@ -175,7 +175,7 @@ TEST_F(StoreSync, WooCommerceOrdersAreBookedOnceAsPosOrdersAcrossPagesAndConcurr
     set_woo_orders(Json::array({
         woo_order(1001, "processing", "2026-11-02T09:00:00", Json::array({woo_line("Mug", "mug-1", 2, "25.00")}), "32.00"),
         woo_order(1002, "pending", "2026-11-02T10:00:00", Json::array({woo_line("Mug", "MUG-1", 1, "12.50")}), "19.50"),
-        woo_order(1003, "completed", "2026-11-02T11:00:00", Json::array({woo_line("Gift card", "", 1, "10.00")}), "17.00"),
+        woo_order(1003, "completed", "2026-11-02T11:00:00", Json::array({woo_line("Gift card", "", 3, "10.00")}), "17.00"),
     }));
     connect_woo();
     EXPECT_EQ(call("PATCH", "/woocommerce/sync").status, 400);  // no target yet
@@ -190,6 +190,10 @@ TEST_F(StoreSync, WooCommerceOrdersAreBookedOnceAsPosOrdersAcrossPagesAndConcurr
     EXPECT_EQ(count("SELECT total_minor FROM orders o JOIN ecommerce_orders e ON e.order_id = o.id "
                     "WHERE o.business_id = ? AND e.store_order_id = '1001'"),
               3200);  // 2 x 12.50 + 5.00 shipping + 2.00 tax
+    // Three for 10.00 is booked at what the store charged, not 3 x 3.33.
+    EXPECT_EQ(count("SELECT total_minor FROM orders o JOIN ecommerce_orders e ON e.order_id = o.id "
+                    "WHERE o.business_id = ? AND e.store_order_id = '1003'"),
+              1700);
     // Both order pages were read; the catalogue went out with its new stock.
     const Json state = fake->state();
     int pages = 0;
@@ -396,6 +400,22 @@ TEST_F(StoreSync, AnotherBusinessCannotSeeOrUseTheConnection) {
     const Json mine = connection("woocommerce");
     ASSERT_FALSE(mine.is_null());
     EXPECT_TRUE(mine["syncTarget"].is_null());
+}
+
+TEST_F(StoreSync, TheSchedulerSyncsAConnectionWithATarget) {
+    connect_woo();
+    ASSERT_EQ(call("PATCH", "/woocommerce/sync-target", {{"syncTarget", "pos_orders"}}).status, 200);
+    set_woo_orders(Json::array(
+        {woo_order(1001, "processing", "2026-11-02T09:00:00", Json::array({woo_line("Mug", "MUG-1", 2, "25.00")}), "32.00")}));
+    // Scheduled work runs soon after a start.
+    server->terminate();
+    server = std::make_unique<ServerProcess>(database);
+    for (int i = 0; i < 100 && orders() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(mug_stock(), 8000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM orders WHERE business_id = ? AND created_by = (SELECT connected_by FROM "
+                    "ecommerce_connections WHERE business_id = orders.business_id)"),
+              1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Google Sheet links without a configured connector: the account reads as
-// not connected, every call that needs Google answers a clear 503 and
-// changes nothing, and a module's link (spreadsheet, tab, mapping) is stored,
+// not connected and says which settings are missing, every call that needs
+// Google answers a clear 503 and changes nothing, and a module's link
+// (spreadsheet, tab, mapping) is stored,
 // replaced and removed within its business.
 #include "fixture.hpp"
 
@@ -19,14 +20,15 @@ TEST_F(Sheets, AnswerNotConnectedUntilAConnectorIsConfigured) {
     EXPECT_TRUE(status.json()["data"]["email"].is_null());
     // The status says why before anyone tries to link an account.
     EXPECT_EQ(status.json()["data"]["configured"], false);
-    EXPECT_NE(status.json()["data"].value("reason", "").find("Google Sheets is not connected"), std::string::npos);
+    EXPECT_NE(status.json()["data"].value("reason", "").find("Google Sheets is not configured: set --sheets-client-id"),
+              std::string::npos);
 
     for (const std::string path : {"/admin/google-sheets/auth-url?returnTo=%2Fadmin%2Fproducts",
                                    "/admin/google-sheets/spreadsheets", "/admin/google-sheets/spreadsheets/abc/tabs",
                                    "/admin/google-sheets/spreadsheets/abc/preview?tab=Sheet1"}) {
         auto r = call("GET", path, owner);
         EXPECT_EQ(r.status, 503) << path;
-        EXPECT_NE(r.json().value("message", "").find("Google Sheets is not connected"), std::string::npos) << r.body;
+        EXPECT_NE(r.json().value("message", "").find("Google Sheets is not configured: set"), std::string::npos) << r.body;
     }
     // The return path must be a page of this application.
     for (const std::string bad : {"", "https%3A%2F%2Felsewhere.example", "%2F%2Felsewhere.example"}) {

@@ -74,14 +74,15 @@ protected:
                     "issue_date, due_date) VALUES (?, ?, ?, 'Bill', ?, ?, ?, ?)",
                     {firm.business_id, branch, "B-" + std::to_string(++bills), amount, due, days_ago(30), days_ago(-due_in)});
     }
-    std::int64_t client_invoice(std::int64_t total, std::int64_t tax, std::int64_t paid, int back, std::int64_t number) {
+    std::int64_t client_invoice(std::int64_t total, std::int64_t tax, std::int64_t paid, int back, std::int64_t number,
+                                std::int64_t basis = 0) {
         if (!client)
             client = db().insert("INSERT INTO project_clients (business_id, name) VALUES (?, 'Acme')", {firm.business_id});
         const std::string at = days_ago(back) + "T10:00:00.000Z";
         return db().insert("INSERT INTO client_invoices (business_id, project_client_id, invoice_number, status, subtotal_minor, "
-                           "tax_minor, total_minor, amount_paid_minor, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           {firm.business_id, client, number, std::string(paid ? "Partially Paid" : "Draft"), total - tax, tax, total,
-                            paid, at, at});
+                           "tax_basis, tax_minor, total_minor, amount_paid_minor, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           {firm.business_id, client, number, std::string(paid ? "Partially Paid" : "Draft"), total - tax, basis, tax,
+                            total, paid, at, at});
     }
     Json get(const std::string& path, const std::string& as = {}, int status = 200, const std::string& branch = {}) {
         auto r = call("GET", path, as.empty() ? owner : as, nullptr, branch);
@@ -235,17 +236,21 @@ TEST_F(FinanceDashboard, TaxSummaryOfSalesAndClientInvoices) {
                                  {firm.business_id, firm.main_branch_id, gst});
     const Json sale = {{"paymentMethod", "Cash"}, {"items", {{{"productId", std::to_string(mug)}, {"quantity", 2}, {"unitPrice", 10}}}}};
     ASSERT_EQ(call("POST", "/admin/pos/checkout", owner, sale).status, 201);  // 20.00 and 2.00 GST
-    client_invoice(11'600, 1'600, 0, 1, 1);                                     // 100.00 and 16.00 tax
-    client_invoice(5'800, 800, 0, 200, 2);                                      // outside 30 days
+    client_invoice(11'600, 1'600, 0, 1, 1, 1600);                               // 100.00 and 16.00 tax
+    client_invoice(1'050, 50, 0, 2, 2, 500);                                    // 10.00 and 0.50 tax
+    client_invoice(5'800, 800, 0, 200, 3, 1600);                                // outside 30 days
     const Json t = get("/admin/reports/tax-summary?period=30d");
-    EXPECT_EQ(num(t["totalTaxCollected"]), 18);
-    EXPECT_EQ(num(t["taxableRevenue"]), 120);
-    EXPECT_EQ(num(t["effectiveRate"]), 15);
-    EXPECT_EQ(t["byTaxName"], Json::parse(R"([{"name":"GST","count":1,"total":2},{"name":"Client invoice tax","count":1,"total":16}])"));
+    EXPECT_EQ(num(t["totalTaxCollected"]), 18.5);
+    EXPECT_EQ(num(t["taxableRevenue"]), 130);
+    EXPECT_EQ(num(t["effectiveRate"]), 14.23);  // 18.50 / 130.00
+    EXPECT_EQ(t["byTaxName"], Json::parse(R"([{"name":"GST","count":1,"total":2},{"name":"Invoice tax 16%","count":1,"total":16},
+                                              {"name":"Invoice tax 5%","count":1,"total":0.5}])"));
     double months = 0;
     for (const auto& m : t["byMonth"]) months += num(m["total"]);
-    EXPECT_DOUBLE_EQ(months, 18);
-    EXPECT_EQ(num(get("/admin/reports/tax-summary?period=all")["totalTaxCollected"]), 26);
+    EXPECT_DOUBLE_EQ(months, 18.5);
+    const Json all = get("/admin/reports/tax-summary?period=all");
+    EXPECT_EQ(num(all["totalTaxCollected"]), 26.5);
+    EXPECT_EQ(all["byTaxName"][1], Json::parse(R"({"name":"Invoice tax 16%","count":2,"total":24})"));
     get("/admin/reports/tax-summary?period=2w", owner, 400);
 }
 

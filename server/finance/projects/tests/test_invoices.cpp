@@ -166,6 +166,20 @@ TEST_F(Invoices, PaymentsNeverPassTheTotal) {
     EXPECT_EQ(r.json()["data"]["balance"], 0);
     EXPECT_EQ(pay("0.01").status, 409);
 
+    // An edit that keeps the amounts keeps the rows, their payment dates and the payments' links.
+    const Json before = get_data(base)[0];
+    Json rows = Json::array();
+    for (const Json& i : before["installments"]) rows.push_back({{"amount", i["amount"]}, {"dueDate", "2026-06-01"}});
+    r = call("PATCH", path, owner, {{"lineItems", Json::array({{{"description", "Work"}, {"amount", 100}}})}, {"notes", "Edited"},
+                                    {"installmentsEnabled", true}, {"installments", rows}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.json()["data"]["installments"][i]["id"], before["installments"][i]["id"]);
+        EXPECT_EQ(r.json()["data"]["installments"][i]["paidAt"], before["installments"][i]["paidAt"]);
+        EXPECT_EQ(r.json()["data"]["installments"][i]["dueDate"], "2026-06-01");
+    }
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) FROM client_invoice_payments WHERE installment_id IS NOT NULL")->get<std::int64_t>(0), 1);
+
     // The total cannot drop below what was paid.
     EXPECT_EQ(call("PATCH", path, owner, {{"lineItems", Json::array({{{"description", "Less"}, {"amount", 50}}})}}).status,
               409);
