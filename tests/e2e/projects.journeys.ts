@@ -203,3 +203,45 @@ test('a milestone project earns its completed milestones and a fixed project its
   await expect(kpis).toContainText('Total Revenue$1.5k');
   await expect(kpis).toContainText('ROI %—');
 });
+
+test("a project's linked sheet brings its sale lines in and keeps them once", async ({ page, request }) => {
+  const owner = newOwner('sheets');
+  await registerVerifiedOwner(request, owner, 'Service Company');
+  await fillSignIn(page, owner.email, owner.password);
+  await expect(page.getByRole('button', { name: 'User menu' })).toBeVisible();
+  await page.goto('/admin/projects');
+  await page.getByRole('button', { name: 'New Project' }).click();
+  const form = page.getByRole('dialog', { name: 'New Project' });
+  await form.getByLabel('Project / Store Name *').fill('Sheet Store');
+  await form.getByRole('button', { name: 'Next →' }).click();
+  await form.getByRole('button', { name: 'Create Project' }).click();
+  await expect(form).toBeHidden();
+  await page.getByRole('button', { name: /^Sheet Store/ }).click();
+  await expect(page.getByRole('heading', { name: 'Sheet Store' })).toBeVisible();
+
+  // Google's sign-in (the stand-in grants at once) comes back to the project.
+  await page.getByRole('button', { name: 'Connect Sheet' }).click();
+  let dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Sheet Store' });
+  await dialog.getByRole('button', { name: 'Connect Google Account' }).click();
+  await expect(page.getByText('Google account connected!')).toBeVisible();
+  await expect(page).toHaveURL(/\/admin\/projects\/\d+$/);
+  dialog = page.getByRole('dialog', { name: 'Connect Google Sheet — Sheet Store' });
+  await dialog.getByRole('button', { name: 'Store sales' }).click();
+  await dialog.getByRole('button', { name: 'Select all' }).click();
+  await dialog.getByRole('button', { name: 'Map Columns' }).click();
+  // The mapping is read from the tab's headers.
+  await expect(dialog.getByLabel('Payout')).toHaveValue('D');
+  await expect(dialog.getByLabel('Tax')).toHaveValue('K');
+  await expect(dialog.getByLabel('Order Number', { exact: true })).toHaveValue('G');
+  await dialog.getByRole('button', { name: 'Connect & Sync' }).click();
+  await expect(page.getByText('Google Sheet connected! Syncing sales…')).toBeVisible();
+  await expect(page.getByText('Store sales · Synced Just now')).toBeVisible();
+
+  await page.getByRole('tab', { name: 'Sales Entries' }).click();
+  await expect(page.getByRole('row', { name: /Sheet Buyer/ })).toContainText('Received');
+  await page.getByRole('button', { name: 'Sync now' }).click();
+  await expect(page.getByText('Sync ran but no new records were found. Check your sheet has data and the column mapping is correct.')).toBeVisible();
+  await expect(page.getByRole('row', { name: /Sheet Buyer/ })).toHaveCount(1);
+  await page.getByRole('button', { name: 'History' }).click();
+  await expect(page.getByRole('menu', { name: 'Import History' }).getByRole('listitem').filter({ hasText: 'Store sales (Google Sheet)' })).toContainText('1 row');
+});

@@ -113,6 +113,8 @@ ImportOutcome import_rows(data::Session& s, const AuthContext& ctx, Kind kind, c
 std::string sheet_date_text(std::string_view cell, int default_year);
 // A number cell ("1,200.50", "$15", "(40)" for -40); nullopt when not one.
 std::optional<double> sheet_number(std::string_view cell);
+// Makes project sheet links write their rows as the project's entries.
+void register_sheet_target();
 // The entry body of one sheet row of mapped cells (a category's fields in
 // "extra") for the entry table `kind` of `category`.
 Json sheet_row_body(Kind kind, const Category& category, const Json& row, const std::string& home_currency);

@@ -49,6 +49,7 @@ std::vector<app::Route> routes() {
     const auto portal = Access::any_of({"access_client_portal"}, features);
     const auto client = Access::roles({"project-client"});
     register_batches(sales);
+    register_sheet_target();
     const std::string invoices = "/api/v1/admin/project-clients/:id/invoices";
     std::vector<app::Route> out{
         {"GET", "/api/v1/admin/project-clients/invoice-summary", billing, invoice_summary},

@@ -1,7 +1,9 @@
-// Rows of a project's linked sheet as entry bodies: cells come as the sheet
-// shows them (dates in several written forms, amounts with grouping and
-// currency signs), keyed by the fields of the mapping. The bodies then go
-// through the same checks as every other entry.
+// A project's linked sheet: the target the sheet sync writes a project's rows
+// through. Cells come as the sheet shows them (dates in several written
+// forms, amounts with grouping and currency signs), keyed by the fields of
+// the mapping; each row becomes an entry body of the project's entry table
+// and goes through the same checks as every other entry, all of one sync
+// under one import batch and the project's lock.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalog/imports/imports.hpp"
+#include "core/api/errors.hpp"
 #include "core/app/validate.hpp"
 #include "finance/projects/handlers.hpp"
 
@@ -68,7 +72,114 @@ std::vector<std::string> words(std::string_view text) {
     return out;
 }
 
+struct SheetFields {
+    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> required;  // key, label
+};
+
+// The fields a project's mapping may name, by its entry table.
+std::optional<SheetFields> sheet_fields(EntryTable table) {
+    switch (table) {
+        case EntryTable::Ecommerce:
+            return SheetFields{{"incomeDate", "customerName", "customerOrderNumber", "amount", "quantity", "trackingNumber",
+                                "orderNumber", "deliveryDate", "status", "itemCost", "taxAmount", "cardUsed", "title",
+                                "employeeName"},
+                               {{"incomeDate", "Date"}, {"amount", "Payout"}}};
+        case EntryTable::CallCenter:
+            return SheetFields{{"incomeDate", "calls", "sale", "timeMinutes", "pauseMinutes", "talkMinutes", "dispoMinutes",
+                                "deadMinutes", "amount", "currency", "notes", "employeeName"},
+                               {{"incomeDate", "Date"}}};
+        case EntryTable::Universal:
+            return SheetFields{{"incomeDate", "title", "amount", "currency", "notes", "employeeName", "status"},
+                               {{"incomeDate", "Date"}, {"amount", "Amount"}}};
+        case EntryTable::None: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Kind> kind_of(EntryTable table) {
+    switch (table) {
+        case EntryTable::Ecommerce: return Kind::Income;
+        case EntryTable::CallCenter: return Kind::CallCenter;
+        case EntryTable::Universal: return Kind::CategoryEntry;
+        case EntryTable::None: break;
+    }
+    return std::nullopt;
+}
+
+constexpr const char* kNoEntries = "This project's category records no entries to sync from a sheet";
+
+std::string home_currency(data::Session& s, std::int64_t business) {
+    const auto row = s.query_row("SELECT currency FROM businesses WHERE id = ?", {business});
+    const auto code = row ? row->get_opt<std::string>(0) : std::nullopt;
+    return code && !code->empty() ? *code : "USD";
+}
+
+void check_mapping(data::Session& s, std::int64_t business, std::int64_t owner, const Json& mapping) {
+    const auto project = s.query_row("SELECT category FROM projects WHERE id = ? AND business_id = ?", {owner, business});
+    if (!project) throw NotFound("Project not found");
+    const Category& category = category_of(project->get<std::string>("category"));
+    const auto fields = sheet_fields(category.table);
+    if (!fields) throw BadRequest("projectId", kNoEntries);
+    for (const auto& [key, letter] : mapping.items()) {
+        if (key == "extra") {
+            for (const auto& [extra, l] : letter.items()) {
+                (void)l;
+                if (std::none_of(category.extra.begin(), category.extra.end(), [&](const ExtraField& f) { return f.key == extra; }))
+                    throw BadRequest("columnMapping", "columnMapping.extra has a field this category has not: " + extra);
+            }
+            continue;
+        }
+        if (std::find(fields->keys.begin(), fields->keys.end(), key) == fields->keys.end())
+            throw BadRequest("columnMapping", "columnMapping has a field this project has not: " + key);
+    }
+    std::string missing;
+    for (const auto& [key, label] : fields->required)
+        if (!mapping.contains(key)) missing += (missing.empty() ? "" : ", ") + label;
+    if (!missing.empty()) throw BadRequest("columnMapping", "Please map required fields: " + missing);
+}
+
+catalog::imports::SheetWrite write_rows(data::Session& s, const AuthContext& ctx, const catalog::imports::SheetLink& link,
+                                        const Json& rows) {
+    catalog::imports::SheetWrite out;
+    const data::Row project = lock_project(s, link.business_id, link.owner_id);
+    const Category& category = category_of(project.get<std::string>("category"));
+    const auto kind = kind_of(category.table);
+    const auto status = project.get<std::string>("status");
+    const char* refusal = !kind ? kNoEntries
+                          : status == "Completed" || status == "Cancelled"
+                              ? "Project is closed: entries of completed or cancelled projects cannot change"
+                              : nullptr;
+    if (refusal) {
+        // Nothing is written: the rows come again once the project takes entries.
+        for (const auto& row : rows) out.errors.push_back({{"row", row["row"]}, {"tab", row["tab"]}, {"message", refusal}});
+        return out;
+    }
+    const std::string home = home_currency(s, link.business_id);
+    Json bodies = Json::array();
+    for (const auto& row : rows) bodies.push_back(sheet_row_body(*kind, category, row, home));
+    const std::string label = (link.spreadsheet_name.empty() ? std::string("Google Sheet") : link.spreadsheet_name) + " (Google Sheet)";
+    const ImportOutcome o = import_rows(s, ctx, *kind, project, home, bodies, label);
+    out.batch = o.batch;
+    for (const std::size_t i : o.taken) out.written.push_back(rows[i]["key"].get<std::int64_t>());
+    for (const auto& e : o.errors) {
+        const Json& row = rows[e["row"].get<std::size_t>() - 1];
+        out.errors.push_back({{"row", row["row"]}, {"tab", row["tab"]}, {"message", e["message"]}});
+    }
+    return out;
+}
+
 }  // namespace
+
+void register_sheet_target() {
+    catalog::imports::SheetTarget t;
+    t.write = write_rows;
+    t.owner_exists = [](data::Session& s, std::int64_t business, std::int64_t owner) {
+        return s.query_row("SELECT 1 FROM projects WHERE id = ? AND business_id = ?", {owner, business}).has_value();
+    };
+    t.check_mapping = check_mapping;
+    catalog::imports::add_sheet_target("projects", std::move(t));
+}
 
 std::string sheet_date_text(std::string_view cell, int default_year) {
     const std::string text = trim(cell);

@@ -29,14 +29,10 @@ public:
         for (int i = 1; i <= 4; ++i) google->add_spreadsheet("other-" + std::to_string(i), "Other " + std::to_string(i), {{"Sheet1", {}}});
         google->add_spreadsheet("stock", "Stock list", {{"Products", kStock}, {"Archive", {{"Name"}, {"Old"}}}});
         google->set_page_size(2);
-        start(google->base_url(), "fake-client-secret");
+        start("fake-client-secret");
     }
 
-    void start(const std::string& base, const std::string& secret) {
-        restart({"--sheets-client-id", "fake-client-id", "--sheets-client-secret", secret, "--sheets-auth-url",
-                 base + "/o/oauth2/v2/auth", "--sheets-token-url", base + "/token", "--sheets-api-url", base,
-                 "--sheets-drive-url", base, "--no-scheduled-jobs"});
-    }
+    void start(const std::string& secret) { restart(google->service_args(secret)); }
 
     // Runs the sign-in as the browser would; the address the service sends it back to.
     std::string link_account(const std::string& token, const std::string& origin = {}) {
@@ -199,7 +195,7 @@ TEST_F(SheetConnector, RefusedSignInsLinkNothing) {
         EXPECT_EQ(request("GET", server().url("/api/v1/google-sheets/callback" + query)).status, 400) << query;
 
     // The service's client secret is wrong: Google refuses the code exchange.
-    start(google->base_url(), "wrong-secret");
+    start("wrong-secret");
     const std::string back = link_account(owner);
     EXPECT_EQ(back.rfind(server().url("/admin/products?googleError="), 0), 0u) << back;
     EXPECT_EQ(call("GET", "/admin/google-sheets/status", owner).json()["data"]["connected"], false);
