@@ -1,11 +1,13 @@
 // Reports benchmark: talvora-server on SQLite (and on PostgreSQL when a URL
 // is given) with a measured business of 1,000,000 sales over three years and
 // 10 other businesses of as many, seeded by SQL in one transaction (one line
-// per sale, one sale in 13 part-paid, one in 50 refunded, 5 % added tax).
-// wrk measures, at one connection, each report of the desk (sales, stock,
-// one product, profit and loss, analytics) for a month, a year and
-// everything, and each is set against a bare SELECT count(*) over the same
-// rows timed in-process. It prints requests per second, median and p99
+// per sale, one sale in 13 part-paid, one in 50 refunded, 5 % added tax; a
+// customer and a repair ticket for every 20 sales, every fourth sale to a
+// customer). wrk measures, at one connection, each report of the desk
+// (sales, stock, one product, profit and loss, analytics) and the sales
+// report's pages (the second page, one customer's, the taxed entries', the
+// customer names) for a month, a year and everything, and each is set
+// against a bare SELECT count(*) over the same rows timed in-process. It prints requests per second, median and p99
 // latency, the bare count's p99 and the ratio; the target is p99 < 300 ms
 // for a year on both databases. The last line holds the figures.
 #include <algorithm>
@@ -78,17 +80,6 @@ Seeded seed_business(data::Session& s, const std::string& name, const Options& o
     const std::string start = std::to_string(now - kSpanDays * 86'400LL);
     const std::string step = std::to_string(kSpanDays * 86'400.0 / o.orders);
     const std::string when = timestamp_sql(postgres, start + " + CAST(n * " + step + " AS BIGINT)");
-    // total = price + 5 % tax; part-paid sales collected half; refunded sales gave back what they collected.
-    s.execute("INSERT INTO orders (business_id, branch_id, invoice_seq, order_number, status, payment_method, currency, "
-              "subtotal_minor, tax_minor, total_minor, amount_paid_minor, balance_due_minor, refunded_minor, placed_at, "
-              "created_at, updated_at) "
-              "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + n + "), "
-              "lines AS (SELECT n, 1000 + (n % " + std::to_string(o.products) + ") * 10 AS price FROM seq) "
-              "SELECT " + b + ", " + br + ", n, 'INV-' || n, CASE WHEN n % 50 = 0 THEN 'Refunded' WHEN n % 13 = 0 THEN "
-              "'Partially Paid' ELSE 'Paid' END, CASE WHEN n % 3 = 0 THEN 'card' ELSE 'cash' END, 'USD', price, price / 20, "
-              "price + price / 20, CASE WHEN n % 13 = 0 AND n % 50 <> 0 THEN (price + price / 20) / 2 ELSE price + price / 20 END, "
-              "CASE WHEN n % 13 = 0 AND n % 50 <> 0 THEN (price + price / 20) - (price + price / 20) / 2 ELSE 0 END, "
-              "CASE WHEN n % 50 = 0 THEN price + price / 20 ELSE 0 END, " + when + ", " + when + ", " + when + " FROM lines");
     // One customer for every 20 sales, created over the same years, and one
     // repair ticket for every 20 sales (half of them paid half in advance).
     const std::string customers = std::to_string(std::max(1, o.orders / 20));
@@ -99,9 +90,19 @@ Seeded seed_business(data::Session& s, const std::string& name, const Options& o
               "SELECT " + b + ", " + br + ", 'Customer ' || n, " + met + ", " + met + " FROM seq");
     const std::string first_customer =
         std::to_string(s.query_row("SELECT MIN(id) FROM customers WHERE business_id = ?", {out.business})->get<std::int64_t>(0));
+    // total = price + 5 % tax; part-paid sales collected half; refunded sales gave back what they collected.
     // Every fourth sale is to a known customer.
-    s.execute("UPDATE orders SET customer_id = " + first_customer + " + (invoice_seq / 4) % " + customers +
-              " WHERE business_id = " + b + " AND invoice_seq % 4 = 0");
+    s.execute("INSERT INTO orders (business_id, branch_id, customer_id, invoice_seq, order_number, status, payment_method, currency, "
+              "subtotal_minor, tax_minor, total_minor, amount_paid_minor, balance_due_minor, refunded_minor, placed_at, "
+              "created_at, updated_at) "
+              "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + n + "), "
+              "lines AS (SELECT n, 1000 + (n % " + std::to_string(o.products) + ") * 10 AS price FROM seq) "
+              "SELECT " + b + ", " + br + ", CASE WHEN n % 4 = 0 THEN " + first_customer + " + (n / 4) % " + customers +
+              " END, n, 'INV-' || n, CASE WHEN n % 50 = 0 THEN 'Refunded' WHEN n % 13 = 0 THEN "
+              "'Partially Paid' ELSE 'Paid' END, CASE WHEN n % 3 = 0 THEN 'card' ELSE 'cash' END, 'USD', price, price / 20, "
+              "price + price / 20, CASE WHEN n % 13 = 0 AND n % 50 <> 0 THEN (price + price / 20) / 2 ELSE price + price / 20 END, "
+              "CASE WHEN n % 13 = 0 AND n % 50 <> 0 THEN (price + price / 20) - (price + price / 20) / 2 ELSE 0 END, "
+              "CASE WHEN n % 50 = 0 THEN price + price / 20 ELSE 0 END, " + when + ", " + when + ", " + when + " FROM lines");
     s.execute("INSERT INTO repair_tickets (business_id, branch_id, ticket_number, customer_name, issue, status, "
               "estimated_cost_minor, advance_minor, tax_minor, created_at, updated_at) "
               "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + customers + ") "

@@ -577,25 +577,27 @@ std::string_view batch_module(Kind kind) {
     }
 }
 
-ImportOutcome import_rows(data::Session& s, const AuthContext& ctx, Kind kind, const data::Row& project,
-                          const std::string& home_currency, const Json& bodies, const std::optional<std::string>& filename) {
+EntryImport import_entry_rows(data::Session& s, const AuthContext& ctx, Kind kind, const data::Row& project,
+                              const Json& entries, const std::optional<std::string>& filename,
+                              const std::string& home_currency, bool keep_empty) {
     const std::int64_t business = project.get<std::int64_t>("business_id");
     const std::int64_t id = project.get<std::int64_t>("id");
     Context c{s, business, project, home_currency};
-    ImportOutcome out;
+    EntryImport out;
     std::vector<Columns> good;
     std::size_t row = 0;
-    for (const auto& entry : bodies) {
+    for (const auto& entry : entries) {
         ++row;
         try {
             if (!entry.is_object()) throw BadRequest("entries", "Each row must be an object");
             good.push_back(read(kind, c, entry));
-            out.taken.push_back(row - 1);
+            out.written.push_back(row);
         } catch (const ApiError& e) {
             if (e.status() != 400) throw;
             out.errors.push_back({{"row", row}, {"field", e.field()}, {"message", e.what()}});
         }
     }
+    if (good.empty() && !keep_empty) return out;
     out.batch = record_batch(s, ctx, kind, id, filename, good.size(), out.errors);
     for (auto& columns : good) {
         columns["import_batch_id"] = out.batch;
@@ -625,8 +627,8 @@ Response import_entries(Kind kind, Request& request, Services& services) {
     const Json answer = services.db.transaction([&](data::Session& s) {
         const data::Row p = lock_project(s, business, project);
         require_open(p);
-        const ImportOutcome o = import_rows(s, ctx, kind, p, home, *it, filename);
-        return Json{{"imported", o.taken.size()}, {"errors", o.errors}, {"batchId", app::id_json(o.batch)}};
+        const EntryImport done = import_entry_rows(s, ctx, kind, p, *it, filename, home, true);
+        return Json{{"imported", done.written.size()}, {"errors", done.errors}, {"batchId", app::id_json(done.batch)}};
     });
     return app::ok(answer, std::to_string(answer["imported"].get<std::size_t>()) + " entries imported");
 }

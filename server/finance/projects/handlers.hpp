@@ -94,30 +94,27 @@ Response create_entry(Kind kind, Request& request, Services& services);
 Response update_entry(Kind kind, Request& request, Services& services);
 Response delete_entry(Kind kind, Request& request, Services& services);
 Response import_entries(Kind kind, Request& request, Services& services);
+
+struct EntryImport {
+    std::vector<std::size_t> written;  // positions (from 1) of the rows written
+    Json errors = Json::array();       // {"row" (position), "field", "message"}
+    std::int64_t batch = 0;            // 0 when nothing was written and `keep_empty` was false
+};
+// The bulk import of `entries` (rows as POST .../bulk takes them) of `kind`
+// into `project` (locked and open, of the caller's transaction) as one
+// import batch: bad rows are reported and skipped, the good ones written.
+EntryImport import_entry_rows(data::Session& s, const AuthContext& ctx, Kind kind, const data::Row& project,
+                              const Json& entries, const std::optional<std::string>& filename,
+                              const std::string& home_currency, bool keep_empty);
+
+// sheet_sync.cpp: a project's sheet link writes its rows as entries.
+void register_sheet_target();
+// A date cell of a sheet as YYYY-MM-DD ("" when not a date); an amount cell
+// as a plain decimal text.
+std::string sheet_date(const std::string& text, int default_year);
+std::string sheet_amount(const std::string& text);
 Response delete_incomes(Request& request, Services& services);
 Response check_duplicate(Request& request, Services& services);
-// Checks each of `bodies` as an entry of `kind` of `project` (locked and
-// open: the caller's transaction holds it) and writes the good ones under
-// one import batch, recorded also when none is good. Errors name the row
-// (from 1), the field and the message.
-struct ImportOutcome {
-    std::vector<std::size_t> taken;  // the indexes (from 0) of the bodies written
-    Json errors = Json::array();
-    std::int64_t batch = 0;
-};
-ImportOutcome import_rows(data::Session& s, const AuthContext& ctx, Kind kind, const data::Row& project,
-                          const std::string& home_currency, const Json& bodies, const std::optional<std::string>& filename);
-// A date cell as the sheet shows it, as "YYYY-MM-DD": a serial day counted
-// from 30 December 1899, "YYYY-MM-DD", M/D/YYYY, "5 Mar 2026" or "Mar 5,
-// 2026" (the year `default_year` when left out); empty when none of these.
-std::string sheet_date_text(std::string_view cell, int default_year);
-// A number cell ("1,200.50", "$15", "(40)" for -40); nullopt when not one.
-std::optional<double> sheet_number(std::string_view cell);
-// Makes project sheet links write their rows as the project's entries.
-void register_sheet_target();
-// The entry body of one sheet row of mapped cells (a category's fields in
-// "extra") for the entry table `kind` of `category`.
-Json sheet_row_body(Kind kind, const Category& category, const Json& row, const std::string& home_currency);
 // The import-batch module of a kind's bulk imports: "sales" for sale lines,
 // "call_center_entries", "category_entries"; empty for kinds not imported.
 std::string_view batch_module(Kind kind);

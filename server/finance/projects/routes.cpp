@@ -37,6 +37,7 @@ void register_batches(const app::Access& sales) {
 
 std::vector<app::Route> routes() {
     register_demo();
+    register_sheet_target();
     using app::Access;
     const std::vector<std::string> features{"manage_projects", "manage_kanban", "manage_clients", "manage_marketplaces"};
     const auto desk = Access::any_of({"manage_projects"}, features);
@@ -49,7 +50,6 @@ std::vector<app::Route> routes() {
     const auto portal = Access::any_of({"access_client_portal"}, features);
     const auto client = Access::roles({"project-client"});
     register_batches(sales);
-    register_sheet_target();
     const std::string invoices = "/api/v1/admin/project-clients/:id/invoices";
     std::vector<app::Route> out{
         {"GET", "/api/v1/admin/project-clients/invoice-summary", billing, invoice_summary},

@@ -125,12 +125,17 @@ Response analytics_report(Request& request, Services& services) {
                 item.units += r.get<std::int64_t>("units");
                 add_to(item.revenue, r.get<std::int64_t>("revenue"), "topProducts");
             }
-            for (const auto& r : s.query("SELECT COALESCE(c.name, p.category, 'Uncategorised') AS name, SUM(l.revenue) AS total "
-                                         "FROM (" + lines + ") l LEFT JOIN products p ON p.id = l.product_id "
-                                         "LEFT JOIN categories c ON c.id = p.category_id "
-                                         "GROUP BY COALESCE(c.name, p.category, 'Uncategorised') HAVING SUM(l.units) <> 0 OR SUM(l.revenue) <> 0",
-                                         p))
-                add_to(by_category[r.get<std::string>("name")], r.get<std::int64_t>("total"), "salesByCategory");
+        }
+        // Sales by category from the products sold, each product's category
+        // looked up once.
+        std::map<std::int64_t, std::string> category_of;
+        for (const auto& r : s.query("SELECT p.id, COALESCE(c.name, p.category, 'Uncategorised') AS name FROM products p "
+                                     "LEFT JOIN categories c ON c.id = p.category_id WHERE p.business_id = ?",
+                                     {ctx.business_id}))
+            category_of[r.get<std::int64_t>("id")] = r.get<std::string>("name");
+        for (const auto& [key, item] : sold) {
+            const auto it = category_of.find(key.first);
+            add_to(by_category[it == category_of.end() ? "Uncategorised" : it->second], item.revenue, "salesByCategory");
         }
         static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         Json by_period = Json::array();

@@ -2,12 +2,15 @@
 // the active branch's products, and one product's sales over a period:
 // units, revenue, cost of goods sold at the cost of each sale, by day, and
 // its latest sale lines. Refunded and cancelled sales sold nothing.
+#include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "core/api/errors.hpp"
 #include "core/app/envelope.hpp"
 #include "core/app/route.hpp"
 #include "core/app/records.hpp"
+#include "core/data/timestamp.hpp"
 #include "finance/reports/handlers.hpp"
 
 namespace talvora::finance::reports {
@@ -88,35 +91,65 @@ Response product_report(Request& request, Services& services) {
                                          p);
         if (!product) throw NotFound("Product not found");
 
-        std::vector<data::Value> q{product_id};
-        const std::string orders = branch_scope("o", ctx, q);
-        q.emplace_back(w.since);
-        q.emplace_back(w.until);
+        // Totals and sales by day: whole days from the per-day line
+        // summaries, parts of days from the rows. Cost of goods is each
+        // line's cost at sale times its quantity, rounded once, as the
+        // profit report does.
         std::int64_t units = 0;
-        Minor revenue = 0, cogs = 0;
+        Minor revenue = 0, cost_milli = 0;
         std::map<std::string, std::pair<Minor, std::int64_t>> by_day;
+        for (const Span& span : spans_of(w.since, w.until)) {
+            std::vector<data::Value> q{product_id};
+            const std::string scope = span.summary ? summary_scope("d", ctx, q) : branch_scope("o", ctx, q);
+            q.emplace_back(span.since);
+            q.emplace_back(span.until);
+            const std::string sql =
+                span.summary
+                    ? "SELECT d.day, SUM(d.units_milli) AS units, SUM(d.revenue_minor) AS revenue, SUM(d.cost_minor_milli) AS cost "
+                      "FROM product_daily d WHERE d.product_id = ? AND " + scope +
+                          " AND d.day >= ? AND d.day < ? GROUP BY d.day"
+                    : "SELECT substr(o.placed_at, 1, 10) AS day, SUM(i.quantity_milli) AS units, SUM(i.line_total_minor) AS revenue, "
+                      "SUM(COALESCE(i.unit_cost_minor, 0) * i.quantity_milli) AS cost FROM order_items i "
+                      "JOIN orders o ON o.id = i.order_id WHERE i.product_id = ? AND " + scope +
+                          " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ? "
+                          "GROUP BY substr(o.placed_at, 1, 10)";
+            for (const auto& r : s.query(sql, q)) {
+                const std::int64_t qty = r.get<std::int64_t>("units");
+                const Minor line = r.get<std::int64_t>("revenue");
+                if (qty == 0 && line == 0 && r.get<std::int64_t>("cost") == 0) continue;
+                units += qty;
+                add_to(revenue, line, "totalRevenue");
+                add_to(cost_milli, r.get<std::int64_t>("cost"), "totalCOGS");
+                auto& day = by_day[r.get<std::string>("day")];
+                add_to(day.first, line, "salesByDay");
+                day.second += qty;
+            }
+        }
+        const Minor cogs = money::mul_div_round(cost_milli, 1, 1000);
+
+        // The newest ten lines: first from the last 30 days of the period,
+        // which a product that sells holds, else from all of it.
         Json recent = Json::array();
-        for (const auto& r : s.query(
-                 "SELECT o.order_number, COALESCE(c.name, 'Walk-in Customer') AS customer, i.quantity_milli, i.unit_price_minor, "
-                 "i.line_total_minor, COALESCE(i.unit_cost_minor, 0) AS unit_cost, o.placed_at FROM order_items i "
-                 "JOIN orders o ON o.id = i.order_id LEFT JOIN customers c ON c.id = o.customer_id WHERE i.product_id = ? AND " +
-                     orders + " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ? "
-                              "ORDER BY o.placed_at DESC, i.id DESC",
-                 q)) {
-            const std::int64_t qty = r.get<std::int64_t>("quantity_milli");
-            const Minor line = r.get<std::int64_t>("line_total_minor");
-            units += qty;
-            add_to(revenue, line, "totalRevenue");
-            add_to(cogs, money::line_amount(r.get<std::int64_t>("unit_cost"), qty), "totalCOGS");
-            auto& day = by_day[r.get<std::string>("placed_at").substr(0, 10)];
-            add_to(day.first, line, "salesByDay");
-            day.second += qty;
-            if (recent.size() < 10)
+        const std::string month = data::format_timestamp(std::chrono::system_clock::now() - std::chrono::days{30});
+        for (const std::string& from : {std::max(month, w.since), w.since}) {
+            std::vector<data::Value> q{product_id};
+            const std::string orders = branch_scope("o", ctx, q);
+            q.emplace_back(from);
+            q.emplace_back(w.until);
+            recent = Json::array();
+            for (const auto& r : s.query(
+                     "SELECT o.order_number, COALESCE(c.name, 'Walk-in Customer') AS customer, i.quantity_milli, i.unit_price_minor, "
+                     "o.placed_at FROM order_items i JOIN orders o ON o.id = i.order_id LEFT JOIN customers c ON c.id = o.customer_id "
+                     "WHERE i.product_id = ? AND " + orders +
+                         " AND o.status NOT IN ('Cancelled', 'Refunded') AND o.placed_at >= ? AND o.placed_at < ? "
+                         "ORDER BY o.placed_at DESC, i.id DESC LIMIT 10",
+                     q))
                 recent.push_back({{"orderNumber", r.get<std::string>("order_number")},
                                   {"customerName", r.get<std::string>("customer")},
-                                  {"quantity", money::milli_json(qty)},
+                                  {"quantity", money::milli_json(r.get<std::int64_t>("quantity_milli"))},
                                   {"unitPrice", money::minor_json(r.get<std::int64_t>("unit_price_minor"))},
                                   {"date", r.get<std::string>("placed_at")}});
+            if (recent.size() == 10 || from == w.since) break;
         }
         Json days = Json::array();
         for (const auto& [day, figures] : by_day)

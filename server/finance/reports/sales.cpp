@@ -86,14 +86,24 @@ Filter filter_of(const Request& request) {
     return f;
 }
 
-// The customer condition on an order aliased `o`: by the customer's id, so
-// the (business, customer, time) index finds one customer's entries.
+// The customer condition on an order aliased `o`: by the customer's id
+// (found through the name index), so the (business, customer, time) index
+// finds one customer's entries.
 std::string order_customer(const Filter& f, const AuthContext& ctx, std::vector<data::Value>& p) {
     if (!f.customer) return "";
     p.emplace_back(ctx.business_id);
     p.emplace_back(*f.customer);
-    const std::string named = "o.customer_id IN (SELECT cu.id FROM customers cu WHERE cu.business_id = ? AND cu.name = ?)";
+    p.emplace_back(*f.customer);
+    const std::string named =
+        "o.customer_id IN (SELECT cu.id FROM customers cu WHERE cu.business_id = ? AND lower(cu.name) = lower(?) AND cu.name = ?)";
     return *f.customer == kWalkIn ? " AND (o.customer_id IS NULL OR " + named + ")" : " AND " + named;
+}
+
+// The same for a refund aliased `r`: its order is one of the customer's.
+std::string refund_customer(const Filter& f, const AuthContext& ctx, std::vector<data::Value>& p) {
+    if (!f.customer) return "";
+    p.emplace_back(ctx.business_id);
+    return " AND r.order_id IN (SELECT o.id FROM orders o WHERE o.business_id = ?" + order_customer(f, ctx, p) + ")";
 }
 
 // The rows after `c` of a source of rank `rank` ordered by (at, id) descending.
@@ -173,7 +183,7 @@ std::vector<Entry> load(data::Session& s, const AuthContext& ctx, const std::str
             p.emplace_back(since);
             p.emplace_back(until);
             std::string where = scope + " AND r.created_at >= ? AND r.created_at < ?";
-            where += order_customer(filter, ctx, p);
+            where += refund_customer(filter, ctx, p);
             where += after(from, refund_rank, "r.created_at", "r.id", p);
             for (const auto& r : s.query(
                      "SELECT r.id, r.refund_number, COALESCE(c.name, 'Walk-in Customer') AS customer, o.payment_method, "
@@ -347,9 +357,9 @@ Figures sum_rows(data::Session& s, const AuthContext& ctx, const std::string& si
         std::string where = branch_scope("r", ctx, p) + " AND r.created_at >= ? AND r.created_at < ?";
         p.emplace_back(since);
         p.emplace_back(until);
-        where += order_customer(filter, ctx, p);
-        const auto r = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r "
-                                   "JOIN orders o ON o.id = r.order_id WHERE " + where,
+        where += refund_customer(filter, ctx, p);
+        const auto r = s.query_row("SELECT COUNT(*) AS n, COALESCE(SUM(r.amount_minor), 0) AS amount FROM order_refunds r WHERE " +
+                                       where,
                                    p);
         f.add_refunds(r->get<std::int64_t>("n"), r->get<std::int64_t>("amount"));
     }
@@ -365,6 +375,44 @@ Figures sum_rows(data::Session& s, const AuthContext& ctx, const std::string& si
                                      p)) {
             const Minor total = r.get<std::int64_t>("total"), paid = r.get<std::int64_t>("paid");
             f.add("ticket", r.get<std::string>("status"), r.get<std::int64_t>("n"), total, paid, total - paid, "Repair");
+            add_to(f.taxes, r.get<std::int64_t>("tax"), "taxes");
+        }
+    }
+    return f;
+}
+
+// The taxed entries' figures (a type narrows them, a customer does not
+// come here): whole days from the per-day summaries, parts of days from the
+// rows.
+Figures sum_taxed(data::Session& s, const AuthContext& ctx, const std::string& since, const std::string& until,
+                  const Filter& filter) {
+    Figures f;
+    for (const Span& span : spans_of(since, until)) {
+        if (!span.summary) {
+            const Figures part = sum_rows(s, ctx, span.since, span.until, filter);
+            f.count += part.count;
+            add_to(f.gross, part.gross, "grossRevenue");
+            add_to(f.paid, part.paid, "totalPaid");
+            add_to(f.outstanding, part.outstanding, "outstanding");
+            add_to(f.taxes, part.taxes, "taxes");
+            continue;
+        }
+        std::vector<data::Value> p;
+        std::string where = summary_scope("d", ctx, p) + " AND d.day >= ? AND d.day < ?";
+        p.emplace_back(span.since);
+        p.emplace_back(span.until);
+        if (!filter.type.empty()) {
+            where += " AND d.kind = ?";
+            p.emplace_back(filter.type);
+        }
+        for (const auto& r : s.query("SELECT d.kind, SUM(d.entries) AS n, SUM(d.total_minor) AS total, SUM(d.paid_minor) AS paid, "
+                                     "SUM(d.owed_minor) AS owed, SUM(d.tax_minor) AS tax FROM taxed_daily d WHERE " + where +
+                                         " GROUP BY d.kind",
+                                     p)) {
+            f.count += r.get<std::int64_t>("n");
+            add_to(f.gross, r.get<std::int64_t>("total"), "grossRevenue");
+            add_to(f.paid, r.get<std::int64_t>("paid"), "totalPaid");
+            add_to(f.outstanding, r.get<std::int64_t>("owed"), "outstanding");
             add_to(f.taxes, r.get<std::int64_t>("tax"), "taxes");
         }
     }
@@ -467,7 +515,8 @@ Response sales_entries(Request& request, Services& services) {
         // The first page carries what the whole filtered list adds up to.
         if (!from) {
             if (filter.customer || filter.taxable) {
-                const Figures f = sum_rows(s, ctx, w.since, w.until, filter);
+                const Figures f = filter.customer ? sum_rows(s, ctx, w.since, w.until, filter)
+                                                  : sum_taxed(s, ctx, w.since, w.until, filter);
                 out["figures"] = figures_json(f);
                 out["figures"]["taxes"] = money::minor_json(f.taxes);
             } else {
@@ -496,14 +545,16 @@ Response sales_customers(Request& request, Services& services) {
         std::set<std::string> names;
         const std::string tax = taxable ? " AND o.tax_minor + o.included_tax_minor > 0" : "";
         {
-            // Each customer of the business with an entry, found by index.
+            // Each customer of the business with an entry, one index probe
+            // each: LIMIT 1 OFFSET 0 keeps PostgreSQL from turning the probe
+            // into a join that reads every business's customer orders.
             std::vector<data::Value> p{ctx.business_id};
             const std::string scope = branch_scope("o", ctx, p);
             p.emplace_back(w.since);
             p.emplace_back(w.until);
             for (const auto& r : s.query("SELECT cu.name FROM customers cu WHERE cu.business_id = ? AND EXISTS (SELECT 1 FROM "
                                          "orders o WHERE " + scope + " AND o.customer_id = cu.id AND o.status <> 'Cancelled' "
-                                         "AND o.placed_at >= ? AND o.placed_at < ?" + tax + ")",
+                                         "AND o.placed_at >= ? AND o.placed_at < ?" + tax + " LIMIT 1 OFFSET 0)",
                                          p))
                 names.insert(r.get<std::string>(0));
         }

@@ -25,14 +25,6 @@ public:
     FakeGoogle(std::string client_id = "fake-client-id", std::string client_secret = "fake-client-secret");
 
     std::string base_url() const { return stub_.base_url(); }
-    // The arguments that make a talvora-server talk to this stand-in (and run
-    // no scheduled work), signing in with `secret`.
-    std::vector<std::string> service_args(const std::string& secret = "fake-client-secret") const {
-        const std::string base = base_url();
-        return {"--sheets-client-id", "fake-client-id", "--sheets-client-secret", secret, "--sheets-auth-url",
-                base + "/o/oauth2/v2/auth", "--sheets-token-url", base + "/token", "--sheets-api-url", base,
-                "--sheets-drive-url", base, "--no-scheduled-jobs"};
-    }
     const StubServer& stub() const { return stub_; }
 
     // A spreadsheet with its tabs in order.

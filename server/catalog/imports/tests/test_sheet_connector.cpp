@@ -7,9 +7,8 @@
 #include <chrono>
 #include <future>
 
-#include "core/app/outbound.hpp"
-#include "fake_google.hpp"
 #include "fixture.hpp"
+#include "google_link.hpp"
 
 namespace talvora::test {
 namespace {
@@ -32,23 +31,11 @@ public:
         start("fake-client-secret");
     }
 
-    void start(const std::string& secret) { restart(google->service_args(secret)); }
+    void start(const std::string& secret) { restart(google_settings(*google, secret)); }
 
     // Runs the sign-in as the browser would; the address the service sends it back to.
     std::string link_account(const std::string& token, const std::string& origin = {}) {
-        Headers headers = {bearer(token)};
-        if (!origin.empty()) headers.push_back("Origin: " + origin);
-        auto start = request("GET", server().url("/api/v1/admin/google-sheets/auth-url?returnTo=%2Fadmin%2Fproducts"), "", headers);
-        EXPECT_EQ(start.status, 200) << start.body;
-        const std::string url = start.json()["data"].value("url", "");
-        EXPECT_EQ(url.rfind(google->base_url() + "/o/oauth2/v2/auth?", 0), 0u) << url;
-        auto consent = request("GET", url);
-        EXPECT_EQ(consent.status, 302) << consent.body;
-        last_callback = consent.header("Location").value_or("");
-        EXPECT_EQ(last_callback.rfind(server().url("/api/v1/google-sheets/callback?"), 0), 0u) << last_callback;
-        auto back = request("GET", last_callback);
-        EXPECT_EQ(back.status, 302) << back.body;
-        return back.header("Location").value_or("");
+        return link_google_account(server(), *google, token, "/admin/products", origin, &last_callback);
     }
 
     Json save_products_link(const std::string& token) {

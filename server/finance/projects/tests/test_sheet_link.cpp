@@ -1,150 +1,185 @@
-// A project's linked Google Sheet against the local Google stand-in: the
-// mapping checked against the project's entry table, every chosen tab synced
-// into entries of that table (dates and amounts as sheets write them, rows
-// the checks refuse reported with their tab and row), each row once, under
-// one import batch per sync, and nothing while the project is closed.
-#include "fake_google.hpp"
+// A project's sheet link against the local Google stand-in: every chosen tab
+// syncs with one mapping into the project's entry table, the cells read as a
+// sheet shows them (dates, grouped amounts, statuses), through the bulk
+// import's checks; a second sync adds only new rows; a closed project, a
+// project of another business, a category without entries and a mapping
+// that does not fit the project's entries are refused.
+#include "core/app/money.hpp"
 #include "finance/expenses/tests/finance_fixture.hpp"
+#include "google_link.hpp"
 
 namespace talvora::test {
 namespace {
 
 using Grid = FakeGoogle::Grid;
 
-const Grid kJune = {{"Date", "Customer", "Payout", "QTY", "Order Status", "Unit Cost", "Tax"},
-                    {"2026-06-01", "Ann", "150.00", "1", "Received", "80.00", "5.00"},
-                    {"Jun 2, 2026", "Bob", "1,200.50", "2", "Partial", "100", ""},
-                    {"6/3/2026", "", "$40", "", "Pending", "", ""},
-                    {"2026-06-04", "Cy", "lots", "1", "", "", ""}};
-const Grid kJuly = {{"Date", "Customer", "Payout"}, {"45000", "Dee", "60"}};
-
-class ProjectSheets : public FinanceTest {
+class ProjectSheetLink : public FinanceTest {
 protected:
     void SetUp() override {
         FinanceTest::SetUp();
         if (IsSkipped()) return;
         google = std::make_unique<FakeGoogle>();
-        google->add_spreadsheet("orders", "Orders", {{"June", kJune}, {"July", kJuly}});
-        google->add_spreadsheet("seo", "Rankings", {{"Sheet1", {{"Date", "Amount", "Keyword"}, {"2026-06-01", "300", "shoes"}}}});
-        restart(google->service_args());
-        link_account();
+        restart(google_settings(*google));
+        link_google_account(server(), *google, owner, "/admin/projects/1");
     }
 
-    // The Google sign-in as the browser runs it.
-    void link_account() {
-        auto start = call("GET", "/admin/google-sheets/auth-url?returnTo=%2Fadmin%2Fprojects", owner);
-        ASSERT_EQ(start.status, 200) << start.body;
-        auto consent = request("GET", start.json()["data"].value("url", ""));
-        ASSERT_EQ(consent.status, 302) << consent.body;
-        ASSERT_EQ(request("GET", consent.header("Location").value_or("")).status, 302);
-    }
-
-    HttpResponse link(const std::string& project, const std::string& spreadsheet, const Json& tabs, const Json& mapping,
-                      const std::string& as = {}) {
-        return call("POST", "/admin/google-sheets/connections", as.empty() ? owner : as,
-                    {{"module", "projects"}, {"projectId", project}, {"spreadsheetId", spreadsheet}, {"spreadsheetName", "Orders"},
-                     {"sheetName", tabs[0]}, {"sheetNames", tabs}, {"columnMapping", mapping}});
+    Json link(const Json& project, const Json& tabs, const Json& mapping, const std::string& spreadsheet = "sales") {
+        auto r = call("POST", "/admin/google-sheets/connections", owner,
+                      {{"module", "projects"},
+                       {"projectId", project["id"]},
+                       {"spreadsheetId", spreadsheet},
+                       {"spreadsheetName", "Store sales"},
+                       {"sheetName", tabs[0]},
+                       {"sheetNames", tabs},
+                       {"columnMapping", mapping}});
+        EXPECT_EQ(r.status, 201) << r.body;
+        return r.json()["data"];
     }
 
     std::unique_ptr<FakeGoogle> google;
 };
 
-const Json kSales = {{"incomeDate", "A"}, {"customerName", "B"}, {"amount", "C"}, {"quantity", "D"},
-                     {"status", "E"},     {"itemCost", "F"},     {"taxAmount", "G"}};
+const Json kSalesMapping = {{"incomeDate", "A"}, {"customerName", "B"}, {"amount", "C"}, {"quantity", "D"},
+                            {"orderNumber", "E"}, {"status", "F"},       {"itemCost", "G"}, {"taxAmount", "H"}};
+const Grid kHeader = {{"Date", "Customer", "Payout", "QTY", "Order Number", "Order Status", "Unit Cost", "Tax"}};
 
-TEST_F(ProjectSheets, MappingsMustFitTheProjectsEntries) {
-    const std::string store = add("/admin/projects", {{"name", "Store"}})["id"];
-    const std::string site = add("/admin/projects", {{"name", "Site"}, {"category", "web_development"}})["id"];
+Grid with_header(const Grid& rows) {
+    Grid grid = kHeader;
+    grid.insert(grid.end(), rows.begin(), rows.end());
+    return grid;
+}
+
+TEST_F(ProjectSheetLink, EveryTabSyncsIntoSaleLinesOnce) {
+    const Json store = add("/admin/projects", {{"name", "Store"}});
+    google->add_spreadsheet("sales", "Store sales",
+                            {{"June", with_header({{"45000", "Ann", "$1,200.50", "2", "ORD-1", "Received", "100", "5"},
+                                                   {"6/1/2026", "Bo", "80", "", "ORD-2", "Partial", "", ""},
+                                                   {"5 Mar 2026", "", "-40", "1", "ORD-3", "Pending", "", ""},
+                                                   {"Mar 7", "Cy", "lots", "1", "ORD-4", "", "", ""}})},
+                             {"July", with_header({{"2026-07-02", "Di", "15", "1", "ORD-5", "Shipped", "", ""}})},
+                             {"Notes", {{"not synced"}}}});
+    const Json saved = link(store, Json::array({"June", "July"}), kSalesMapping);
+    EXPECT_EQ(saved["sheetNames"], Json::array({"June", "July"}));
+    EXPECT_EQ(saved["lastSyncCount"], 4);
+    EXPECT_NE(saved.value("lastSyncError", "").find("1 row skipped"), std::string::npos) << saved.dump();
+
+    const std::string base = "/admin/projects/" + store["id"].get<std::string>();
+    Json incomes = get_data(base + "/pl")["incomes"];
+    ASSERT_EQ(incomes.size(), 4u);
+    std::map<std::string, Json> by_order;
+    for (const auto& i : incomes) by_order[i["orderNumber"]] = i;
+    struct Case {
+        const char* order;
+        const char* date;
+        const char* amount;
+        const char* status;
+    };
+    for (const Case& c : {Case{"ORD-1", "2023-03-15", "1200.50", "Received"}, Case{"ORD-2", "2026-06-01", "80.00", "Partially Received"},
+                          Case{"ORD-3", "2026-03-05", "-40.00", "Pending"}, Case{"ORD-5", "2026-07-02", "15.00", "Received"}}) {
+        ASSERT_TRUE(by_order.count(c.order)) << c.order;
+        const Json& i = by_order[c.order];
+        EXPECT_EQ(i["incomeDate"], c.date) << c.order;
+        EXPECT_EQ(money::parse_scaled(i["amount"].is_string() ? i["amount"].get<std::string>() : i["amount"].dump(), 2),
+                  money::parse_scaled(c.amount, 2))
+            << c.order << " " << i["amount"];
+        EXPECT_EQ(i["status"], c.status) << c.order;
+    }
+    EXPECT_EQ(by_order["ORD-1"]["quantity"], 2);
+    EXPECT_EQ(by_order["ORD-1"]["title"], "Sale – Ann");
+    EXPECT_EQ(by_order["ORD-3"]["title"], "Sale – 2026-03-05");
+    // The sync is an import batch of the project's sales history.
+    const Json history = get_data("/admin/import-batches?module=sales&projectId=" + store["id"].get<std::string>());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["filename"], "Store sales (Google Sheet)");
+    EXPECT_EQ(history[0]["rowCount"], 4);
+
+    // A new row: only it comes on the next sync; an unchanged sheet adds nothing.
+    google->set_tab("sales", "July", with_header({{"2026-07-02", "Di", "15", "1", "ORD-5", "Shipped", "", ""},
+                                                  {"2026-07-03", "Ed", "9.99", "1", "ORD-6", "", "", ""}}));
+    const std::string sync = "/admin/google-sheets/connections/" + saved["id"].get<std::string>() + "/sync";
+    auto r = call("POST", sync, owner);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"]["count"], 1);
+    EXPECT_EQ(call("POST", sync, owner).json()["data"]["count"], 0);
+    EXPECT_EQ(get_data(base + "/pl")["incomes"].size(), 5u);
+    EXPECT_EQ(get_data("/admin/google-sheets/connections/" + store["id"].get<std::string>()).size(), 1u);
+
+    // A closed project takes no rows: the sync says so and writes nothing.
+    ASSERT_EQ(call("PATCH", base, owner, {{"name", "Store"}, {"status", "Completed"}}).status, 200);
+    google->set_tab("sales", "June", with_header({{"2026-06-09", "Fay", "5", "1", "ORD-7", "", "", ""}}));
+    r = call("POST", sync, owner);
+    EXPECT_EQ(r.status, 409) << r.body;
+    EXPECT_EQ(get_data(base + "/pl")["incomes"].size(), 5u);
+}
+
+TEST_F(ProjectSheetLink, CategoryEntriesAndCallCenterDaysAndRefusals) {
+    const Json seo = add("/admin/projects", {{"name", "Ranks"}, {"category", "seo"}});
+    google->add_spreadsheet("seo", "SEO log",
+                            {{"Sheet1", {{"Date", "Title", "Amount", "Keywords", "Status"},
+                                         {"2026-05-01", "May retainer", "300", "shoes, boots", "Paid"},
+                                         {"2026-05-02", "", "0", "", ""}}}});
+    const Json saved = link(seo, Json::array({""}),
+                            {{"incomeDate", "A"}, {"title", "B"}, {"amount", "C"}, {"status", "E"}, {"extra", {{"keywords", "D"}}}},
+                            "seo");
+    EXPECT_EQ(saved["columnMapping"]["extra"], Json({{"keywords", "D"}}));
+    const Json entries = get_data("/admin/projects/" + seo["id"].get<std::string>() + "/pl")["categoryEntries"];
+    ASSERT_EQ(entries.size(), 1u);  // an amount of 0 is refused by the entry's own check
+    EXPECT_EQ(entries[0]["title"], "May retainer");
+    EXPECT_EQ(entries[0]["status"], "Paid");
+    EXPECT_EQ(entries[0]["extraFields"]["keywords"], "shoes, boots");
+
+    const Json calls = add("/admin/projects", {{"name", "Calls"}, {"category", "call_center"}});
+    google->add_spreadsheet("calls", "Call log", {{"Days", {{"Date", "Calls", "Talk"}, {"45001", "80", "300.4"}}}});
+    link(calls, Json::array({"Days"}), {{"incomeDate", "A"}, {"calls", "B"}, {"talkMinutes", "C"}}, "calls");
+    const Json days = get_data("/admin/projects/" + calls["id"].get<std::string>() + "/pl")["callCenterEntries"];
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["entryDate"], "2023-03-16");
+    EXPECT_EQ(days[0]["calls"], 80);
+    EXPECT_EQ(days[0]["talkMinutes"], 300);
+
+    // Another business's project cannot be linked; nor a mapping's extra that is not an object.
+    const Tenant other = create_business(db(), "Elsewhere");
+    const std::string stranger = user(other.business_id);
+    auto r = call("POST", "/admin/google-sheets/connections", stranger,
+                  {{"module", "projects"}, {"projectId", seo["id"]}, {"spreadsheetId", "seo"}, {"columnMapping", {{"incomeDate", "A"}}}});
+    EXPECT_EQ(r.status, 404) << r.body;
+    r = call("POST", "/admin/google-sheets/connections", owner,
+             {{"module", "projects"}, {"projectId", seo["id"]}, {"spreadsheetId", "seo"}, {"columnMapping", {{"extra", "D"}}}});
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + seo["id"].get<std::string>(), stranger).empty());
+}
+
+TEST_F(ProjectSheetLink, AMappingMustFitTheProjectsEntries) {
+    const Json store = add("/admin/projects", {{"name", "Store"}});
+    const Json site = add("/admin/projects", {{"name", "Site"}, {"category", "web_development"}});
+    Json no_payout = kSalesMapping;
+    no_payout.erase("amount");
+    Json stray = kSalesMapping;
+    stray["extra"] = {{"keywords", "I"}};
+    Json unknown = kSalesMapping;
+    unknown["minutes"] = "I";
     struct Case {
         const char* what;
-        std::string project;
+        const Json& project;
         Json mapping;
-        int status;
         const char* message;
     };
-    Json no_payout = kSales;
-    no_payout.erase("amount");
-    Json stray = kSales;
-    stray["extra"] = {{"keywords", "H"}};
     const Case cases[] = {
-        {"the payout unmapped", store, no_payout, 400, "Please map required fields: Payout"},
-        {"a field sale lines have not", store, stray, 400, "keywords"},
-        {"a category without entries", site, kSales, 400, "no entries"},
-        {"a project of no record", "999999", kSales, 404, "Project not found"},
+        {"the payout unmapped", store, no_payout, "Please map required fields: Payout"},
+        {"nothing but a title", store, {{"title", "A"}}, "Please map required fields: Date, Payout"},
+        {"a category field sale lines have not", store, stray, "keywords"},
+        {"a field sale lines have not", store, unknown, "minutes"},
+        {"a category without entries", site, kSalesMapping, "keep no entries"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto r = link(c.project, "orders", Json::array({"June"}), c.mapping);
-        EXPECT_EQ(r.status, c.status) << r.body;
+        const auto r = call("POST", "/admin/google-sheets/connections", owner,
+                            {{"module", "projects"}, {"projectId", c.project["id"]}, {"spreadsheetId", "sales"},
+                             {"sheetNames", Json::array({"June"})}, {"columnMapping", c.mapping}});
+        EXPECT_EQ(r.status, 400) << r.body;
         EXPECT_NE(r.json().value("message", "").find(c.message), std::string::npos) << r.body;
     }
-    const Tenant other = create_business(db(), "Elsewhere");
-    EXPECT_EQ(link(store, "orders", Json::array({"June"}), kSales, user(other.business_id)).status, 404);
-    EXPECT_EQ(get_data("/admin/google-sheets/connections/" + store).size(), 0u);
-}
-
-TEST_F(ProjectSheets, EveryTabSyncsIntoSaleLinesOnceAndNotWhileClosed) {
-    const std::string id = add("/admin/projects", {{"name", "Store"}})["id"];
-    const std::string base = "/admin/projects/" + id;
-    auto r = link(id, "orders", Json::array({"June", "July"}), kSales);
-    ASSERT_EQ(r.status, 201) << r.body;
-    const Json saved = r.json()["data"];
-    EXPECT_EQ(saved["lastSyncCount"], 4);
-
-    const Json sales = get_data(base + "/incomes");
-    ASSERT_EQ(sales.size(), 4u);
-    std::map<std::string, Json> by_date;
-    for (const auto& s : sales) by_date[s["incomeDate"]] = s;
-    EXPECT_EQ(by_date["2026-06-01"]["title"], "Sale – Ann");
-    EXPECT_EQ(by_date["2026-06-01"]["status"], "Received");
-    EXPECT_EQ(by_date["2026-06-01"]["costInUSD"], 0.3);  // 85 rupees: unit cost and tax of one, per unit
-    EXPECT_EQ(by_date["2026-06-02"]["amount"], 1200.5);
-    EXPECT_EQ(by_date["2026-06-02"]["status"], "Partially Received");
-    EXPECT_EQ(by_date["2026-06-02"]["quantity"], 2);
-    EXPECT_EQ(by_date["2026-06-03"]["status"], "Pending");
-    EXPECT_EQ(by_date["2026-06-03"]["currency"], "PKR");
-    EXPECT_EQ(by_date["2023-03-15"]["customerName"], "Dee");  // a serial day
-
-    const Json batches = get_data("/admin/import-batches?module=sales&projectId=" + id);
-    ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0]["filename"], "Orders (Google Sheet)");
-    EXPECT_EQ(batches[0]["rowCount"], 4);
-    ASSERT_EQ(batches[0]["errorCount"], 1);
-
-    const std::string sync = "/admin/google-sheets/connections/" + saved["id"].get<std::string>() + "/sync";
-    r = call("POST", sync, owner);
-    ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_EQ(r.json()["data"]["count"], 0);
-    ASSERT_EQ(r.json()["data"]["errors"].size(), 1u);
-    EXPECT_EQ(r.json()["data"]["errors"][0]["row"], 5);
-    EXPECT_EQ(r.json()["data"]["errors"][0]["tab"], "June");
-
-    // A new July row waits while the project is closed, and comes once it reopens.
-    Grid july = kJuly;
-    july.push_back({"2026-07-02", "Eve", "25"});
-    google->set_tab("orders", "July", july);
-    ASSERT_EQ(call("PATCH", base, owner, {{"status", "Completed"}}).status, 200);
-    r = call("POST", sync, owner);
-    ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_EQ(r.json()["data"]["count"], 0);
-    EXPECT_EQ(get_data(base + "/incomes").size(), 4u);
-    ASSERT_EQ(call("PATCH", base, owner, {{"status", "Active"}}).status, 200);
-    r = call("POST", sync, owner);
-    EXPECT_EQ(r.json()["data"]["count"], 1);
-    EXPECT_EQ(get_data(base + "/incomes").size(), 5u);
-}
-
-TEST_F(ProjectSheets, CategoryEntriesTakeTheirExtraFields) {
-    const std::string id = add("/admin/projects", {{"name", "Rankings"}, {"category", "seo"}})["id"];
-    auto r = link(id, "seo", Json::array({"Sheet1"}), {{"incomeDate", "A"}, {"amount", "B"}, {"extra", {{"keywords", "C"}}}});
-    ASSERT_EQ(r.status, 201) << r.body;
-    EXPECT_EQ(r.json()["data"]["lastSyncCount"], 1);
-    const Json entries = get_data("/admin/projects/" + id + "/category-entries");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0]["title"], "SEO entry");
-    EXPECT_EQ(entries[0]["status"], "Recorded");
-    EXPECT_EQ(entries[0]["extraFields"]["keywords"], "shoes");
-    EXPECT_EQ(get_data("/admin/projects/" + id + "/pl")["project"]["totalIncome"], 1.07);  // 300 rupees
+    EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + store["id"].get<std::string>()).empty());
 }
 
 }  // namespace

@@ -351,9 +351,10 @@ TEST_F(Summaries, HoldWhatTheRowsAddUpToAndAnswerWholeDaysAsTheRowsDid) {
               0);
 }
 
-// The ticket and new-customer summaries, through bookings, payments, a
-// status change, deletions and simultaneous writes: they equal a fresh
-// recount, and the reports answer the same once the rows lie on whole days.
+// The ticket, new-customer and taxed-entry summaries, through bookings,
+// payments, a status change, deletions and simultaneous writes: they equal a
+// fresh recount, and the reports (one product's too) answer the same once
+// the rows lie on whole days.
 TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
     const auto book = [&](const std::string& customer, double estimate, double advance) {
         auto r = call("POST", "/admin/tickets", owner,
@@ -367,6 +368,15 @@ TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
         EXPECT_EQ(r.status, 201) << r.body;
         return r.status == 201 ? r.json()["data"].value("id", "") : "";
     };
+    // A taxed ticket: a fixed charge of 40.00 with 10 % added.
+    const auto gst = db().query_row("SELECT id FROM taxes WHERE business_id = ? AND name = 'GST'", {shop.business_id})
+                         ->get<std::int64_t>(0);
+    auto taxed = call("POST", "/admin/tickets", owner,
+                      {{"customerName", "Gus"}, {"issue", "Hinge"}, {"taxId", std::to_string(gst)}, {"isTaxExcluded", true},
+                       {"miscCharges", {{{"name", "Labour"}, {"amount", 40}, {"type", "fixed"}}}}});
+    ASSERT_EQ(taxed.status, 201) << taxed.body;
+    const std::string taxed_id = taxed.json()["data"].value("id", "");
+    EXPECT_EQ(call("PATCH", "/admin/tickets/" + taxed_id, owner, {{"advancePayment", 10}}).status, 200);
     const std::string paid_later = book("Ann", 80, 20);
     EXPECT_EQ(call("PATCH", "/admin/tickets/" + paid_later, owner, {{"advancePayment", 50}}).status, 200);
     const std::string done = book("Bob", 40, 0);
@@ -405,7 +415,16 @@ TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
                                    "WHERE tickets <> 0 OR total_minor <> 0 OR paid_minor <> 0");
         EXPECT_EQ(tickets, texts("SELECT business_id, COALESCE(branch_id, 0), substr(created_at, 1, 10), status, COUNT(*), "
                                  "SUM(estimated_cost_minor), SUM(advance_minor) FROM repair_tickets GROUP BY 1, 2, 3, 4"));
-        EXPECT_EQ(tickets.size(), 2u);  // New (three tickets) and In Progress, of one day
+        EXPECT_EQ(tickets.size(), 2u);  // New (four tickets) and In Progress, of one day
+        EXPECT_EQ(texts("SELECT business_id, branch_id, day, kind, entries, total_minor, paid_minor, owed_minor, tax_minor "
+                        "FROM taxed_daily WHERE entries <> 0 OR total_minor <> 0 OR paid_minor <> 0 OR owed_minor <> 0 OR tax_minor <> 0"),
+                  texts("SELECT business_id, COALESCE(branch_id, 0), substr(placed_at, 1, 10), 'sale', COUNT(*), SUM(total_minor), "
+                        "SUM(amount_paid_minor), SUM(CASE WHEN status = 'Refunded' OR balance_due_minor < 0 THEN 0 ELSE "
+                        "balance_due_minor END), SUM(tax_minor + included_tax_minor) FROM orders WHERE status <> 'Cancelled' "
+                        "AND tax_minor + included_tax_minor > 0 GROUP BY 1, 2, 3 "
+                        "UNION ALL SELECT business_id, COALESCE(branch_id, 0), substr(created_at, 1, 10), 'ticket', COUNT(*), "
+                        "SUM(estimated_cost_minor), SUM(advance_minor), SUM(estimated_cost_minor - advance_minor), SUM(tax_minor) "
+                        "FROM repair_tickets WHERE tax_minor > 0 GROUP BY 1, 2, 3"));
         // Customers have no text key past the day: the fourth column is the count.
         std::vector<std::string> stored, fresh;
         for (const auto& r : db().query("SELECT business_id, branch_id, day, customers FROM customers_daily WHERE customers <> 0 "
@@ -421,7 +440,6 @@ TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
     };
     expect_match();
 
-    // Tickets: Ann 80 paid 50, Bob 45 unpaid, Eve 10 and 11 paid 5 each.
     const auto ticket_figures = [&] {
         const Json r = report("sales?period=30d");
         Json out = {{"count", 0}, {"amount", 0}};
@@ -431,14 +449,29 @@ TEST_F(Summaries, TicketsAndNewCustomersHoldWhatTheRowsAddUpTo) {
             if (m["method"] == "Repair") out["paid"] = m["amount"];
         out["customers"] = report("analytics?period=month")["newCustomers"];
         out["total"] = r["totalInvoices"];
+        out["taxed"] = report("sales/entries?period=30d&taxable=1")["figures"];
+        out["taxedTickets"] = report("sales/entries?period=30d&taxable=1&type=ticket")["figures"];
+        const Json mugs = report("inventory/product-detail?productId=" + std::to_string(mug) + "&period=30d");
+        out["product"] = mugs["summary"];
+        out["productSales"] = mugs["recentSales"].size();
+        double by_day = 0;
+        for (const auto& d : mugs["salesByDay"]) by_day += num(d["revenue"]);
+        out["productByDay"] = by_day;
         out["outstanding"] = r["outstanding"];
         return out;
     };
     const Json now = ticket_figures();
-    EXPECT_EQ(now["count"], 4);
-    EXPECT_EQ(num(now["amount"]), 146);
-    EXPECT_EQ(num(now["paid"]), 60);  // what was collected, counted once
-    EXPECT_EQ(num(now["outstanding"]), 15 + 86);
+    // Tickets: Gus 44 paid 10, Ann 80 paid 50, Bob 45 unpaid, Eve 10 and 11 paid 5 each.
+    EXPECT_EQ(now["count"], 5);
+    EXPECT_EQ(num(now["amount"]), 190);
+    EXPECT_EQ(num(now["paid"]), 70);  // what was collected, counted once
+    EXPECT_EQ(num(now["outstanding"]), 15 + 120);
+    EXPECT_EQ(now["taxedTickets"]["totalEntries"], 1);
+    EXPECT_EQ(num(now["taxedTickets"]["taxes"]), 4);
+    EXPECT_EQ(num(now["taxed"]["taxes"]), 5 + 4);  // the fixture's taxed sales and Gus's ticket
+    EXPECT_EQ(num(now["product"]["totalCOGS"]), 14);
+    EXPECT_EQ(now["productSales"], 2);
+    EXPECT_EQ(num(now["productByDay"]), 30);
     EXPECT_EQ(now["customers"], 3);  // Ann and the two made at once; the deleted one is gone
 
     for (const auto& [table, column] : {std::pair{"repair_tickets", "created_at"}, std::pair{"customers", "created_at"}})
