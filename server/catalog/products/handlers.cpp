@@ -104,11 +104,16 @@ struct Driver {
     std::string order;
 };
 
-Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filters,
-                    const std::optional<std::string>& category) {
+std::size_t lead_word(const Search& q) {
     std::size_t lead = 0;
     for (std::size_t i = 1; i < q.words.size(); ++i)
         if (q.words[i].size() > q.words[lead].size()) lead = i;
+    return lead;
+}
+
+Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filters,
+                    const std::optional<std::string>& category) {
+    const std::size_t lead = lead_word(q);
     Driver d;
     d.order = "t.product_id";
     d.w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND ";
@@ -128,6 +133,40 @@ Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filter
     d.w.sql += " AND " + filters.sql.substr(6);  // without its "WHERE "
     d.w.params.insert(d.w.params.end(), filters.params.begin(), filters.params.end());
     return d;
+}
+
+// The word matches counted up to the bound. The terms are the business's:
+// when nothing but the branch (and the category, which the terms carry)
+// narrows the list and that branch holds every product of the business, the
+// terms alone are counted, without reading a product per match.
+data::Total words_total(data::Session& s, const Search& q, const AuthContext& ctx, const Where& filters,
+                        const std::optional<std::string>& category, const Driver& driver) {
+    const int scope_only = 2 + (category ? 1 : 0);
+    if (filters.conditions == scope_only) {
+        const auto kept = s.query_row(
+            "SELECT COALESCE(SUM(CASE WHEN branch_id = ? THEN total ELSE 0 END), 0) AS here, "
+            "COALESCE(SUM(total), 0) AS everywhere FROM list_totals WHERE table_name = 'products' AND business_id = ?",
+            {ctx.branch_id, ctx.business_id});
+        if (kept && kept->get<std::int64_t>("here") == kept->get<std::int64_t>("everywhere")) {
+            const std::size_t lead = lead_word(q);
+            std::string sql = "FROM product_search_terms t WHERE t.business_id = ? AND ";
+            std::vector<data::Value> params = {ctx.business_id};
+            if (category) {
+                sql += "t.category = lower(?) AND ";
+                params.emplace_back(*category);
+            }
+            sql += "t.term = ?";
+            params.emplace_back(q.words[lead]);
+            for (std::size_t i = 0; i < q.words.size(); ++i) {
+                if (i == lead) continue;
+                sql += " AND EXISTS (SELECT 1 FROM product_search_terms o WHERE o.business_id = t.business_id AND "
+                       "o.term = ? AND o.product_id = t.product_id)";
+                params.emplace_back(q.words[i]);
+            }
+            return data::bounded_count(s, sql, params);
+        }
+    }
+    return data::bounded_count(s, driver.w.sql, driver.w.params);
 }
 
 // The products that only the whole text finds (an SKU or barcode with
@@ -325,8 +364,9 @@ Response list_products(Request& request, Services& services) {
             const std::vector<std::int64_t> extra = whole_only(s, search, ctx.business_id, filters);
             std::vector<std::int64_t> matched;
             std::optional<Driver> driver;
+            const auto category = filter_param(request, "category");
             if (!search.words.empty()) {
-                driver = words_driver(search, ctx, filters, filter_param(request, "category"));
+                driver = words_driver(search, ctx, filters, category);
                 std::vector<data::Value> params = driver->w.params;
                 // With whole-text matches beside them, the words' rows up to
                 // the page's end are merged with those.
@@ -350,7 +390,7 @@ Response list_products(Request& request, Services& services) {
             if (page == 1 && n() < limit) {
                 total.count = n();
             } else {
-                if (driver) total = data::bounded_count(s, driver->w.sql, driver->w.params);
+                if (driver) total = words_total(s, search, ctx, filters, category, *driver);
                 total.count += static_cast<std::int64_t>(extra.size());
             }
         }
