@@ -257,6 +257,16 @@ SyncOutcome sync_link(app::Services& services, std::int64_t business, std::int64
     const auto target = target_of(module);
     if (!target) throw ApiError(503, "Rows of " + module + " cannot be synced from a sheet on this service");
 
+    // A link whose record has gone (a deleted project) goes with it.
+    if (const std::int64_t owner = link_row->get<std::int64_t>("owner_id"); owner && target->owner_exists) {
+        const bool exists =
+            services.db.with_session([&](data::Session& s) { return target->owner_exists(s, business, owner); });
+        if (!exists) {
+            services.db.execute("DELETE FROM sheet_connections WHERE id = ? AND business_id = ?", {connection, business});
+            throw NotFound("The record this sheet was linked to no longer exists");
+        }
+    }
+
     SheetLink link;
     link.id = connection;
     link.business_id = business;

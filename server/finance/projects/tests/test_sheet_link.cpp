@@ -130,7 +130,7 @@ TEST_F(ProjectSheetLink, CategoryEntriesAndCallCenterDaysAndRefusals) {
 
     const Json calls = add("/admin/projects", {{"name", "Calls"}, {"category", "call_center"}});
     google->add_spreadsheet("calls", "Call log", {{"Days", {{"Date", "Calls", "Talk"}, {"45001", "80", "300.4"}}}});
-    link(calls, Json::array({"Days"}), {{"incomeDate", "A"}, {"calls", "B"}, {"talkMinutes", "C"}}, "calls");
+    const Json call_link = link(calls, Json::array({"Days"}), {{"incomeDate", "A"}, {"calls", "B"}, {"talkMinutes", "C"}}, "calls");
     const Json days = get_data("/admin/projects/" + calls["id"].get<std::string>() + "/pl")["callCenterEntries"];
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0]["entryDate"], "2023-03-16");
@@ -147,6 +147,11 @@ TEST_F(ProjectSheetLink, CategoryEntriesAndCallCenterDaysAndRefusals) {
              {{"module", "projects"}, {"projectId", seo["id"]}, {"spreadsheetId", "seo"}, {"columnMapping", {{"extra", "D"}}}});
     EXPECT_EQ(r.status, 400) << r.body;
     EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + seo["id"].get<std::string>(), stranger).empty());
+
+    // A deleted project's link goes at its next sync.
+    ASSERT_EQ(call("DELETE", "/admin/projects/" + calls["id"].get<std::string>(), owner).status, 200);
+    EXPECT_EQ(call("POST", "/admin/google-sheets/connections/" + call_link["id"].get<std::string>() + "/sync", owner).status, 404);
+    EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + calls["id"].get<std::string>()).empty());
 }
 
 TEST_F(ProjectSheetLink, AMappingMustFitTheProjectsEntries) {
