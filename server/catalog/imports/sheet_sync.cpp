@@ -195,6 +195,12 @@ bool sheet_owner_exists(data::Session& s, const std::string& module, std::int64_
     return target && target->owner_exists && target->owner_exists(s, business, owner);
 }
 
+void check_sheet_mapping(data::Session& s, const std::string& module, std::int64_t business, std::int64_t owner,
+                         const Json& mapping) {
+    auto target = target_of(module);
+    if (target && target->check_mapping) target->check_mapping(s, business, owner, mapping);
+}
+
 Json with_sheet_access(app::Services& services, std::int64_t business,
                        const std::function<Json(SheetConnector&, const std::string&)>& call) {
     auto connector = sheet_connector(services.config, services.public_base_url);

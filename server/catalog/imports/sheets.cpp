@@ -391,6 +391,7 @@ Response save_connection(Request& request, Services& services) {
     const data::Value branch = ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr);
     Json saved = services.db.transaction([&](data::Session& s) {
         if (owner && !sheet_owner_exists(s, module, ctx.business_id, owner)) throw NotFound("Project not found");
+        if (owner) check_sheet_mapping(s, module, ctx.business_id, owner, mapping);
         auto before = s.query_row(std::string(kColumns) + "WHERE business_id = ? AND module = ? AND owner_id = ?",
                                   {ctx.business_id, module, owner});
         const data::Value name = spreadsheet_name ? data::Value(*spreadsheet_name) : data::Value(nullptr);
