@@ -53,6 +53,8 @@ std::string lower(std::string text) {
     return text;
 }
 
+std::string digest(const std::string& text);
+
 // Products come from the file import's path; a row is the same row across
 // syncs by its SKU when it has one.
 SheetTarget products_target() {
@@ -67,6 +69,12 @@ SheetTarget products_target() {
             where[n + 1] = {row["key"].get<std::int64_t>(), row.value("tab", "")};
             r.erase("key");
             r.erase("tab");
+            // A row without a SKU gets one from its cells (the sheet's tip promises it).
+            if (!r.contains("sku") || !r["sku"].is_string() || r["sku"].get<std::string>().find_first_not_of(" \t") == std::string::npos) {
+                std::string code = digest(row.value("tab", "") + "\x1f" + r.dump()).substr(0, 10);
+                for (auto& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                r["sku"] = "GS-" + code;
+            }
             numbered.push_back(std::move(r));
         }
         const std::string label = (link.spreadsheet_name.empty() ? std::string("Google Sheet") : link.spreadsheet_name) +

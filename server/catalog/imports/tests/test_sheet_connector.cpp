@@ -106,14 +106,19 @@ TEST_F(SheetConnector, LinksTheAccountAndSyncsNewProductRowsOnce) {
     grown.push_back({"Sheet Mug", "SL-3", "", "", "4.50", "", "2", "10"});
     grown.push_back({"Bad Price", "SL-4", "", "", "cheap", "", "", ""});
     grown.push_back({"", "", "", "", "", "", "", ""});
+    grown.push_back({"No Code", "", "", "", "3", "", "", "1"});
     google->set_tab("stock", "Products", grown);
     const std::string path = "/admin/google-sheets/connections/" + link["id"].get<std::string>() + "/sync";
     auto sync = call("POST", path, owner);
     ASSERT_EQ(sync.status, 200) << sync.body;
-    EXPECT_EQ(sync.json()["data"]["count"], 1);
+    EXPECT_EQ(sync.json()["data"]["count"], 2);
     ASSERT_EQ(sync.json()["data"]["errors"].size(), 1u);
     EXPECT_EQ(sync.json()["data"]["errors"][0]["row"], 5);
     EXPECT_NE(sync.json()["data"]["errors"][0].value("message", "").find("Price"), std::string::npos);
+    // A row without a SKU gets one.
+    auto coded = db().query_row("SELECT sku FROM products WHERE business_id = ? AND name = 'No Code'", {shop.business_id});
+    ASSERT_TRUE(coded);
+    EXPECT_EQ(coded->get<std::string>("sku").rfind("GS-", 0), 0u);
 
     // Syncing again (twice at once) writes nothing twice.
     auto a = std::async(std::launch::async, [&] { return call("POST", path, owner); });
@@ -122,13 +127,13 @@ TEST_F(SheetConnector, LinksTheAccountAndSyncsNewProductRowsOnce) {
     EXPECT_EQ(ra.status, 200) << ra.body;
     EXPECT_EQ(rb.status, 200) << rb.body;
     EXPECT_EQ(ra.json()["data"]["count"].get<int>() + rb.json()["data"]["count"].get<int>(), 0);
-    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3);
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 4);
 
     // Deleting the sync's batch lets its rows come again.
     const std::string first_batch = batches[0]["id"];
     ASSERT_EQ(call("DELETE", "/admin/import-batches/" + first_batch, owner).status, 200);
     EXPECT_EQ(call("POST", path, owner).json()["data"]["count"], 2);
-    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3);
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 4);
 }
 
 TEST_F(SheetConnector, WaitsOutABusyAnswerAndRenewsAnExpiredToken) {
@@ -212,6 +217,7 @@ TEST_F(SheetConnector, AnotherBusinessCannotUseTheLinkAndDisconnectRemovesTheTok
 
     ASSERT_EQ(call("DELETE", "/admin/google-sheets/disconnect", owner).status, 200);
     EXPECT_EQ(count("sheet_accounts WHERE business_id = ?", {shop.business_id}), 0);
+    EXPECT_EQ(google->token_calls("revoke"), 1);  // the grant ends at Google as well
     EXPECT_EQ(call("GET", "/admin/google-sheets/status", owner).json()["data"]["connected"], false);
     auto sync = call("POST", "/admin/google-sheets/connections/" + id + "/sync", owner);
     EXPECT_EQ(sync.status, 409) << sync.body;
