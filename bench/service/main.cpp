@@ -215,15 +215,9 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, double>> ratios;
     std::vector<std::string> table;
     // A backend that fails is reported; the others' figures are still printed.
-    int status = 0;
-    for (const auto& b : backends) {
-        try {
-            run_backend(o, b, ratios, table);
-        } catch (const std::exception& e) {
-            std::cerr << "bench-service: " << b << ": " << e.what() << "\n";
-            status = 1;
-        }
-    }
+    const int status = talvora::bench::each_backend(backends, "bench-service", [&](const std::string& b) {
+        run_backend(o, b, ratios, table);
+    });
 
     std::printf("%d connections, %d s per run, %d rows of the measured business + %d of another\n", o.connections,
                 o.seconds, o.rows, o.other_rows);
