@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         limits.statement = std::chrono::milliseconds(config.statement_timeout_ms);
         limits.wait = std::chrono::milliseconds(config.database_wait_ms);
         limits.connect = std::chrono::seconds(config.connect_timeout_s);
-        auto db = data::Database::open(config.database, config.threads + 1, limits);
+        auto db = data::Database::open(config.database, config.threads + 1, limits, config.quick_threads);
         data::migrate(*db);
         Optimizer optimizer(*db);
         data::Outbox mail(config.mail);
@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
         options.address = config.address;
         options.port = config.port;
         options.threads = config.threads;
+        options.quick_threads = config.quick_threads;
         http::Server server(options, router);
         server.add_websocket(std::string(realtime::kRealtimePath), realtime);
 

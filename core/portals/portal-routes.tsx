@@ -6,7 +6,6 @@
 
 import type { ReactNode } from 'react';
 import { comingSoon, type RouteEntry } from '../app/route-table';
-import { PortalLayout } from '../layout/PortalLayout';
 import { BusinessFeatureGuard, PermissionGuard, RoleRoute, StaffHome } from './guards';
 import { codesAdmitting, PortalRoles, type PortalBase } from './permission-codes';
 import { PortalViews } from './placeholders';
@@ -260,13 +259,16 @@ function routeEntry(route: PortalRoute, relative: string): RouteEntry {
   }
 }
 
+const loadPortalLayout = () => import('../layout/PortalLayout').then((m) => ({ default: m.PortalLayout }));
+
 function portalEntry(portal: PortalDefinition): RouteEntry {
   const children = portalRoutes(portal).map((route) => routeEntry(route, route.path.slice(portal.base.length + 1)));
   if (portal.indexRedirect) children.push({ index: true, redirect: portal.indexRedirect });
   return {
     path: portal.base,
     element: <RoleRoute {...PortalRoles[portal.base]} />,
-    children: [{ element: <PortalLayout />, children }],
+    // The portal frame (menu, header, tours) loads with the first portal view, not with the sign-in page.
+    children: [{ load: loadPortalLayout, children }],
   };
 }
 

@@ -97,14 +97,16 @@ const Platform* find_platform(std::string_view id) {
     return found == kPlatforms.end() ? nullptr : &*found;
 }
 
-// The platform named by the path, which the caller's codes and business admit.
-const Platform& platform_of(const Request& request) {
+// The platform named by the path, which the caller's codes and business
+// admit. With `leaving`, the business's own codes are not asked: a link the
+// business may no longer use can still be removed by a user holding its code.
+const Platform& platform_of(const Request& request, bool leaving = false) {
     const auto it = request.params.find("platform");
     const Platform* p = find_platform(it == request.params.end() ? "" : it->second);
     if (!p) throw NotFound("Unknown store platform");
     const std::string code = "ecommerce_" + std::string(p->id);
-    if (!may(app::Access::any_of({code}, {code}), *request.auth))
-        throw Forbidden("Your business may not connect " + std::string(p->name));
+    const auto access = leaving ? app::Access::any_of({code}) : app::Access::any_of({code}, {code});
+    if (!may(access, *request.auth)) throw Forbidden("Your business may not connect " + std::string(p->name));
     return *p;
 }
 
@@ -383,7 +385,7 @@ Response sync_now(Request& request, app::Services& services) {
 Response disconnect(Request& request, app::Services& services) {
     const AuthContext& ctx = *request.auth;
     app::business_of(ctx);
-    const Platform& p = platform_of(request);
+    const Platform& p = platform_of(request, true);
     services.db.transaction([&](data::Session& s) {
         const data::Row before = require_connection(s, ctx.business_id, p);
         const std::int64_t id = before.get<std::int64_t>("id");

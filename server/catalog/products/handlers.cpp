@@ -104,11 +104,16 @@ struct Driver {
     std::string order;
 };
 
-Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filters,
-                    const std::optional<std::string>& category) {
+std::size_t lead_word(const Search& q) {
     std::size_t lead = 0;
     for (std::size_t i = 1; i < q.words.size(); ++i)
         if (q.words[i].size() > q.words[lead].size()) lead = i;
+    return lead;
+}
+
+Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filters,
+                    const std::optional<std::string>& category) {
+    const std::size_t lead = lead_word(q);
     Driver d;
     d.order = "t.product_id";
     d.w.sql = "FROM product_search_terms t CROSS JOIN products p WHERE t.business_id = ? AND ";
@@ -128,6 +133,40 @@ Driver words_driver(const Search& q, const AuthContext& ctx, const Where& filter
     d.w.sql += " AND " + filters.sql.substr(6);  // without its "WHERE "
     d.w.params.insert(d.w.params.end(), filters.params.begin(), filters.params.end());
     return d;
+}
+
+// The word matches counted up to the bound. The terms are the business's:
+// when nothing but the branch (and the category, which the terms carry)
+// narrows the list and that branch holds every product of the business, the
+// terms alone are counted, without reading a product per match.
+data::Total words_total(data::Session& s, const Search& q, const AuthContext& ctx, const Where& filters,
+                        const std::optional<std::string>& category, const Driver& driver) {
+    const int scope_only = 2 + (category ? 1 : 0);
+    if (filters.conditions == scope_only) {
+        const auto kept = s.query_row(
+            "SELECT COALESCE(SUM(CASE WHEN branch_id = ? THEN total ELSE 0 END), 0) AS here, "
+            "COALESCE(SUM(total), 0) AS everywhere FROM list_totals WHERE table_name = 'products' AND business_id = ?",
+            {ctx.branch_id, ctx.business_id});
+        if (kept && kept->get<std::int64_t>("here") == kept->get<std::int64_t>("everywhere")) {
+            const std::size_t lead = lead_word(q);
+            std::string sql = "FROM product_search_terms t WHERE t.business_id = ? AND ";
+            std::vector<data::Value> params = {ctx.business_id};
+            if (category) {
+                sql += "t.category = lower(?) AND ";
+                params.emplace_back(*category);
+            }
+            sql += "t.term = ?";
+            params.emplace_back(q.words[lead]);
+            for (std::size_t i = 0; i < q.words.size(); ++i) {
+                if (i == lead) continue;
+                sql += " AND EXISTS (SELECT 1 FROM product_search_terms o WHERE o.business_id = t.business_id AND "
+                       "o.term = ? AND o.product_id = t.product_id)";
+                params.emplace_back(q.words[i]);
+            }
+            return data::bounded_count(s, sql, params);
+        }
+    }
+    return data::bounded_count(s, driver.w.sql, driver.w.params);
 }
 
 // The products that only the whole text finds (an SKU or barcode with
@@ -153,6 +192,20 @@ std::vector<std::int64_t> whole_only(data::Session& s, const Search& q, std::int
     std::vector<std::int64_t> ids;
     for (const auto& row : s.query(sql, params)) ids.push_back(row.get<std::int64_t>(0));
     return ids;
+}
+
+// The ids of a list page, newest first. On PostgreSQL the business is
+// matched with ANY (not folded into a constant) and kept in the ordering, so
+// that every plan, a generic one too, reads the (business, branch, ...)
+// indexes in key order instead of walking the primary key past other
+// businesses' newer products. An exact lookup (a row or two) reads its
+// identifier's index as it is.
+std::string page_sql(const Where& filters, data::Dialect dialect, bool exact) {
+    constexpr std::string_view kBusiness = "WHERE p.business_id = ?";
+    if (dialect != data::Dialect::postgres || exact || !filters.sql.starts_with(kBusiness))
+        return "SELECT p.id FROM products p " + filters.sql + " ORDER BY p.id DESC LIMIT ? OFFSET ?";
+    return "SELECT p.id FROM products p WHERE p.business_id = ANY(ARRAY[CAST(? AS BIGINT)])" + filters.sql.substr(kBusiness.size()) +
+           " ORDER BY p.business_id DESC, p.id DESC LIMIT ? OFFSET ?";
 }
 
 // The list's filters from the query (see list_products).
@@ -313,9 +366,8 @@ Response list_products(Request& request, Services& services) {
             std::vector<data::Value> params = filters.params;
             params.emplace_back(static_cast<std::int64_t>(limit));
             params.emplace_back(offset);
-            for (const auto& row : s.query("SELECT p.id FROM products p " + filters.sql +
-                                               " ORDER BY p.id DESC LIMIT ? OFFSET ?",
-                                           params))
+            const bool exact = filter_param(request, "barcode") || filter_param(request, "sku");
+            for (const auto& row : s.query(page_sql(filters, s.dialect(), exact), params))
                 ids.push_back(row.get<std::int64_t>(0));
             if (page == 1 && n() < limit) total.count = n();
             else if (filters.conditions == 2)  // the branch scope only
@@ -325,8 +377,9 @@ Response list_products(Request& request, Services& services) {
             const std::vector<std::int64_t> extra = whole_only(s, search, ctx.business_id, filters);
             std::vector<std::int64_t> matched;
             std::optional<Driver> driver;
+            const auto category = filter_param(request, "category");
             if (!search.words.empty()) {
-                driver = words_driver(search, ctx, filters, filter_param(request, "category"));
+                driver = words_driver(search, ctx, filters, category);
                 std::vector<data::Value> params = driver->w.params;
                 // With whole-text matches beside them, the words' rows up to
                 // the page's end are merged with those.
@@ -350,7 +403,7 @@ Response list_products(Request& request, Services& services) {
             if (page == 1 && n() < limit) {
                 total.count = n();
             } else {
-                if (driver) total = data::bounded_count(s, driver->w.sql, driver->w.params);
+                if (driver) total = words_total(s, search, ctx, filters, category, *driver);
                 total.count += static_cast<std::int64_t>(extra.size());
             }
         }

@@ -26,6 +26,16 @@ void add_branch_products(data::Session& s, std::int64_t business_id,
     }
 }
 
+// A till's scan: the list narrowed to one barcode or SKU, without a search
+// (one read of the identifier's index), goes to the quick lane.
+bool exact_lookup(const Request& request) {
+    const auto set = [&](std::string_view name) {
+        auto v = request.query_param(name);
+        return v && v->find_first_not_of(" \t") != std::string::npos && *v != "all";
+    };
+    return (set("barcode") || set("sku")) && !set("search");
+}
+
 }  // namespace
 
 std::vector<app::Route> routes() {
@@ -38,7 +48,7 @@ std::vector<app::Route> routes() {
         {"manage_products", "view_products", "pos_sales", "create_tickets", "update_tickets", "view_orders"});
     const Access managers = Access::any_of({"manage_products"});
     return {
-        {"GET", "/api/v1/admin/products", readers, list_products},
+        {"GET", "/api/v1/admin/products", readers, list_products, false, exact_lookup},
         {"POST", "/api/v1/admin/products", managers, create_product},
         {"DELETE", "/api/v1/admin/products/bulk", managers, bulk_delete_products},
         {"GET", "/api/v1/admin/products/:id", readers, get_product},

@@ -28,6 +28,10 @@ std::optional<int> parse_config(int argc, char** argv, Config& config) {
         ->delimiter(',');
     cli.add_option("--threads", config.threads, "Worker threads (default: the core count, at least 2)")
         ->envname("TALVORA_THREADS");
+    cli.add_option("--quick-threads", config.quick_threads,
+                   "Workers (and database connections) kept for exact lookups and health")
+        ->envname("TALVORA_QUICK_THREADS")
+        ->check(CLI::Range(1, 64));
     cli.add_option("--body-limit", config.body_limit, "Largest request body (bytes, or e.g. 1MiB)")
         ->envname("TALVORA_BODY_LIMIT")
         ->transform(CLI::AsSizeValue(false));

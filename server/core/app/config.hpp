@@ -18,6 +18,7 @@ struct Config {
     std::string database;  // default: <data_dir>/talvora.db
     std::vector<std::string> cors_origins = {"talvora://app"};
     std::size_t threads = 0;  // default: hardware concurrency, at least 2
+    std::size_t quick_threads = 2;  // the quick lane's workers and database connections
     std::size_t body_limit = 1024 * 1024;
     std::size_t upload_limit = 10 * 1024 * 1024;
     long statement_timeout_ms = 15000;

@@ -59,6 +59,13 @@ struct Route {
     Handler handler;
     // The body is a multipart upload: its limit is the upload limit, not the body limit.
     bool upload = false;
+    // Says, from the request's method, path and query, that it is a short
+    // read from an index (an exact lookup): the server answers it in its
+    // quick lane, on connections of its own, never behind long requests.
+    std::function<bool(const Request&)> quick;
 };
+
+// A `quick` for routes that are always short.
+inline bool always_quick(const Request&) { return true; }
 
 }  // namespace talvora::app

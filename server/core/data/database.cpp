@@ -131,8 +131,12 @@ namespace {
 thread_local const std::atomic<bool>* t_gone = nullptr;
 thread_local std::chrono::milliseconds t_limit{0};
 thread_local int t_uncancellable = 0;
+thread_local bool t_quick = false;
 using Clock = std::chrono::steady_clock;
 }  // namespace
+
+QuickWork::QuickWork(bool quick) noexcept : previous_(t_quick) { t_quick = t_quick || quick; }
+QuickWork::~QuickWork() { t_quick = previous_; }
 
 WorkScope::WorkScope(std::shared_ptr<const std::atomic<bool>> client_gone,
                      std::optional<std::chrono::milliseconds> statement_limit)
@@ -417,14 +421,17 @@ void Pool::hand_over_writer() noexcept {
 
 // --- Database -----------------------------------------------------------------
 
-Database::Database(Dialect dialect, std::unique_ptr<detail::Pool> pool) : dialect_(dialect), pool_(std::move(pool)) {}
+Database::Database(Dialect dialect, std::unique_ptr<detail::Pool> pool, std::unique_ptr<detail::Pool> quick_pool)
+    : dialect_(dialect), pool_(std::move(pool)), quick_pool_(std::move(quick_pool)) {}
 
 Database::~Database() = default;
 
-Database::Lease::Lease(Database& d) : db(d), connection(d.pool_->acquire()) {}
-Database::Lease::~Lease() { db.pool_->release(connection); }
+Database::Lease::Lease(Database& d)
+    : pool(t_quick && d.quick_pool_ ? d.quick_pool_.get() : d.pool_.get()), connection(pool->acquire()) {}
+Database::Lease::~Lease() { pool->release(connection); }
 
-std::unique_ptr<Database> Database::open(const std::string& location, std::size_t pool_size, Limits limits) {
+std::unique_ptr<Database> Database::open(const std::string& location, std::size_t pool_size, Limits limits,
+                                         std::size_t quick_size) {
     const bool pg = location.starts_with("postgres://") || location.starts_with("postgresql://");
     auto breaker = std::make_shared<detail::Breaker>();
     detail::Pool::Factory factory;
@@ -437,8 +444,9 @@ std::unique_ptr<Database> Database::open(const std::string& location, std::size_
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
         factory = [location, limits] { return detail::open_sqlite(location, limits); };
     }
-    std::unique_ptr<Database> db(new Database(pg ? Dialect::postgres : Dialect::sqlite,
-                                              std::make_unique<detail::Pool>(factory, pool_size, limits, breaker, !pg)));
+    std::unique_ptr<Database> db(new Database(
+        pg ? Dialect::postgres : Dialect::sqlite, std::make_unique<detail::Pool>(factory, pool_size, limits, breaker, !pg),
+        quick_size ? std::make_unique<detail::Pool>(factory, quick_size, limits, breaker, false) : nullptr));
     // Open the first connection now: a bad location fails here, and SQLite
     // switches the file to WAL before any other connection exists.
     db->with_session([](Session&) {});

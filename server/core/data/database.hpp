@@ -82,6 +82,20 @@ private:
     std::chrono::milliseconds previous_limit_;
 };
 
+// Marks the calling thread's database work, while `quick`, as a quick
+// lookup's: its sessions come from the connections kept for quick work, so
+// long work holding every other connection never delays it. Scopes nest.
+class QuickWork {
+public:
+    explicit QuickWork(bool quick = true) noexcept;
+    ~QuickWork();
+    QuickWork(const QuickWork&) = delete;
+    QuickWork& operator=(const QuickWork&) = delete;
+
+private:
+    bool previous_;
+};
+
 // A deadlock or serialization failure: the backend gave up on this
 // transaction, and running it again from the start may succeed. The
 // outermost transaction() retries once on it.
@@ -271,8 +285,11 @@ public:
     // A connection that waits past `limits.wait`, a statement that runs past
     // `limits.statement` and a PostgreSQL server that does not answer within
     // `limits.connect` end in DatabaseUnavailable. SQLite readers use the
-    // pool; its writes go through one writer connection, in turn.
-    static std::unique_ptr<Database> open(const std::string& location, std::size_t pool_size, Limits limits = {});
+    // pool; its writes go through one writer connection, in turn. Work in a
+    // QuickWork scope has `quick_size` connections of its own besides (none:
+    // it shares the pool).
+    static std::unique_ptr<Database> open(const std::string& location, std::size_t pool_size, Limits limits = {},
+                                          std::size_t quick_size = 0);
 
     ~Database();
     Database(const Database&) = delete;
@@ -284,6 +301,7 @@ public:
     // when every connection is in use.
     template <class F> auto with_session(F&& f) -> std::invoke_result_t<F&, Session&> {
         Lease lease(*this);
+        // Writes go to the main pool's writer whichever pool the session is from.
         Session session(*lease.connection, pool_.get());
         return f(session);
     }
@@ -305,19 +323,20 @@ public:
     }
 
 private:
-    Database(Dialect dialect, std::unique_ptr<detail::Pool> pool);
+    Database(Dialect dialect, std::unique_ptr<detail::Pool> pool, std::unique_ptr<detail::Pool> quick_pool);
 
     struct Lease {
         explicit Lease(Database& db);
         ~Lease();
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
-        Database& db;
+        detail::Pool* pool;
         detail::Connection* connection;
     };
 
     Dialect dialect_;
     std::unique_ptr<detail::Pool> pool_;
+    std::unique_ptr<detail::Pool> quick_pool_;  // may be null
 };
 
 }  // namespace talvora::data

@@ -35,7 +35,7 @@ Response health(Request&, app::Services& services) {
 
 std::vector<app::Route> core_routes() {
     std::vector<app::Route> routes = {
-        {"GET", "/api/v1/health", app::Access::open(), health},
+        {"GET", "/api/v1/health", app::Access::open(), health, false, app::always_quick},
     };
     for (auto& r : upload_routes()) routes.push_back(std::move(r));
     return routes;

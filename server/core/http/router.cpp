@@ -201,9 +201,17 @@ Response Router::route(Request& request) {
     return route.handler(request, services_);
 }
 
+bool Router::quick(const Request& request) const {
+    if (request.method != "GET" && request.method != "HEAD") return false;
+    Match m = match(request, false, nullptr);
+    return m.route && m.route->route.quick && m.route->route.quick(request);
+}
+
 Response Router::dispatch(Request& request) {
     Response response;
     data::WorkScope scope(request.client_gone);
+    // Quick requests take the database connections kept for them.
+    data::QuickWork lane(quick(request));
     try {
         response = route(request);
     } catch (...) {

@@ -1,8 +1,12 @@
 // The Boost.Beast server behind Server: an acceptor on a control strand and
 // one Session per connection on its own strand, all on one io_context run by
-// a pool of threads. A session only reads, writes and closes; the Dispatcher
-// decides every answer. Handlers run on the session's thread and may block
-// (database calls), which is why the pool has several threads.
+// a pool of I/O threads. A session only reads, writes and closes; the
+// Dispatcher decides every answer. Handlers may block (database calls), so
+// they run on worker threads, never on the I/O threads: a complete request
+// goes to the quick lane when the dispatcher calls it quick (exact lookups,
+// health) and to the main lane otherwise, and its answer is written from the
+// session's strand. Long requests filling every main worker thus never delay
+// a quick one, nor the reading of any request.
 //
 // Limits: a header limit (431), a body limit decided from the request head
 // (413 before the body is read when Content-Length is too large, or as soon
@@ -26,10 +30,12 @@
 // shutdown_grace). A second signal stops at once.
 #include "core/http/server.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <limits>
@@ -144,12 +150,67 @@ private:
     std::thread thread_;
 };
 
+// Worker threads answering requests, in the order they came.
+class Lane {
+public:
+    explicit Lane(std::size_t threads) {
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~Lane() { stop(); }
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+    // Lets the running jobs finish, drops the queued ones (their answers
+    // could no longer be written) and joins the workers.
+    void stop() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            dropped.swap(jobs_);
+        }
+        wake_.notify_all();
+        for (auto& t : workers_)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return done_ || !jobs_.empty(); });
+                if (done_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool done_ = false;
+    std::vector<std::thread> workers_;
+};
+
 }  // namespace
 
 struct Server::Impl {
     Impl(ServerOptions o, Dispatcher& d)
         : options(std::move(o)), dispatcher(d), ioc(static_cast<int>(options.threads)), control(net::make_strand(ioc)),
-          acceptor(control), signals(control, SIGINT, SIGTERM), grace(control), accept_retry(control) {}
+          acceptor(control), signals(control, SIGINT, SIGTERM), grace(control), accept_retry(control),
+          main_lane(options.threads), quick_lane(options.quick_threads) {}
     ~Impl() {
         std::lock_guard lock(mutex);
         tearing_down = true;
@@ -184,6 +245,9 @@ struct Server::Impl {
     int port = 0;
     std::map<std::string, WebSocketService*> websockets;
     GoneWatch gone_watch;
+    // After the io_context: stopped (their jobs released) before it goes.
+    Lane main_lane;
+    Lane quick_lane;
 };
 
 namespace {
@@ -293,6 +357,17 @@ private:
             return close();
         }
         request_.body = std::move(parser_->get().body());
+        bool quick = false;
+        try {
+            quick = server_.dispatcher.quick(request_);
+        } catch (...) {
+        }
+        (quick ? server_.quick_lane : server_.main_lane).post([self = shared_from_this()] { self->answer(); });
+    }
+
+    // On a worker of the request's lane (the strand is idle meanwhile: no
+    // read or write is under way); the answer is sent from the strand.
+    void answer() {
         const int fd = stream_.socket().native_handle();
         request_.client_gone = server_.gone_watch.add(fd);
         struct Unwatch {
@@ -310,8 +385,11 @@ private:
             spdlog::error("unhandled failure in {} {}", request_.method, request_.path);
             response = Response::json({{"message", "Internal server error"}}, 500);
         }
-        // On stop, the connection stays open only for a request already sent.
-        send(std::move(response), keep_alive_ && (!server_.stopping || request_pending()), false);
+        net::post(stream_.get_executor(), [self = shared_from_this(), response = std::move(response)]() mutable {
+            // On stop, the connection stays open only for a request already sent.
+            const bool keep = self->keep_alive_ && (!self->server_.stopping || self->request_pending());
+            self->send(std::move(response), keep, false);
+        });
     }
 
     // Asks the service; an accepted upgrade moves the stream into a WsSession
@@ -781,6 +859,8 @@ void Server::run() {
     for (std::size_t i = 1; i < impl.options.threads; ++i) pool.emplace_back([&impl] { impl.ioc.run(); });
     impl.ioc.run();
     for (auto& t : pool) t.join();
+    impl.main_lane.stop();
+    impl.quick_lane.stop();
 }
 
 }  // namespace talvora::http

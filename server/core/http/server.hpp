@@ -1,7 +1,9 @@
-// The HTTP/1.1 server: one listening socket, keep-alive connections served
-// by a pool of threads, size limits and read timeouts, WebSocket upgrades
-// handed to a WebSocketService, and a graceful stop on SIGTERM/SIGINT. Boost
-// stays inside server.cpp; callers see a Dispatcher.
+// The HTTP/1.1 server: one listening socket, keep-alive connections read and
+// written by a pool of I/O threads, requests answered by two lanes of worker
+// threads (quick lookups apart from the rest), size limits and read
+// timeouts, WebSocket upgrades handed to a WebSocketService, and a graceful
+// stop on SIGTERM/SIGINT. Boost stays inside server.cpp; callers see a
+// Dispatcher.
 #pragma once
 
 #include <chrono>
@@ -24,6 +26,9 @@ public:
     virtual std::size_t body_limit(const Request& head) const = 0;
     // The answer to a complete request.
     virtual Response dispatch(Request& request) = 0;
+    // The request (complete, not yet dispatched) goes to the quick lane: a
+    // short read that must not wait behind long requests.
+    virtual bool quick(const Request&) const { return false; }
     // The answer for a request refused before dispatching (413, 431, 400).
     virtual Response refuse(const Request& head, int status, const std::string& message) const = 0;
 };
@@ -31,7 +36,8 @@ public:
 struct ServerOptions {
     std::string address = "127.0.0.1";
     int port = 0;  // 0: any free port
-    std::size_t threads = 2;
+    std::size_t threads = 2;        // workers of the main lane, and I/O threads
+    std::size_t quick_threads = 2;  // workers of the quick lane
     std::size_t header_limit = 16 * 1024;
     std::chrono::seconds header_timeout{30};   // idle keep-alive wait and header read
     std::chrono::seconds body_timeout{120};    // reading a body

@@ -119,7 +119,7 @@ std::vector<Doc> Engine::query(const Principal& who, const Path& path, const Que
     const Target t = target(path);
     check_collection(who, t, path);
     std::vector<Doc> docs =
-        store_.list(path.collection(), t.rule->business_scoped ? std::optional(who.business_id) : std::nullopt);
+        store_.list(path.collection(), t.rule->business_scoped ? std::optional(who.business_id) : std::nullopt, query);
     const auto visible = reader(who, t);
     std::erase_if(docs, [&](const Doc& d) { return !visible(d); });
     auto result = run_query(std::move(docs), query);

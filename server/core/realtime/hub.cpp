@@ -65,7 +65,7 @@ std::vector<Doc> Hub::first_result(const Subscription& sub) {
         if (doc && sub.visible(*doc)) return {std::move(*doc)};
         return {};
     }
-    std::vector<Doc> docs = store_.list(sub.collection, sub.business_id);
+    std::vector<Doc> docs = store_.list(sub.collection, sub.business_id, sub.query);
     std::erase_if(docs, [&](const Doc& d) { return !sub.visible(d); });
     return run_query(std::move(docs), sub.query);
 }
@@ -110,29 +110,59 @@ void Hub::unsubscribe(const Client* client, const std::string& collection, std::
     channels_.erase(it);
 }
 
-void Hub::replace_result(Entry& entry, std::vector<Doc> result) {
+namespace {
+
+// The frame text for `key` from `frames`, made by `make` the first time.
+template <class Make>
+const std::string& frame_for(std::unordered_map<std::string, std::string>* frames, std::string key, std::string& own,
+                             Make&& make) {
+    if (!frames) return own = make();
+    auto it = frames->find(key);
+    if (it == frames->end()) it = frames->emplace(std::move(key), make()).first;
+    return it->second;
+}
+
+}  // namespace
+
+void Hub::replace_result(Entry& entry, std::vector<Doc> result, Frames* frames) {
     Subscription& sub = entry.sub;
     auto client = entry.client.lock();
+    std::string own;
     if (sub.doc_id) {
         const bool was = !sub.current.empty(), is = !result.empty();
         const bool same = was == is && (!is || sub.current.front().version == result.front().version);
         sub.current = std::move(result);
-        if (!same && client)
-            client->deliver(
-                Json{{"type", "doc"}, {"subscription", sub.id}, {"doc", doc_or_null(sub.collection, sub.current)}}
-                    .dump());
+        if (!same && client) {
+            // A document's text is told by its id and version.
+            std::string key = "d" + std::to_string(sub.id) +
+                              (sub.current.empty() ? std::string("-") : ":" + std::to_string(sub.current.front().version));
+            client->deliver(frame_for(frames, std::move(key), own, [&] {
+                return Json{{"type", "doc"}, {"subscription", sub.id}, {"doc", doc_or_null(sub.collection, sub.current)}}
+                    .dump();
+            }));
+        }
         return;
     }
     const auto changes = diff_results(sub.current, result, sub.query);
     sub.current = std::move(result);
-    if (!changes.empty() && client) client->deliver(changes_frame(sub.id, sub.collection, changes).dump());
+    if (changes.empty() || !client) return;
+    std::string key = "q" + std::to_string(sub.id);
+    for (const auto& c : changes) {
+        key += '|';
+        key += change_name(c.type);
+        key += ':' + std::to_string(c.doc.version) + ':' + std::to_string(c.old_index) + ':' +
+               std::to_string(c.new_index) + ':';
+        key += c.doc.id;
+    }
+    client->deliver(frame_for(frames, std::move(key), own,
+                              [&] { return changes_frame(sub.id, sub.collection, changes).dump(); }));
 }
 
-void Hub::update(Entry& entry, const std::optional<Doc>& stored, const std::string& id) {
+void Hub::update(Entry& entry, const std::optional<Doc>& stored, const std::string& id, Frames& frames) {
     Subscription& sub = entry.sub;
     if (sub.doc_id) {
         if (*sub.doc_id != id) return;
-        replace_result(entry, stored && sub.visible(*stored) ? std::vector<Doc>{*stored} : std::vector<Doc>{});
+        replace_result(entry, stored && sub.visible(*stored) ? std::vector<Doc>{*stored} : std::vector<Doc>{}, &frames);
         return;
     }
     const bool in_now = stored && (!sub.business_id || stored->business_id == sub.business_id) &&
@@ -147,7 +177,7 @@ void Hub::update(Entry& entry, const std::optional<Doc>& stored, const std::stri
         if (held == sub.current.end() && sub.current.size() >= *sub.query.limit &&
             !sub.query.before(*stored, sub.current.back()))
             return;
-        replace_result(entry, first_result(sub));
+        replace_result(entry, first_result(sub), &frames);
         return;
     }
     std::vector<Doc> result = sub.current;
@@ -156,7 +186,7 @@ void Hub::update(Entry& entry, const std::optional<Doc>& stored, const std::stri
         result.insert(std::upper_bound(result.begin(), result.end(), *stored,
                                        [&](const Doc& a, const Doc& b) { return sub.query.before(a, b); }),
                       *stored);
-    replace_result(entry, std::move(result));
+    replace_result(entry, std::move(result), &frames);
 }
 
 void Hub::changed(const std::string& collection, const std::string& id) {
@@ -165,8 +195,9 @@ void Hub::changed(const std::string& collection, const std::string& id) {
     std::lock_guard lock(ch->mutex);
     if (ch->dead || ch->entries.empty()) return;
     const std::optional<Doc> stored = store_.get(collection, id);
+    Frames frames;
     for (auto& entry : ch->entries)
-        update(entry, stored, id);
+        update(entry, stored, id, frames);
 }
 
 void Hub::resync() {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/realtime/document.hpp"
@@ -74,8 +75,12 @@ private:
 
     std::shared_ptr<Channel> channel(const std::string& collection, bool create);
     std::vector<Doc> first_result(const Subscription& sub);
-    void update(Entry& entry, const std::optional<Doc>& stored, const std::string& id);
-    void replace_result(Entry& entry, std::vector<Doc> result);
+    // Frames already written during one change, by what they say: live
+    // queries that see the same change (most of a conversation's watchers)
+    // share one serialisation.
+    using Frames = std::unordered_map<std::string, std::string>;
+    void update(Entry& entry, const std::optional<Doc>& stored, const std::string& id, Frames& frames);
+    void replace_result(Entry& entry, std::vector<Doc> result, Frames* frames = nullptr);
 
     Store& store_;
     std::mutex mutex_;  // the two maps

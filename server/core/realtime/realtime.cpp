@@ -44,6 +44,13 @@ struct Realtime::Impl {
           store(s.db),
           hub(store),
           engine(store, hub) {
+        // Documents stored before the field index existed get their rows now.
+        try {
+            while (store.index_pending(500) == 500) {
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("realtime field index not brought up to date: {}", e.what());
+        }
         if (s.db.dialect() != data::Dialect::postgres) return;
         const std::string channel = Relay::channel_for(s.db);
         const std::string instance = new_instance_id();

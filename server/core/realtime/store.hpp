@@ -15,6 +15,7 @@
 
 #include "core/data/database.hpp"
 #include "core/realtime/document.hpp"
+#include "core/realtime/query.hpp"
 
 namespace talvora::realtime {
 
@@ -28,6 +29,11 @@ struct QuotaExceeded : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Puts the field index rows of document collection/id (holding `data`) in
+// place of any it had, in the caller's transaction; returns whether the
+// document is indexed (its fields_indexed value).
+bool index_document(data::Session& s, const std::string& collection, const std::string& id, const Json& data);
+
 class Store {
 public:
     explicit Store(data::Database& db) : db_(db) {}
@@ -39,6 +45,16 @@ public:
     std::optional<Doc> get(const std::string& collection, const std::string& id);
     // The collection's documents; with `business_id`, only that business's.
     std::vector<Doc> list(const std::string& collection, std::optional<std::int64_t> business_id);
+    // The documents that may satisfy `query` (every one that does, perhaps
+    // more): those the field index holds for one of its value filters (==,
+    // in, array-contains, array-contains-any on a top-level field), or the
+    // whole collection when no filter can use the index or some document of
+    // the collection is not indexed yet.
+    std::vector<Doc> list(const std::string& collection, std::optional<std::int64_t> business_id,
+                          const Query& query);
+    // Indexes up to `limit` documents stored before the field index existed
+    // (or by a writer that left them out); returns how many were looked at.
+    std::size_t index_pending(std::size_t limit);
 
     // False when a document with that id exists (now).
     // A document with an owner counts against that owner's `quota`; a write

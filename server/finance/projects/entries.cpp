@@ -577,6 +577,38 @@ std::string_view batch_module(Kind kind) {
     }
 }
 
+EntryImport import_entry_rows(data::Session& s, const AuthContext& ctx, Kind kind, const data::Row& project,
+                              const Json& entries, const std::optional<std::string>& filename,
+                              const std::string& home_currency, bool keep_empty) {
+    const std::int64_t business = project.get<std::int64_t>("business_id");
+    const std::int64_t id = project.get<std::int64_t>("id");
+    Context c{s, business, project, home_currency};
+    EntryImport out;
+    std::vector<Columns> good;
+    std::size_t row = 0;
+    for (const auto& entry : entries) {
+        ++row;
+        try {
+            if (!entry.is_object()) throw BadRequest("entries", "Each row must be an object");
+            good.push_back(read(kind, c, entry));
+            out.written.push_back(row);
+        } catch (const ApiError& e) {
+            if (e.status() != 400) throw;
+            out.errors.push_back({{"row", row}, {"field", e.field()}, {"message", e.what()}});
+        }
+    }
+    if (good.empty() && !keep_empty) return out;
+    out.batch = record_batch(s, ctx, kind, id, filename, good.size(), out.errors);
+    for (auto& columns : good) {
+        columns["import_batch_id"] = out.batch;
+        insert(s, kind, business, id, std::move(columns));
+    }
+    if (!good.empty())
+        data::record_audit(s, &ctx, "create", spec(kind).entity, id, Json::object(), {{"imported", good.size()}},
+                           std::to_string(good.size()) + " entries imported");
+    return out;
+}
+
 // {"entries": [...], "filename"}: every row is checked; the good ones go in together in
 // one transaction and each bad one is answered with its row number (from 1),
 // field and message. The import is recorded as an import batch, also when
@@ -595,29 +627,8 @@ Response import_entries(Kind kind, Request& request, Services& services) {
     const Json answer = services.db.transaction([&](data::Session& s) {
         const data::Row p = lock_project(s, business, project);
         require_open(p);
-        Context c{s, business, p, home};
-        Json errors = Json::array();
-        std::vector<Columns> good;
-        std::size_t row = 0;
-        for (const auto& entry : *it) {
-            ++row;
-            try {
-                if (!entry.is_object()) throw BadRequest("entries", "Each row must be an object");
-                good.push_back(read(kind, c, entry));
-            } catch (const ApiError& e) {
-                if (e.status() != 400) throw;
-                errors.push_back({{"row", row}, {"field", e.field()}, {"message", e.what()}});
-            }
-        }
-        const std::int64_t batch = record_batch(s, ctx, kind, project, filename, good.size(), errors);
-        for (auto& columns : good) {
-            columns["import_batch_id"] = batch;
-            insert(s, kind, business, project, std::move(columns));
-        }
-        if (!good.empty())
-            data::record_audit(s, &ctx, "create", spec(kind).entity, project, Json::object(), {{"imported", good.size()}},
-                               std::to_string(good.size()) + " entries imported");
-        return Json{{"imported", good.size()}, {"errors", errors}, {"batchId", app::id_json(batch)}};
+        const EntryImport done = import_entry_rows(s, ctx, kind, p, *it, filename, home, true);
+        return Json{{"imported", done.written.size()}, {"errors", done.errors}, {"batchId", app::id_json(done.batch)}};
     });
     return app::ok(answer, std::to_string(answer["imported"].get<std::size_t>()) + " entries imported");
 }

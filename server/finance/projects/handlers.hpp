@@ -94,6 +94,25 @@ Response create_entry(Kind kind, Request& request, Services& services);
 Response update_entry(Kind kind, Request& request, Services& services);
 Response delete_entry(Kind kind, Request& request, Services& services);
 Response import_entries(Kind kind, Request& request, Services& services);
+
+struct EntryImport {
+    std::vector<std::size_t> written;  // positions (from 1) of the rows written
+    Json errors = Json::array();       // {"row" (position), "field", "message"}
+    std::int64_t batch = 0;            // 0 when nothing was written and `keep_empty` was false
+};
+// The bulk import of `entries` (rows as POST .../bulk takes them) of `kind`
+// into `project` (locked and open, of the caller's transaction) as one
+// import batch: bad rows are reported and skipped, the good ones written.
+EntryImport import_entry_rows(data::Session& s, const AuthContext& ctx, Kind kind, const data::Row& project,
+                              const Json& entries, const std::optional<std::string>& filename,
+                              const std::string& home_currency, bool keep_empty);
+
+// sheet_sync.cpp: a project's sheet link writes its rows as entries.
+void register_sheet_target();
+// A date cell of a sheet as YYYY-MM-DD ("" when not a date); an amount cell
+// as a plain decimal text.
+std::string sheet_date(const std::string& text, int default_year);
+std::string sheet_amount(const std::string& text);
 Response delete_incomes(Request& request, Services& services);
 Response check_duplicate(Request& request, Services& services);
 // The import-batch module of a kind's bulk imports: "sales" for sale lines,

@@ -37,6 +37,7 @@ void register_batches(const app::Access& sales) {
 
 std::vector<app::Route> routes() {
     register_demo();
+    register_sheet_target();
     using app::Access;
     const std::vector<std::string> features{"manage_projects", "manage_kanban", "manage_clients", "manage_marketplaces"};
     const auto desk = Access::any_of({"manage_projects"}, features);

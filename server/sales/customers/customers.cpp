@@ -222,7 +222,7 @@ Response list_customers(Request& request, Services& services) {
     business_of(ctx);
     const std::int64_t page = query_int(request, "page", 1, 1'000'000);
     const std::int64_t limit = query_int(request, "limit", 20, data::kMaxPageLimit);
-    auto query = data::Query::select("customers", kColumns).scope(ctx);
+    auto query = data::Query::select("customers", kColumns).scope_keyed(ctx);
     const std::string search = request.query_param("search").value_or("");
     query.search({"name", "phone", "email", "customer_number"}, search);
     query.order_by("id", true);
@@ -340,9 +340,59 @@ Response bulk_delete_customers(Request& request, Services& services) {
                    std::to_string(deleted) + " customer" + (deleted == 1 ? "" : "s") + " deleted");
 }
 
+CustomerImport import_customer_rows(data::Session& s, const AuthContext& ctx, const Json& rows,
+                                    const std::optional<std::string>& filename) {
+    const std::int64_t business = ctx.business_id;
+    CustomerImport out;
+    // Checked first; the rows that pass are written together.
+    std::vector<std::pair<std::size_t, Fields>> valid;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            valid.emplace_back(i, read_fields(rows[i], true, true));
+        } catch (const BadRequest& e) {
+            out.errors.push_back({{"index", i}, {"field", e.field()}, {"message", e.what()}});
+        }
+    }
+    std::set<std::string> phones, emails;
+    std::vector<std::pair<std::size_t, const Fields*>> fresh;
+    for (const auto& [index, f] : valid) {
+        const bool dup_phone = f.phone && *f.phone && !phones.insert(**f.phone).second;
+        const bool dup_email = f.email && *f.email && !emails.insert(**f.email).second;
+        if (dup_phone || dup_email) {
+            out.errors.push_back({{"index", index},
+                                  {"field", dup_phone ? "phone" : "email"},
+                                  {"message", dup_phone ? "This phone number appears more than once in the file"
+                                                        : "This email appears more than once in the file"}});
+            continue;
+        }
+        if (auto conflict = taken(s, business, f.phone, f.email)) {
+            out.errors.push_back(
+                {{"index", index}, {"field", *conflict == kPhoneTaken ? "phone" : "email"}, {"message", *conflict}});
+            continue;
+        }
+        fresh.emplace_back(index, &f);
+    }
+    if (fresh.empty()) return out;
+    const std::string now = data::now_timestamp();
+    out.batch = s.insert(
+        "INSERT INTO import_batches (business_id, branch_id, user_id, module, filename, row_count, created_at) "
+        "VALUES (?, ?, ?, 'customers', ?, ?, ?)",
+        {business, ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr),
+         ctx.user_id ? data::Value(ctx.user_id) : data::Value(nullptr),
+         filename && !filename->empty() ? data::Value(*filename) : data::Value(nullptr),
+         static_cast<std::int64_t>(fresh.size()), now});
+    for (const auto& [index, f] : fresh) {
+        const std::int64_t id = insert_customer(s, ctx, *f, now, out.batch);
+        data::record_audit(s, &ctx, "create", "customer", id, Json::object(), customer_json(*find(s, id, business)),
+                           "Customer imported");
+        out.written.push_back(index);
+    }
+    return out;
+}
+
 Response import_customers(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
-    const std::int64_t business = business_of(ctx);
+    business_of(ctx);
     if (!holds(ctx, "access_bulk_operations") && ctx.role != "admin") throw Forbidden();
     const Json& body = app::object_body(request);
     auto rows_it = body.find("rows");
@@ -351,62 +401,18 @@ Response import_customers(Request& request, Services& services) {
     if (rows_it->size() > kMaxImportRows) throw BadRequest("rows", "At most 5000 customers can be imported at once");
     const auto filename = app::optional_text(body, "filename", {0, 255});
 
-    // Checked first; the rows that pass are written together.
-    Json errors = Json::array();
-    std::vector<std::pair<std::size_t, Fields>> valid;
-    for (std::size_t i = 0; i < rows_it->size(); ++i) {
-        try {
-            valid.emplace_back(i, read_fields((*rows_it)[i], true, true));
-        } catch (const BadRequest& e) {
-            errors.push_back({{"index", i}, {"field", e.field()}, {"message", e.what()}});
-        }
-    }
-
     struct Outcome {
         std::int64_t imported = 0;
         std::optional<std::int64_t> batch;
+        Json errors;
     };
     const Outcome outcome = unique_contacts([&] {
         return services.db.transaction([&](data::Session& s) {
-            Outcome out;
-            std::set<std::string> phones, emails;
-            std::vector<std::pair<std::size_t, const Fields*>> fresh;
-            for (const auto& [index, f] : valid) {
-                const bool dup_phone = f.phone && *f.phone && !phones.insert(**f.phone).second;
-                const bool dup_email = f.email && *f.email && !emails.insert(**f.email).second;
-                if (dup_phone || dup_email) {
-                    errors.push_back({{"index", index},
-                                      {"field", dup_phone ? "phone" : "email"},
-                                      {"message", dup_phone ? "This phone number appears more than once in the file"
-                                                            : "This email appears more than once in the file"}});
-                    continue;
-                }
-                if (auto conflict = taken(s, business, f.phone, f.email)) {
-                    errors.push_back({{"index", index},
-                                      {"field", *conflict == kPhoneTaken ? "phone" : "email"},
-                                      {"message", *conflict}});
-                    continue;
-                }
-                fresh.emplace_back(index, &f);
-            }
-            if (fresh.empty()) return out;
-            const std::string now = data::now_timestamp();
-            out.batch = s.insert(
-                "INSERT INTO import_batches (business_id, branch_id, user_id, module, filename, row_count, created_at) "
-                "VALUES (?, ?, ?, 'customers', ?, ?, ?)",
-                {business, ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr),
-                 ctx.user_id ? data::Value(ctx.user_id) : data::Value(nullptr),
-                 filename && !filename->empty() ? data::Value(*filename) : data::Value(nullptr),
-                 static_cast<std::int64_t>(fresh.size()), now});
-            for (const auto& [index, f] : fresh) {
-                const std::int64_t id = insert_customer(s, ctx, *f, now, out.batch);
-                data::record_audit(s, &ctx, "create", "customer", id, Json::object(),
-                                   customer_json(*find(s, id, business)), "Customer imported");
-            }
-            out.imported = static_cast<std::int64_t>(fresh.size());
-            return out;
+            CustomerImport done = import_customer_rows(s, ctx, *rows_it, filename);
+            return Outcome{static_cast<std::int64_t>(done.written.size()), done.batch, std::move(done.errors)};
         });
     });
+    Json errors = outcome.errors;
     std::sort(errors.begin(), errors.end(),
               [](const Json& a, const Json& b) { return a["index"].get<std::size_t>() < b["index"].get<std::size_t>(); });
     if (outcome.imported == 0)

@@ -6,6 +6,7 @@ namespace talvora::sales::customers {
 
 std::vector<app::Route> routes() {
     register_demo();
+    register_sheet_target();
     using app::Access;
     // The counter and the ticket desk look customers up and add them too.
     const Access readers = Access::any_of({"manage_customers", "pos_sales", "create_tickets"});

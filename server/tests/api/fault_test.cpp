@@ -280,5 +280,61 @@ TEST_F(Faults, AFrozenPostgresAnswers503Fast) {
     EXPECT_EQ(test::request("GET", frozen.url("/api/v1/admin/customers?page=1&limit=20"), "", headers).status, 200);
 }
 
+// Writes stuck on a lock hold every main worker (and more wait behind them):
+// a till's exact barcode and SKU lookups and health still answer, from the
+// quick lane, while the lock is held; every write is answered once it goes.
+TEST_F(Faults, LookupsAnswerWhileLongRequestsHoldEveryWorker) {
+    const Tenant shop = test::create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    // Four main workers (the harness's), one quick one.
+    test::ServerProcess busy(database(), {"--quick-threads", "1", "--statement-timeout", "60000", "--database-wait",
+                                          "60000"});
+    const Headers headers = {"Content-Type: application/json", test::bearer(owner)};
+    const auto made = test::request("POST", busy.url("/api/v1/admin/products"),
+                                    R"({"name":"Scanned Cable","sku":"CAB-9","barcode":"4006381333900","price":3})",
+                                    headers);
+    ASSERT_EQ(made.status, 201) << made.body;
+
+    WriteLock lock(db(), "customers");
+    std::vector<int> writers;
+    for (int i = 0; i < 7; ++i) {
+        const std::string body = R"({"name":"Queued Customer","phone":"+1555010420)" + std::to_string(i) + "\"}";
+        const std::string write = "POST /api/v1/admin/customers HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                  "application/json\r\n" + test::bearer(owner) + "\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const int fd = test::connect_to(busy.port());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(send_all(fd, write));
+        writers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the writes are waiting on the lock
+
+    // Answered while the lock is still held (the bound only keeps a broken
+    // lane from hanging the test).
+    auto lookups = std::async(std::launch::async, [&] {
+        std::vector<test::HttpResponse> out;
+        for (const char* path : {"/api/v1/health", "/api/v1/admin/products?barcode=4006381333900",
+                                 "/api/v1/admin/products?sku=cab-9"})
+            out.push_back(test::request("GET", busy.url(path), "", headers));
+        return out;
+    });
+    const bool answered = lookups.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    lock.release();
+    ASSERT_TRUE(answered) << "lookups waited behind the writes";
+    const auto answers = lookups.get();
+    for (const auto& r : answers) EXPECT_EQ(r.status, 200) << r.body;
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+        const Json rows = answers[i].json()["data"];
+        ASSERT_EQ(rows.size(), 1u) << answers[i].body;
+        EXPECT_EQ(rows[0].value("name", ""), "Scanned Cable");
+    }
+    for (int fd : writers) {
+        const std::string answer = read_until_closed(fd);
+        close(fd);
+        EXPECT_EQ(test::raw_status(answer), 201) << answer;
+    }
+    EXPECT_EQ(db().query_row("SELECT COUNT(*) AS n FROM customers")->get<int>("n"), 7);
+}
+
 }  // namespace
 }  // namespace talvora

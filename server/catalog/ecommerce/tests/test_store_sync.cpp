@@ -164,6 +164,12 @@ TEST_F(StoreSync, CredentialsAreVerifiedSealedNeverAnsweredAndForgottenOnDisconn
     EXPECT_FALSE(sealed.empty());
     EXPECT_EQ(sealed.find(kSecret), std::string::npos);
 
+    // A platform the business may no longer use stays listed; it cannot
+    // sync, and its credentials can still be removed.
+    database.db().execute("UPDATE businesses SET permission_codes = '[\"ecommerce_shopify\",\"pos_sales\"]' WHERE id = ?",
+                          {shop.business_id});
+    ASSERT_EQ(call("PATCH", "/woocommerce/sync-target", {{"syncTarget", "pos_orders"}}).status, 403);
+    EXPECT_EQ(call("GET", "").json()["data"].size(), 1u);
     auto gone = call("DELETE", "/woocommerce/disconnect");
     EXPECT_EQ(gone.status, 200) << gone.body;
     EXPECT_EQ(count("SELECT COUNT(*) FROM ecommerce_connections WHERE business_id = ?"), 0);

@@ -6,10 +6,11 @@
 // business kept out, and disconnecting.
 #include <chrono>
 #include <future>
+#include <set>
+#include <thread>
 
-#include "core/app/outbound.hpp"
-#include "fake_google.hpp"
 #include "fixture.hpp"
+#include "google_link.hpp"
 
 namespace talvora::test {
 namespace {
@@ -29,30 +30,14 @@ public:
         for (int i = 1; i <= 4; ++i) google->add_spreadsheet("other-" + std::to_string(i), "Other " + std::to_string(i), {{"Sheet1", {}}});
         google->add_spreadsheet("stock", "Stock list", {{"Products", kStock}, {"Archive", {{"Name"}, {"Old"}}}});
         google->set_page_size(2);
-        start(google->base_url(), "fake-client-secret");
+        start("fake-client-secret");
     }
 
-    void start(const std::string& base, const std::string& secret) {
-        restart({"--sheets-client-id", "fake-client-id", "--sheets-client-secret", secret, "--sheets-auth-url",
-                 base + "/o/oauth2/v2/auth", "--sheets-token-url", base + "/token", "--sheets-api-url", base,
-                 "--sheets-drive-url", base, "--no-scheduled-jobs"});
-    }
+    void start(const std::string& secret) { restart(google_settings(*google, secret)); }
 
     // Runs the sign-in as the browser would; the address the service sends it back to.
     std::string link_account(const std::string& token, const std::string& origin = {}) {
-        Headers headers = {bearer(token)};
-        if (!origin.empty()) headers.push_back("Origin: " + origin);
-        auto start = request("GET", server().url("/api/v1/admin/google-sheets/auth-url?returnTo=%2Fadmin%2Fproducts"), "", headers);
-        EXPECT_EQ(start.status, 200) << start.body;
-        const std::string url = start.json()["data"].value("url", "");
-        EXPECT_EQ(url.rfind(google->base_url() + "/o/oauth2/v2/auth?", 0), 0u) << url;
-        auto consent = request("GET", url);
-        EXPECT_EQ(consent.status, 302) << consent.body;
-        last_callback = consent.header("Location").value_or("");
-        EXPECT_EQ(last_callback.rfind(server().url("/api/v1/google-sheets/callback?"), 0), 0u) << last_callback;
-        auto back = request("GET", last_callback);
-        EXPECT_EQ(back.status, 302) << back.body;
-        return back.header("Location").value_or("");
+        return link_google_account(server(), *google, token, "/admin/products", origin, &last_callback);
     }
 
     Json save_products_link(const std::string& token) {
@@ -121,14 +106,19 @@ TEST_F(SheetConnector, LinksTheAccountAndSyncsNewProductRowsOnce) {
     grown.push_back({"Sheet Mug", "SL-3", "", "", "4.50", "", "2", "10"});
     grown.push_back({"Bad Price", "SL-4", "", "", "cheap", "", "", ""});
     grown.push_back({"", "", "", "", "", "", "", ""});
+    grown.push_back({"No Code", "", "", "", "3", "", "", "1"});
     google->set_tab("stock", "Products", grown);
     const std::string path = "/admin/google-sheets/connections/" + link["id"].get<std::string>() + "/sync";
     auto sync = call("POST", path, owner);
     ASSERT_EQ(sync.status, 200) << sync.body;
-    EXPECT_EQ(sync.json()["data"]["count"], 1);
+    EXPECT_EQ(sync.json()["data"]["count"], 2);
     ASSERT_EQ(sync.json()["data"]["errors"].size(), 1u);
     EXPECT_EQ(sync.json()["data"]["errors"][0]["row"], 5);
     EXPECT_NE(sync.json()["data"]["errors"][0].value("message", "").find("Price"), std::string::npos);
+    // A row without a SKU gets one.
+    auto coded = db().query_row("SELECT sku FROM products WHERE business_id = ? AND name = 'No Code'", {shop.business_id});
+    ASSERT_TRUE(coded);
+    EXPECT_EQ(coded->get<std::string>("sku").rfind("GS-", 0), 0u);
 
     // Syncing again (twice at once) writes nothing twice.
     auto a = std::async(std::launch::async, [&] { return call("POST", path, owner); });
@@ -137,13 +127,13 @@ TEST_F(SheetConnector, LinksTheAccountAndSyncsNewProductRowsOnce) {
     EXPECT_EQ(ra.status, 200) << ra.body;
     EXPECT_EQ(rb.status, 200) << rb.body;
     EXPECT_EQ(ra.json()["data"]["count"].get<int>() + rb.json()["data"]["count"].get<int>(), 0);
-    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3);
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 4);
 
     // Deleting the sync's batch lets its rows come again.
     const std::string first_batch = batches[0]["id"];
     ASSERT_EQ(call("DELETE", "/admin/import-batches/" + first_batch, owner).status, 200);
     EXPECT_EQ(call("POST", path, owner).json()["data"]["count"], 2);
-    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3);
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 4);
 }
 
 TEST_F(SheetConnector, WaitsOutABusyAnswerAndRenewsAnExpiredToken) {
@@ -199,7 +189,7 @@ TEST_F(SheetConnector, RefusedSignInsLinkNothing) {
         EXPECT_EQ(request("GET", server().url("/api/v1/google-sheets/callback" + query)).status, 400) << query;
 
     // The service's client secret is wrong: Google refuses the code exchange.
-    start(google->base_url(), "wrong-secret");
+    start("wrong-secret");
     const std::string back = link_account(owner);
     EXPECT_EQ(back.rfind(server().url("/admin/products?googleError="), 0), 0u) << back;
     EXPECT_EQ(call("GET", "/admin/google-sheets/status", owner).json()["data"]["connected"], false);
@@ -227,12 +217,61 @@ TEST_F(SheetConnector, AnotherBusinessCannotUseTheLinkAndDisconnectRemovesTheTok
 
     ASSERT_EQ(call("DELETE", "/admin/google-sheets/disconnect", owner).status, 200);
     EXPECT_EQ(count("sheet_accounts WHERE business_id = ?", {shop.business_id}), 0);
+    EXPECT_EQ(google->token_calls("revoke"), 1);  // the grant ends at Google as well
     EXPECT_EQ(call("GET", "/admin/google-sheets/status", owner).json()["data"]["connected"], false);
     auto sync = call("POST", "/admin/google-sheets/connections/" + id + "/sync", owner);
     EXPECT_EQ(sync.status, 409) << sync.body;
     // The failure stays on the link for the chip to show.
     auto kept = call("GET", "/admin/google-sheets/module-connections/products", owner).json()["data"];
     EXPECT_NE(kept.value("lastSyncError", "").find("No Google account is connected"), std::string::npos) << kept.dump();
+}
+
+TEST_F(SheetConnector, TheScheduleSyncsLinksThatAreDue) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    link_account(owner);
+    save_products_link(owner);
+    Grid grown = kStock;
+    grown.push_back({"Sheet Mug", "SL-3", "", "", "4.50", "", "2", "10"});
+    google->set_tab("stock", "Products", grown);
+    db().execute("UPDATE sheet_connections SET last_attempt_at = '2000-01-01T00:00:00.000Z'");
+    auto settings = google_settings(*google);
+    settings.pop_back();  // scheduled work on
+    settings.insert(settings.end(), {"--sheets-sync-minutes", "1"});
+    restart(settings);
+    // The scheduler runs its jobs soon after the service starts.
+    for (int i = 0; i < 100 && count("products WHERE business_id = ?", {shop.business_id}) < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3) << server_log();
+    EXPECT_FALSE(db().query_row("SELECT last_attempt_at FROM sheet_connections")->is_null("last_attempt_at"));
+}
+
+TEST_F(SheetConnector, CustomersComeThroughTheCustomerImport) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    link_account(owner);
+    google->add_spreadsheet("people", "Customer book",
+                            {{"Sheet1", {{"Name", "Phone", "Email"},
+                                         {"Ann Lee", "+923001234567", "ann@example.com"},
+                                         {"Bad Mail", "", "not-an-address"},
+                                         {"Ann Again", "+923001234567", ""},
+                                         {"Cy", "", ""}}}});
+    auto saved = call("POST", "/admin/google-sheets/connections", owner,
+                      {{"module", "customers"},
+                       {"spreadsheetId", "people"},
+                       {"spreadsheetName", "Customer book"},
+                       {"sheetName", ""},
+                       {"columnMapping", {{"name", "A"}, {"phone", "B"}, {"email", "C"}}}});
+    ASSERT_EQ(saved.status, 201) << saved.body;
+    EXPECT_EQ(saved.json()["data"]["lastSyncCount"], 2);
+    EXPECT_EQ(count("customers WHERE business_id = ? AND import_batch_id IS NOT NULL", {shop.business_id}), 2);
+    auto sync = call("POST", "/admin/google-sheets/connections/" + saved.json()["data"]["id"].get<std::string>() + "/sync", owner);
+    ASSERT_EQ(sync.status, 200) << sync.body;
+    EXPECT_EQ(sync.json()["data"]["count"], 0);
+    std::set<std::int64_t> refused;
+    const Json answer = sync.json();
+    for (const auto& e : answer["data"]["errors"]) refused.insert(e["row"].get<std::int64_t>());
+    EXPECT_EQ(refused, (std::set<std::int64_t>{3, 4})) << sync.body;
 }
 
 }  // namespace

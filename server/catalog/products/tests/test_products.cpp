@@ -129,6 +129,53 @@ TEST_F(Products, FiltersPagingAndExactLookups) {
     }
 }
 
+// Search totals past the first page, counted from the term index when the
+// branch holds the whole catalogue and over the products otherwise: the
+// same figures either way, also once another branch gets products.
+TEST_F(Products, SearchTotalsCountTheBranchsMatches) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id, "admin");
+    const std::string second = std::to_string(shop.second_branch_id);
+    for (int i = 0; i < 3; ++i) add(owner, {{"name", "Lamp Red " + std::to_string(i)}, {"category", "Lights"}});
+    for (int i = 0; i < 2; ++i) add(owner, {{"name", "Lamp Blue " + std::to_string(i)}, {"status", "inactive"}});
+    add(owner, {{"name", "Red Cable"}, {"category", "Lights"}});
+
+    struct Case {
+        const char* query;
+        int main_total;
+        int second_total;  // once the second branch has its products
+    };
+    const Case cases[] = {
+        {"search=lamp", 5, 2},
+        {"search=LAM", 5, 2},
+        {"search=lamp%20red", 3, 1},
+        {"search=red", 4, 1},
+        {"search=lamp&category=Lights", 3, 1},
+        {"search=red&category=lights", 4, 1},
+        {"search=lamp&status=inactive", 2, 1},
+        {"search=zebra", 0, 0},
+    };
+    auto total = [&](const std::string& query, const std::string& branch) {
+        // One row a page: the total is counted, not taken from the page.
+        auto r = call("GET", "/admin/products?limit=1&" + query, owner, nullptr, branch);
+        EXPECT_EQ(r.status, 200) << r.body;
+        EXPECT_FALSE(r.json().value("totalCapped", false));
+        return r.json()["total"].get<int>();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(total(c.query, ""), c.main_total);
+        EXPECT_EQ(total(c.query, second), 0);
+    }
+    add(owner, {{"name", "Lamp Red Spare"}, {"category", "Lights"}}, second);
+    add(owner, {{"name", "Lamp Blue Spare"}, {"status", "inactive"}}, second);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(total(c.query, ""), c.main_total);
+        EXPECT_EQ(total(c.query, second), c.second_total);
+    }
+}
+
 TEST_F(Products, InPlaceEditsRoundTripExactly) {
     const Tenant shop = create_business(db(), "Pharmacy");
     const std::string owner = user(shop.business_id, "admin");
