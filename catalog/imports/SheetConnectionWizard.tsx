@@ -9,10 +9,11 @@
 
 import { useEffect, useMemo, useState } from 'react';
 import { useSelector } from 'react-redux';
-import { Check, FileSpreadsheet, Loader2, RefreshCw, Repeat, Unlink, X } from 'lucide-react';
+import { AlertTriangle, Check, FileSpreadsheet, Loader2, RefreshCw, Repeat, Unlink, X } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch } from '../../core/store/hooks';
 import {
+  clearConnection,
   clearTabs,
   disconnectSheetAccount,
   fetchModuleConnection,
@@ -132,6 +133,8 @@ export function SheetConnectionWizard(props: SheetConnectionWizardProps) {
 
   useEffect(() => {
     void dispatch(fetchSheetStatus());
+    // Another project's links are not this one's, even until the list arrives.
+    if (projectId) dispatch(clearConnection());
     void (projectId ? dispatch(fetchOwnerConnections(projectId)) : dispatch(fetchModuleConnection(module)));
     const back = takeReturnQuery();
     if (back.connected) {
@@ -293,6 +296,12 @@ export function SheetConnectionWizard(props: SheetConnectionWizardProps) {
           <span>
             {connection.spreadsheetName || 'Sheet connected'} · Synced {syncedAgo(connection.lastSyncAt)}
           </span>
+          {connection.lastSyncError && (
+            // What the last sync could not do (rows refused, Google unreachable), kept by the service.
+            <span role="img" aria-label={`Last sync: ${connection.lastSyncError}`} title={`Last sync: ${connection.lastSyncError}`} className="text-amber-600">
+              <AlertTriangle aria-hidden="true" className="h-3.5 w-3.5" />
+            </span>
+          )}
           {canManage && (
             <>
               <button type="button" title="Sync now" aria-label="Sync now" onClick={() => void syncNow()} disabled={sheets.syncing} className="ml-1 rounded p-0.5 hover:bg-green-100">

@@ -170,6 +170,19 @@ describe('SheetConnectionWizard', () => {
     expect(service.sent('POST /admin/google-sheets/connections')).toHaveLength(0);
   });
 
+  it('shows what the last sync could not do', async () => {
+    const link = {
+      id: '5', module: 'customers', spreadsheetId: 's1', spreadsheetName: 'Book', sheetName: '',
+      columnMapping: { name: 'A' }, lastSyncAt: null, lastSyncError: '1 row skipped: Please enter a valid email address',
+    };
+    stubService({
+      'GET /admin/google-sheets/status': { body: { data: { connected: true, email: null } } },
+      'GET /admin/google-sheets/module-connections/customers': { body: { data: link } },
+    });
+    mount(<SheetConnectionWizard module="customers" canManage />);
+    expect(await screen.findByRole('img', { name: 'Last sync: 1 row skipped: Please enter a valid email address' })).toBeTruthy();
+  });
+
   it('reports a failed Google sign-in and clears the address', async () => {
     window.history.replaceState(null, '', '/admin/customers?googleError=access_denied');
     stubService({

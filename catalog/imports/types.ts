@@ -38,6 +38,8 @@ export interface SheetConnection {
   /** A project's category fields come inside "extra". */
   columnMapping: Record<string, string | ColumnMapping>;
   lastSyncAt: string | null;
+  /** What the last sync could not do, when it fell short. */
+  lastSyncError?: string | null;
 }
 
 /** A saved mapping with a project's "extra" fields laid out beside the others. */

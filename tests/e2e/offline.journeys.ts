@@ -91,6 +91,8 @@ test('sales made while the service is out of reach are booked once each when it 
   page = await context.newPage();
   await page.goto('/admin/pos');
   await expect(page.getByRole('heading', { name: 'Point of Sale' })).toBeVisible();
+  // The outbox is read from storage after the page paints: wait for the sync itself.
+  await expect.poll(async () => (await orders(request, token)).length, { timeout: 15_000 }).toBe(3);
   await expect(page.getByTestId('offline-status')).toHaveCount(0);
 
   const listed = await orders(request, token);

@@ -2,7 +2,8 @@
 // the local Google stand-in that run.sh starts: a new owner links the Google
 // account from the project, picks the spreadsheet and its tab, takes the
 // mapping read from the tab's headers, connects, and finds the sheet's sale
-// in the project's sales entries; syncing again finds nothing new.
+// in the project's sales entries and its import in the history; syncing again
+// finds nothing new.
 
 import { expect, test } from '@playwright/test';
 import { newOwner, registerVerifiedOwner } from './support/api';
@@ -47,4 +48,7 @@ test("a project's sheet link syncs the sheet's sales into its entries", async ({
   await page.getByRole('button', { name: 'Sync now' }).click();
   await expect(page.getByText('Sync ran but no new records were found. Check your sheet has data and the column mapping is correct.')).toBeVisible();
   await expect(page.getByRole('row', { name: /Sheet Buyer/ })).toHaveCount(1);
+  // The sync is an import of the project's sales history.
+  await page.getByRole('button', { name: 'History' }).click();
+  await expect(page.getByRole('menu', { name: 'Import History' }).getByRole('listitem').filter({ hasText: 'Store sales (Google Sheet)' })).toContainText('1 row');
 });

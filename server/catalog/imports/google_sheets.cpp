@@ -71,6 +71,25 @@ public:
         return token_call({{"grant_type", "refresh_token"}, {"refresh_token", refresh_token}});
     }
 
+    // The revocation endpoint sits beside the token endpoint.
+    bool revoke(const std::string& token) override {
+        std::string url = s_.token_url;
+        const std::string tail = "/token";
+        if (url.size() < tail.size() || url.compare(url.size() - tail.size(), tail.size(), tail) != 0) return false;
+        url.replace(url.size() - tail.size(), tail.size(), "/revoke");
+        out::Request request;
+        request.method = "POST";
+        request.url = url;
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+        request.body = out::form({{"token", token}});
+        request.timeout = std::chrono::seconds(5);
+        try {
+            return out::send(request).ok();
+        } catch (const out::Error&) {
+            return false;
+        }
+    }
+
     std::optional<std::string> account_email(const std::string& access_token) override {
         const json body = api_get(s_.drive_url + "/oauth2/v3/userinfo", access_token);
         if (body.is_object() && body.contains("email") && body["email"].is_string()) return body["email"].get<std::string>();

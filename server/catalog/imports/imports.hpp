@@ -53,6 +53,9 @@ struct SheetTarget {
     std::function<std::string(const Json& row)> identity;
     // For per-record links: whether `owner` is a record of `business`.
     std::function<bool(data::Session& s, std::int64_t business, std::int64_t owner)> owner_exists;
+    // For per-record links: throws BadRequest when a saved mapping does not
+    // fit the owner (a required field left unmapped, a field it has not).
+    std::function<void(data::Session& s, std::int64_t business, std::int64_t owner, const Json& mapping)> check_mapping;
 };
 
 // Registers the target of `module` (from the module's routes()); "products"

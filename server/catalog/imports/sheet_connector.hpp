@@ -56,6 +56,8 @@ public:
     virtual std::string authorization_url(const std::string& state) const = 0;
     virtual SheetTokens exchange_code(const std::string& code) = 0;
     virtual SheetTokens refresh(const std::string& refresh_token) = 0;
+    // Ends the grant at the provider (best effort: false when it did not answer yes).
+    virtual bool revoke(const std::string& token) = 0;
     // The account's e-mail address, when the provider tells it.
     virtual std::optional<std::string> account_email(const std::string& access_token) = 0;
 

@@ -53,6 +53,8 @@ std::string lower(std::string text) {
     return text;
 }
 
+std::string digest(const std::string& text);
+
 // Products come from the file import's path; a row is the same row across
 // syncs by its SKU when it has one.
 SheetTarget products_target() {
@@ -67,6 +69,12 @@ SheetTarget products_target() {
             where[n + 1] = {row["key"].get<std::int64_t>(), row.value("tab", "")};
             r.erase("key");
             r.erase("tab");
+            // A row without a SKU gets one from its cells (the sheet's tip promises it).
+            if (!r.contains("sku") || !r["sku"].is_string() || r["sku"].get<std::string>().find_first_not_of(" \t") == std::string::npos) {
+                std::string code = digest(row.value("tab", "") + "\x1f" + r.dump()).substr(0, 10);
+                for (auto& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                r["sku"] = "GS-" + code;
+            }
             numbered.push_back(std::move(r));
         }
         const std::string label = (link.spreadsheet_name.empty() ? std::string("Google Sheet") : link.spreadsheet_name) +
@@ -195,6 +203,12 @@ bool sheet_owner_exists(data::Session& s, const std::string& module, std::int64_
     return target && target->owner_exists && target->owner_exists(s, business, owner);
 }
 
+void check_sheet_mapping(data::Session& s, const std::string& module, std::int64_t business, std::int64_t owner,
+                         const Json& mapping) {
+    auto target = target_of(module);
+    if (target && target->check_mapping) target->check_mapping(s, business, owner, mapping);
+}
+
 Json with_sheet_access(app::Services& services, std::int64_t business,
                        const std::function<Json(SheetConnector&, const std::string&)>& call) {
     auto connector = sheet_connector(services.config, services.public_base_url);
@@ -250,6 +264,16 @@ SyncOutcome sync_link(app::Services& services, std::int64_t business, std::int64
     const std::string module = link_row->get<std::string>("module");
     const auto target = target_of(module);
     if (!target) throw ApiError(503, "Rows of " + module + " cannot be synced from a sheet on this service");
+
+    // A link whose record has gone (a deleted project) goes with it.
+    if (const std::int64_t owner = link_row->get<std::int64_t>("owner_id"); owner && target->owner_exists) {
+        const bool exists =
+            services.db.with_session([&](data::Session& s) { return target->owner_exists(s, business, owner); });
+        if (!exists) {
+            services.db.execute("DELETE FROM sheet_connections WHERE id = ? AND business_id = ?", {connection, business});
+            throw NotFound("The record this sheet was linked to no longer exists");
+        }
+    }
 
     SheetLink link;
     link.id = connection;

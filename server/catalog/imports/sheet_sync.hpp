@@ -50,5 +50,8 @@ void add_sheet_sync_job();
 void register_products_target();
 // Whether `owner` is a record of `business` for a per-record module's target.
 bool sheet_owner_exists(data::Session& s, const std::string& module, std::int64_t business, std::int64_t owner);
+// Throws when `mapping` does not fit `owner`, as the module's target says.
+void check_sheet_mapping(data::Session& s, const std::string& module, std::int64_t business, std::int64_t owner,
+                         const Json& mapping);
 
 }  // namespace talvora::catalog::imports

@@ -17,6 +17,7 @@
 #include "core/data/auth.hpp"
 #include "core/data/timestamp.hpp"
 #include "catalog/imports/sheet_sync.hpp"
+#include "core/session/sealed.hpp"
 
 #include <ctime>
 
@@ -255,14 +256,19 @@ Response sheets_callback(Request& request, Services& services) {
 Response sheets_disconnect(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     require_manager(ctx);
+    std::optional<std::string> refresh;
     services.db.transaction([&](data::Session& s) {
-        auto row = s.query_row("SELECT email FROM sheet_accounts WHERE business_id = ?", {ctx.business_id});
+        auto row = s.query_row("SELECT email, refresh_token FROM sheet_accounts WHERE business_id = ?", {ctx.business_id});
         if (!row) return;
+        refresh = session::unseal(services, kRefreshLabel, row->get<std::string>("refresh_token"));
         s.execute("DELETE FROM sheet_accounts WHERE business_id = ?", {ctx.business_id});
         data::record_audit(s, &ctx, "delete", "sheet_account", ctx.business_id,
                            {{"name", row->get_opt<std::string>("email").value_or("Google account")}}, nullptr,
                            "Google account disconnected");
     });
+    // The grant ends at Google too; the stored tokens are gone either way.
+    if (refresh && !refresh->empty())
+        if (auto connector = sheet_connector(services.config, services.public_base_url)) connector->revoke(*refresh);
     return app::ok({{"connected", false}, {"email", nullptr}}, "Google account disconnected");
 }
 
@@ -391,6 +397,7 @@ Response save_connection(Request& request, Services& services) {
     const data::Value branch = ctx.branch_id ? data::Value(ctx.branch_id) : data::Value(nullptr);
     Json saved = services.db.transaction([&](data::Session& s) {
         if (owner && !sheet_owner_exists(s, module, ctx.business_id, owner)) throw NotFound("Project not found");
+        if (owner) check_sheet_mapping(s, module, ctx.business_id, owner, mapping);
         auto before = s.query_row(std::string(kColumns) + "WHERE business_id = ? AND module = ? AND owner_id = ?",
                                   {ctx.business_id, module, owner});
         const data::Value name = spreadsheet_name ? data::Value(*spreadsheet_name) : data::Value(nullptr);

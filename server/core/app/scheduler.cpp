@@ -1,8 +1,6 @@
 // The in-process scheduler; see scheduler.hpp.
 #include "core/app/scheduler.hpp"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
 
 namespace talvora::app {
@@ -27,7 +25,8 @@ std::chrono::system_clock::time_point next_daily(std::chrono::system_clock::time
 }
 
 Scheduler::Scheduler(Services& services, bool enabled) : services_(services) {
-    if (enabled && !jobs().empty()) thread_ = std::thread([this] { loop(); });
+    if (!enabled) return;
+    for (const Job& job : jobs()) threads_.emplace_back([this, job] { loop(job); });
 }
 
 Scheduler::~Scheduler() {
@@ -36,29 +35,23 @@ Scheduler::~Scheduler() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
 }
 
-void Scheduler::loop() {
+void Scheduler::loop(const Job& job) {
     using clock = std::chrono::system_clock;
-    std::vector<clock::time_point> next(jobs().size(), clock::now());
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        const auto now = clock::now();
-        for (std::size_t i = 0; i < jobs().size() && !stopping_; ++i) {
-            if (next[i] > now) continue;
-            const Job& job = jobs()[i];
-            lock.unlock();
-            try {
-                job.run(services_);
-            } catch (const std::exception& e) {
-                spdlog::warn("scheduled job {} failed: {}", job.name, e.what());
-            }
-            lock.lock();
-            next[i] = job.daily_hour >= 0 ? next_daily(clock::now(), job.daily_hour) : clock::now() + job.every;
+        lock.unlock();
+        try {
+            job.run(services_);
+        } catch (const std::exception& e) {
+            spdlog::warn("scheduled job {} failed: {}", job.name, e.what());
         }
-        const auto soonest = *std::min_element(next.begin(), next.end());
-        wake_.wait_until(lock, soonest, [this] { return stopping_; });
+        lock.lock();
+        const auto next = job.daily_hour >= 0 ? next_daily(clock::now(), job.daily_hour) : clock::now() + job.every;
+        wake_.wait_until(lock, next, [this] { return stopping_; });
     }
 }
 

@@ -1,5 +1,6 @@
 // The service's scheduled work: jobs that domains register at start-up (from
-// their routes()), run on one thread of the service's own. Each job runs once
+// their routes()), each on a thread of its own, so a job waiting on another
+// service (a store, a spreadsheet) never holds back the others. Each job runs once
 // soon after start (catching up on a stop), then at its next time: daily jobs
 // at their hour (UTC), interval jobs every `every`. A job must be idempotent
 // (a unique key per unit of work), since several instances may run it at
@@ -36,13 +37,13 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
 private:
-    void loop();
+    void loop(const Job& job);
 
     Services& services_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 // The next moment after `from` at `hour`:00 UTC.

@@ -1,8 +1,9 @@
-// The tax summary over a period: the taxes of the active branch's standing
-// sales (added and contained, from each sale's tax groups) and of the client
-// invoices written in it (by rate), in the business currency. Taxable revenue is what
-// those sales and invoices came to without their tax; the effective rate is
-// the tax over it.
+// The tax summary over a period ("30d", "90d", "1y" for this calendar year,
+// "all"): the taxes of the active branch's standing sales (added and
+// contained, from each sale's tax groups) and of the client invoices written
+// in it (by rate), in the business currency. Taxable revenue is what those
+// sales and invoices came to without their tax; the effective rate is the
+// tax over it.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -43,7 +44,12 @@ struct Taxed {
 Response tax_summary(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     const std::int64_t business = app::business_of(ctx);
-    const reports::Window window = reports::window_of(request, "30d");
+    reports::Window window = reports::window_of(request, "30d");
+    // The finance reports offer "1y" as "This Year": from 1 January.
+    if (window.code == "1y") {
+        window.label = "This Year";
+        window.since = today().substr(0, 4) + "-01-01T00:00:00.000Z";
+    }
     std::string home;
     std::vector<Taxed> taxed = services.db.with_session([&](data::Session& s) {
         home = business_currency(s, business);

@@ -137,7 +137,12 @@ Response grant_portal(Request& request, Services& services) {
             throw Conflict("This email already belongs to another account");
         if (current) {
             uid = current->get<std::int64_t>("id");
-            s.execute("UPDATE users SET email = ?, is_active = 1, updated_at = ? WHERE id = ?", {email, now, uid});
+            // A revoked login, or one moving to another address, opens again only
+            // through the new invitation: its old password is dropped.
+            const bool reopening = !current->get<bool>("is_active") || current->get<std::string>("email") != email;
+            s.execute(reopening ? "UPDATE users SET email = ?, is_active = 1, password_hash = NULL, updated_at = ? WHERE id = ?"
+                                : "UPDATE users SET email = ?, is_active = 1, updated_at = ? WHERE id = ?",
+                      {email, now, uid});
         } else {
             uid = s.insert("INSERT INTO users (business_id, name, email, role, permission_codes, is_active, is_verified, "
                            "created_at, updated_at) VALUES (?, ?, ?, 'project-client', '[]', 1, 0, ?, ?)",

@@ -4,7 +4,9 @@
 // Cells come as the sheet shows them, so dates (serial days, 2026-06-01,
 // 6/1/2026, 5 Mar 2026, Mar 5, 2026) and amounts ("$1,200.50") are read
 // here; a sale's status reads "Received", "Partial" or "Pending", anything
-// else counting as received.
+// else counting as received. A saved mapping must fit the project's entry
+// table.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -269,6 +271,57 @@ catalog::imports::SheetWrite write_rows(data::Session& s, const AuthContext& ctx
     return out;
 }
 
+struct SheetFields {
+    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> required;  // key, label
+};
+
+// The fields a project's mapping may name, by its entry table.
+std::optional<SheetFields> sheet_fields(EntryTable table) {
+    switch (table) {
+        case EntryTable::Ecommerce:
+            return SheetFields{{"incomeDate", "customerName", "customerOrderNumber", "amount", "quantity", "trackingNumber",
+                                "orderNumber", "deliveryDate", "status", "itemCost", "taxAmount", "cardUsed", "title",
+                                "employeeName"},
+                               {{"incomeDate", "Date"}, {"amount", "Payout"}}};
+        case EntryTable::CallCenter:
+            return SheetFields{{"incomeDate", "calls", "sale", "timeMinutes", "pauseMinutes", "talkMinutes", "dispoMinutes",
+                                "deadMinutes", "amount", "currency", "notes", "employeeName"},
+                               {{"incomeDate", "Date"}}};
+        case EntryTable::Universal:
+            return SheetFields{{"incomeDate", "title", "amount", "currency", "notes", "employeeName", "status"},
+                               {{"incomeDate", "Date"}, {"amount", "Amount"}}};
+        case EntryTable::None: break;
+    }
+    return std::nullopt;
+}
+
+// A saved mapping names only fields of the project's entry table (and its
+// category's own fields inside "extra") and maps every required one.
+void check_mapping(data::Session& s, std::int64_t business, std::int64_t owner, const Json& mapping) {
+    const auto project = s.query_row("SELECT category FROM projects WHERE id = ? AND business_id = ?", {owner, business});
+    if (!project) throw NotFound("Project not found");
+    const Category& category = category_of(project->get<std::string>("category"));
+    const auto fields = sheet_fields(category.table);
+    if (!fields) throw BadRequest("projectId", "Projects of category " + category.label + " keep no entries to sync from a sheet");
+    for (const auto& [key, letter] : mapping.items()) {
+        if (key == "extra") {
+            for (const auto& [extra, column] : letter.items()) {
+                (void)column;
+                if (std::none_of(category.extra.begin(), category.extra.end(), [&](const ExtraField& f) { return f.key == extra; }))
+                    throw BadRequest("columnMapping", "columnMapping.extra has a field this category has not: " + extra);
+            }
+            continue;
+        }
+        if (std::find(fields->keys.begin(), fields->keys.end(), key) == fields->keys.end())
+            throw BadRequest("columnMapping", "columnMapping has a field this project has not: " + key);
+    }
+    std::string missing;
+    for (const auto& [key, label] : fields->required)
+        if (!mapping.contains(key)) missing += (missing.empty() ? "" : ", ") + label;
+    if (!missing.empty()) throw BadRequest("columnMapping", "Please map required fields: " + missing);
+}
+
 }  // namespace
 
 void register_sheet_target() {
@@ -277,6 +330,7 @@ void register_sheet_target() {
     target.owner_exists = [](data::Session& s, std::int64_t business, std::int64_t owner) {
         return s.query_row("SELECT id FROM projects WHERE id = ? AND business_id = ?", {owner, business}).has_value();
     };
+    target.check_mapping = check_mapping;
     catalog::imports::add_sheet_target("projects", std::move(target));
 }
 

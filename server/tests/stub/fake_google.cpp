@@ -142,6 +142,13 @@ StubReply FakeGoogle::handle(const StubRequest& r) {
         return reply;
     }
     if (r.method == "POST" && r.path == "/token") return token(r);
+    if (r.method == "POST" && r.path == "/revoke") {
+        auto f = form_fields(r.body);
+        std::lock_guard lock(mutex_);
+        ++token_calls_["revoke"];
+        if (!refresh_.erase(f["token"]) && !access_.erase(f["token"])) return oauth_error(400, "invalid_token", "Bad Request");
+        return StubReply::json("{}");
+    }
     return api(r);
 }
 

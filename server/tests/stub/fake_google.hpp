@@ -43,6 +43,7 @@ public:
     void malformed(int count);
     // The sign-in page refuses (error=access_denied) the next time.
     void deny_next_sign_in();
+    // Calls of the token endpoint by grant type, and "revoke" for revocations.
     int token_calls(const std::string& grant_type) const;
     // The e-mail address the accounts read as.
     std::string email = "sheets.owner@example.com";

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "fixture.hpp"
 #include "google_link.hpp"
@@ -105,14 +106,19 @@ TEST_F(SheetConnector, LinksTheAccountAndSyncsNewProductRowsOnce) {
     grown.push_back({"Sheet Mug", "SL-3", "", "", "4.50", "", "2", "10"});
     grown.push_back({"Bad Price", "SL-4", "", "", "cheap", "", "", ""});
     grown.push_back({"", "", "", "", "", "", "", ""});
+    grown.push_back({"No Code", "", "", "", "3", "", "", "1"});
     google->set_tab("stock", "Products", grown);
     const std::string path = "/admin/google-sheets/connections/" + link["id"].get<std::string>() + "/sync";
     auto sync = call("POST", path, owner);
     ASSERT_EQ(sync.status, 200) << sync.body;
-    EXPECT_EQ(sync.json()["data"]["count"], 1);
+    EXPECT_EQ(sync.json()["data"]["count"], 2);
     ASSERT_EQ(sync.json()["data"]["errors"].size(), 1u);
     EXPECT_EQ(sync.json()["data"]["errors"][0]["row"], 5);
     EXPECT_NE(sync.json()["data"]["errors"][0].value("message", "").find("Price"), std::string::npos);
+    // A row without a SKU gets one.
+    auto coded = db().query_row("SELECT sku FROM products WHERE business_id = ? AND name = 'No Code'", {shop.business_id});
+    ASSERT_TRUE(coded);
+    EXPECT_EQ(coded->get<std::string>("sku").rfind("GS-", 0), 0u);
 
     // Syncing again (twice at once) writes nothing twice.
     auto a = std::async(std::launch::async, [&] { return call("POST", path, owner); });
@@ -121,13 +127,13 @@ TEST_F(SheetConnector, LinksTheAccountAndSyncsNewProductRowsOnce) {
     EXPECT_EQ(ra.status, 200) << ra.body;
     EXPECT_EQ(rb.status, 200) << rb.body;
     EXPECT_EQ(ra.json()["data"]["count"].get<int>() + rb.json()["data"]["count"].get<int>(), 0);
-    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3);
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 4);
 
     // Deleting the sync's batch lets its rows come again.
     const std::string first_batch = batches[0]["id"];
     ASSERT_EQ(call("DELETE", "/admin/import-batches/" + first_batch, owner).status, 200);
     EXPECT_EQ(call("POST", path, owner).json()["data"]["count"], 2);
-    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3);
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 4);
 }
 
 TEST_F(SheetConnector, WaitsOutABusyAnswerAndRenewsAnExpiredToken) {
@@ -211,12 +217,33 @@ TEST_F(SheetConnector, AnotherBusinessCannotUseTheLinkAndDisconnectRemovesTheTok
 
     ASSERT_EQ(call("DELETE", "/admin/google-sheets/disconnect", owner).status, 200);
     EXPECT_EQ(count("sheet_accounts WHERE business_id = ?", {shop.business_id}), 0);
+    EXPECT_EQ(google->token_calls("revoke"), 1);  // the grant ends at Google as well
     EXPECT_EQ(call("GET", "/admin/google-sheets/status", owner).json()["data"]["connected"], false);
     auto sync = call("POST", "/admin/google-sheets/connections/" + id + "/sync", owner);
     EXPECT_EQ(sync.status, 409) << sync.body;
     // The failure stays on the link for the chip to show.
     auto kept = call("GET", "/admin/google-sheets/module-connections/products", owner).json()["data"];
     EXPECT_NE(kept.value("lastSyncError", "").find("No Google account is connected"), std::string::npos) << kept.dump();
+}
+
+TEST_F(SheetConnector, TheScheduleSyncsLinksThatAreDue) {
+    const Tenant shop = create_business(db(), "Shop");
+    const std::string owner = user(shop.business_id);
+    link_account(owner);
+    save_products_link(owner);
+    Grid grown = kStock;
+    grown.push_back({"Sheet Mug", "SL-3", "", "", "4.50", "", "2", "10"});
+    google->set_tab("stock", "Products", grown);
+    db().execute("UPDATE sheet_connections SET last_attempt_at = '2000-01-01T00:00:00.000Z'");
+    auto settings = google_settings(*google);
+    settings.pop_back();  // scheduled work on
+    settings.insert(settings.end(), {"--sheets-sync-minutes", "1"});
+    restart(settings);
+    // The scheduler runs its jobs soon after the service starts.
+    for (int i = 0; i < 100 && count("products WHERE business_id = ?", {shop.business_id}) < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(count("products WHERE business_id = ?", {shop.business_id}), 3) << server_log();
+    EXPECT_FALSE(db().query_row("SELECT last_attempt_at FROM sheet_connections")->is_null("last_attempt_at"));
 }
 
 TEST_F(SheetConnector, CustomersComeThroughTheCustomerImport) {

@@ -75,10 +75,10 @@ protected:
                     {firm.business_id, branch, "B-" + std::to_string(++bills), amount, due, days_ago(30), days_ago(-due_in)});
     }
     std::int64_t client_invoice(std::int64_t total, std::int64_t tax, std::int64_t paid, int back, std::int64_t number,
-                                std::int64_t basis = 0) {
+                                std::int64_t basis = 0, const std::string& written = {}) {
         if (!client)
             client = db().insert("INSERT INTO project_clients (business_id, name) VALUES (?, 'Acme')", {firm.business_id});
-        const std::string at = days_ago(back) + "T10:00:00.000Z";
+        const std::string at = written.empty() ? days_ago(back) + "T10:00:00.000Z" : written;
         return db().insert("INSERT INTO client_invoices (business_id, project_client_id, invoice_number, status, subtotal_minor, "
                            "tax_basis, tax_minor, total_minor, amount_paid_minor, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                            {firm.business_id, client, number, std::string(paid ? "Partially Paid" : "Draft"), total - tax, basis, tax,
@@ -251,6 +251,17 @@ TEST_F(FinanceDashboard, TaxSummaryOfSalesAndClientInvoices) {
     const Json all = get("/admin/reports/tax-summary?period=all");
     EXPECT_EQ(num(all["totalTaxCollected"]), 26.5);
     EXPECT_EQ(all["byTaxName"][1], Json::parse(R"({"name":"Invoice tax 16%","count":2,"total":24})"));
+
+    // "1y" is this calendar year: the first second of it counts, the last of the year before does not.
+    const Tenant other = create_business(db(), "Year");
+    firm = other;
+    client = 0;
+    owner = user(other.business_id);
+    const int year = std::stoi(days_ago(0).substr(0, 4));
+    client_invoice(1'100, 100, 0, 0, 1, 1000, std::to_string(year) + "-01-01T00:00:01.000Z");
+    client_invoice(2'200, 200, 0, 0, 2, 1000, std::to_string(year - 1) + "-12-31T23:59:59.000Z");
+    EXPECT_EQ(num(get("/admin/reports/tax-summary?period=1y")["totalTaxCollected"]), 1);
+    EXPECT_EQ(num(get("/admin/reports/tax-summary?period=all")["totalTaxCollected"]), 3);
     get("/admin/reports/tax-summary?period=2w", owner, 400);
 }
 

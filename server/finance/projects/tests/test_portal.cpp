@@ -71,6 +71,12 @@ TEST_F(Portal, AnInvitationSetsThePasswordOnce) {
     EXPECT_EQ(get_data(base + "/portal-status")["hasPortalAccess"], false);
     EXPECT_EQ(call("GET", "/client/invoices", client).status, 401);
     EXPECT_TRUE(sign_in("buyer@acme.test", "Secret123").empty());
+    // Access given again opens only through the new invitation, never the old password.
+    ASSERT_EQ(call("POST", base + "/portal-access", owner, Json::object()).status, 200);
+    EXPECT_TRUE(sign_in("buyer@acme.test", "Secret123").empty());
+    EXPECT_EQ(call("POST", "/client/accept-invitation", "",
+                   {{"token", invitation_token("buyer@acme.test")}, {"password", "Again1234"}}).status, 200);
+    EXPECT_FALSE(sign_in("buyer@acme.test", "Again1234").empty());
 
     const std::string bare = add("/admin/project-clients", {{"name", "No Mail"}})["id"];
     EXPECT_EQ(call("POST", "/admin/project-clients/" + bare + "/portal-access", owner, Json::object()).status, 400);

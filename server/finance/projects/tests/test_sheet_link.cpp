@@ -2,7 +2,8 @@
 // syncs with one mapping into the project's entry table, the cells read as a
 // sheet shows them (dates, grouped amounts, statuses), through the bulk
 // import's checks; a second sync adds only new rows; a closed project, a
-// project of another business and a category without entries are refused.
+// project of another business, a category without entries and a mapping
+// that does not fit the project's entries are refused.
 #include "core/app/money.hpp"
 #include "finance/expenses/tests/finance_fixture.hpp"
 #include "google_link.hpp"
@@ -129,7 +130,7 @@ TEST_F(ProjectSheetLink, CategoryEntriesAndCallCenterDaysAndRefusals) {
 
     const Json calls = add("/admin/projects", {{"name", "Calls"}, {"category", "call_center"}});
     google->add_spreadsheet("calls", "Call log", {{"Days", {{"Date", "Calls", "Talk"}, {"45001", "80", "300.4"}}}});
-    link(calls, Json::array({"Days"}), {{"incomeDate", "A"}, {"calls", "B"}, {"talkMinutes", "C"}}, "calls");
+    const Json call_link = link(calls, Json::array({"Days"}), {{"incomeDate", "A"}, {"calls", "B"}, {"talkMinutes", "C"}}, "calls");
     const Json days = get_data("/admin/projects/" + calls["id"].get<std::string>() + "/pl")["callCenterEntries"];
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0]["entryDate"], "2023-03-16");
@@ -146,6 +147,44 @@ TEST_F(ProjectSheetLink, CategoryEntriesAndCallCenterDaysAndRefusals) {
              {{"module", "projects"}, {"projectId", seo["id"]}, {"spreadsheetId", "seo"}, {"columnMapping", {{"extra", "D"}}}});
     EXPECT_EQ(r.status, 400) << r.body;
     EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + seo["id"].get<std::string>(), stranger).empty());
+
+    // A deleted project's link goes at its next sync.
+    ASSERT_EQ(call("DELETE", "/admin/projects/" + calls["id"].get<std::string>(), owner).status, 200);
+    EXPECT_EQ(call("POST", "/admin/google-sheets/connections/" + call_link["id"].get<std::string>() + "/sync", owner).status, 404);
+    EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + calls["id"].get<std::string>()).empty());
+}
+
+TEST_F(ProjectSheetLink, AMappingMustFitTheProjectsEntries) {
+    const Json store = add("/admin/projects", {{"name", "Store"}});
+    const Json site = add("/admin/projects", {{"name", "Site"}, {"category", "web_development"}});
+    Json no_payout = kSalesMapping;
+    no_payout.erase("amount");
+    Json stray = kSalesMapping;
+    stray["extra"] = {{"keywords", "I"}};
+    Json unknown = kSalesMapping;
+    unknown["minutes"] = "I";
+    struct Case {
+        const char* what;
+        const Json& project;
+        Json mapping;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the payout unmapped", store, no_payout, "Please map required fields: Payout"},
+        {"nothing but a title", store, {{"title", "A"}}, "Please map required fields: Date, Payout"},
+        {"a category field sale lines have not", store, stray, "keywords"},
+        {"a field sale lines have not", store, unknown, "minutes"},
+        {"a category without entries", site, kSalesMapping, "keep no entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = call("POST", "/admin/google-sheets/connections", owner,
+                            {{"module", "projects"}, {"projectId", c.project["id"]}, {"spreadsheetId", "sales"},
+                             {"sheetNames", Json::array({"June"})}, {"columnMapping", c.mapping}});
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_NE(r.json().value("message", "").find(c.message), std::string::npos) << r.body;
+    }
+    EXPECT_TRUE(get_data("/admin/google-sheets/connections/" + store["id"].get<std::string>()).empty());
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST_F(RealEstateRent, EachPeriodIsInvoicedOnceHoweverGenerationRuns) {
         ASSERT_EQ(r.status, 200) << r.body;
         generated += r.json()["data"]["generated"].get<std::int64_t>();
     }
-    EXPECT_EQ(generated, 4);
+    // The service's own start-up run may have billed some periods first.
+    EXPECT_LE(generated, 4);
     EXPECT_EQ(invoices_of(monthly), 3);
     EXPECT_EQ(invoices_of(quarterly), 1);
     EXPECT_EQ(call("POST", path("rent-invoices/generate-now"), owner, Json::object()).json()["data"]["generated"], 0);
