@@ -13,6 +13,7 @@ import { AlertTriangle, Check, FileSpreadsheet, Loader2, RefreshCw, Repeat, Unli
 import { toast } from '../../core/feedback/toast';
 import { useAppDispatch } from '../../core/store/hooks';
 import {
+  clearConnection,
   clearTabs,
   disconnectSheetAccount,
   fetchModuleConnection,
@@ -132,6 +133,8 @@ export function SheetConnectionWizard(props: SheetConnectionWizardProps) {
 
   useEffect(() => {
     void dispatch(fetchSheetStatus());
+    // Another project's links are not this one's, even until the list arrives.
+    if (projectId) dispatch(clearConnection());
     void (projectId ? dispatch(fetchOwnerConnections(projectId)) : dispatch(fetchModuleConnection(module)));
     const back = takeReturnQuery();
     if (back.connected) {

@@ -194,6 +194,20 @@ std::vector<std::int64_t> whole_only(data::Session& s, const Search& q, std::int
     return ids;
 }
 
+// The ids of a list page, newest first. On PostgreSQL the business is
+// matched with ANY (not folded into a constant) and kept in the ordering, so
+// that every plan, a generic one too, reads the (business, branch, ...)
+// indexes in key order instead of walking the primary key past other
+// businesses' newer products. An exact lookup (a row or two) reads its
+// identifier's index as it is.
+std::string page_sql(const Where& filters, data::Dialect dialect, bool exact) {
+    constexpr std::string_view kBusiness = "WHERE p.business_id = ?";
+    if (dialect != data::Dialect::postgres || exact || !filters.sql.starts_with(kBusiness))
+        return "SELECT p.id FROM products p " + filters.sql + " ORDER BY p.id DESC LIMIT ? OFFSET ?";
+    return "SELECT p.id FROM products p WHERE p.business_id = ANY(ARRAY[CAST(? AS BIGINT)])" + filters.sql.substr(kBusiness.size()) +
+           " ORDER BY p.business_id DESC, p.id DESC LIMIT ? OFFSET ?";
+}
+
 // The list's filters from the query (see list_products).
 Where list_filters(const Request& request, const AuthContext& ctx, data::Session& s) {
     Where w;
@@ -352,9 +366,8 @@ Response list_products(Request& request, Services& services) {
             std::vector<data::Value> params = filters.params;
             params.emplace_back(static_cast<std::int64_t>(limit));
             params.emplace_back(offset);
-            for (const auto& row : s.query("SELECT p.id FROM products p " + filters.sql +
-                                               " ORDER BY p.id DESC LIMIT ? OFFSET ?",
-                                           params))
+            const bool exact = filter_param(request, "barcode") || filter_param(request, "sku");
+            for (const auto& row : s.query(page_sql(filters, s.dialect(), exact), params))
                 ids.push_back(row.get<std::int64_t>(0));
             if (page == 1 && n() < limit) total.count = n();
             else if (filters.conditions == 2)  // the branch scope only

@@ -144,10 +144,16 @@ void index_batch(data::Session& s, std::int64_t batch_id) {
 }
 
 void index_pending(data::Session& s, std::int64_t business_id) {
+    // Read from the partial index of pending rows. On PostgreSQL the business
+    // is matched with ANY and kept in the ordering, so that no plan walks the
+    // primary key through every product when nothing is pending.
+    const std::string pending =
+        s.dialect() == data::Dialect::postgres
+            ? "SELECT id FROM products WHERE business_id = ANY(ARRAY[CAST(? AS BIGINT)]) AND search_indexed_at IS NULL "
+              "ORDER BY business_id, id LIMIT 200"
+            : "SELECT id FROM products WHERE business_id = ? AND search_indexed_at IS NULL ORDER BY id LIMIT 200";
     for (;;) {
-        const auto rows = s.query(
-            "SELECT id FROM products WHERE business_id = ? AND search_indexed_at IS NULL ORDER BY id LIMIT 200",
-            {business_id});
+        const auto rows = s.query(pending, {business_id});
         if (rows.empty()) return;
         s.transaction([&](data::Session& t) {
             for (const auto& row : rows) reindex_product(t, row.get<std::int64_t>("id"));

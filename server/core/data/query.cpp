@@ -59,6 +59,12 @@ Query& Query::add(std::string sql, std::vector<Value> params) {
 
 Query& Query::scope(const AuthContext& ctx) { return where_eq("business_id", ctx.business_id); }
 
+Query& Query::scope_keyed(const AuthContext& ctx) {
+    scope(ctx);
+    conditions_.back().business_key = true;
+    return *this;
+}
+
 Query& Query::scope_branch(const AuthContext& ctx) { return where_eq("branch_id", ctx.branch_id); }
 
 Query& Query::where_eq(std::string column, Value value) {
@@ -166,7 +172,12 @@ BuiltQuery Query::build(Dialect dialect) const {
     for (std::size_t i = 0; i < conditions_.size(); ++i) {
         const Condition& c = conditions_[i];
         sql += i ? " AND (" : " WHERE (";
-        if (c.search_columns.empty()) {
+        if (c.business_key && dialect == Dialect::postgres) {
+            // Not an equality the planner folds into a constant: the ordering
+            // below keeps business_id, which only the (business_id, id) index gives.
+            sql += "business_id = ANY(ARRAY[CAST(? AS BIGINT)])";
+            out.params.insert(out.params.end(), c.params.begin(), c.params.end());
+        } else if (c.search_columns.empty()) {
             sql += c.sql;
             out.params.insert(out.params.end(), c.params.begin(), c.params.end());
         } else {
@@ -189,6 +200,9 @@ BuiltQuery Query::build(Dialect dialect) const {
                         std::find(sortable_.begin(), sortable_.end(), "id") != sortable_.end();
     const bool ordered_by_id = std::any_of(order.begin(), order.end(), [](const auto& o) { return o.first == "id"; });
     if (limit_ > 0 && has_id && !ordered_by_id) order.emplace_back("id", !order.empty() && order.front().second);
+    const bool keyed = std::any_of(conditions_.begin(), conditions_.end(), [](const Condition& c) { return c.business_key; });
+    if (keyed && dialect == Dialect::postgres && order.size() == 1 && order.front().first == "id")
+        order.insert(order.begin(), {"business_id", order.front().second});
     for (std::size_t i = 0; i < order.size(); ++i) {
         sql += i ? ", " : " ORDER BY ";
         sql += order[i].first + (order[i].second ? " DESC" : " ASC");

@@ -32,6 +32,12 @@ public:
     // business_id = the caller's business / branch_id = the caller's branch.
     Query& scope(const AuthContext& ctx);
     Query& scope_branch(const AuthContext& ctx);
+    // scope() for a table with an index on (business_id, id), listed by id:
+    // on PostgreSQL the condition and the ordering name that index's key, so
+    // that every plan (a prepared statement's generic one too) reads the
+    // business's rows from it instead of walking the primary key past other
+    // businesses' newer rows.
+    Query& scope_keyed(const AuthContext& ctx);
 
     Query& where_eq(std::string column, Value value);
     // `op` is one of = <> < <= > >=.
@@ -84,6 +90,7 @@ private:
         std::string sql;
         std::vector<Value> params;
         std::vector<std::string> search_columns;  // a search: params holds its one pattern
+        bool business_key = false;                // scope_keyed
     };
 
     std::string table_;

@@ -222,7 +222,7 @@ Response list_customers(Request& request, Services& services) {
     business_of(ctx);
     const std::int64_t page = query_int(request, "page", 1, 1'000'000);
     const std::int64_t limit = query_int(request, "limit", 20, data::kMaxPageLimit);
-    auto query = data::Query::select("customers", kColumns).scope(ctx);
+    auto query = data::Query::select("customers", kColumns).scope_keyed(ctx);
     const std::string search = request.query_param("search").value_or("");
     query.search({"name", "phone", "email", "customer_number"}, search);
     query.order_by("id", true);

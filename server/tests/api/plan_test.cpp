@@ -61,7 +61,9 @@ std::vector<std::string> sqlite_costly_steps(data::Database& db, const std::stri
 // On PostgreSQL the generic plan of the prepared statement, with sequential
 // scans and sorts priced out: a Seq Scan or Sort left in it means no index
 // serves the filter or the order (the test tables are small enough that the
-// planner would otherwise rightly prefer reading them whole).
+// planner would otherwise rightly prefer reading them whole). A primary key
+// read in order without a key condition while filtering on the business
+// walks every other business's rows too: that counts as well.
 std::vector<std::string> postgres_costly_steps(data::Database& db, const std::string& sql) {
     std::vector<std::string> out;
     db.with_session([&](data::Session& s) {
@@ -73,10 +75,18 @@ std::vector<std::string> postgres_costly_steps(data::Database& db, const std::st
         for (std::size_t i = 0; i < params; ++i) args += i ? ", NULL" : "(NULL";
         if (params) args += ")";
         try {
+            std::string key_walk;  // a primary key scan whose conditions are still to come
             for (const auto& step : s.query("EXPLAIN EXECUTE plan_check" + args)) {
                 const std::string line = step.get<std::string>(0);
                 if (line.find("Seq Scan") != std::string::npos || line.find("Sort  (") != std::string::npos)
                     out.push_back(line);
+                if (line.find("Scan") != std::string::npos && line.find("(cost=") != std::string::npos)
+                    key_walk = line.find("_pkey on ") != std::string::npos ? line : "";
+                else if (line.find("Index Cond:") != std::string::npos)
+                    key_walk.clear();
+                else if (!key_walk.empty() && line.find("Filter:") != std::string::npos &&
+                         line.find("business_id") != std::string::npos)
+                    out.push_back(key_walk + " / " + line);
             }
         } catch (...) {
             s.execute_script("DEALLOCATE plan_check; RESET ALL");
@@ -160,6 +170,39 @@ TEST_F(ListPlans, FirstPagesAndFiltersUseIndexesOnly) {
         const auto statements = statements_after(traced.log(), mark);
         EXPECT_FALSE(statements.empty());
         for (const auto& sql : statements) {
+            if (sql.rfind("SELECT", 0) != 0) continue;
+            const auto costly = costly_steps(db(), sql);
+            EXPECT_TRUE(costly.empty()) << sql << "\n  " << (costly.empty() ? "" : costly.front());
+        }
+    }
+}
+
+// A business whose rows are all older than a bigger business's: its first
+// pages still read its own key, not the primary key back past the other's.
+TEST_F(ListPlans, AnOlderBusinessReadsItsOwnKey) {
+    const Tenant shop = test::create_business(db(), "Shop");
+    const Tenant big = test::create_business(db(), "Big");
+    auto fill = [&](const Tenant& t, int n) {
+        const std::string seq = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
+                                std::to_string(n) + ") ";
+        const std::string b = std::to_string(t.business_id), br = std::to_string(t.main_branch_id);
+        db().transaction([&](data::Session& s) {
+            s.execute("INSERT INTO customers (business_id, name, phone) " + seq + "SELECT " + b + ", 'Customer ' || n, '+1" +
+                      b + "' || (1000000 + n) FROM seq");
+            s.execute("INSERT INTO products (business_id, branch_id, name, sku, price_minor, stock_milli, status) " + seq +
+                      "SELECT " + b + ", " + br + ", 'Product ' || n, 'SKU-' || n, 100, 1000, 'active' FROM seq");
+        });
+    };
+    fill(shop, 2000);
+    fill(big, 40000);
+    test::ServerProcess traced(database(), {"--log-level", "trace", "--no-scheduled-jobs"});
+    const test::Headers headers = {"Content-Type: application/json", test::bearer(user(shop.business_id))};
+    for (const char* path : {"/api/v1/admin/customers?page=1&limit=20", "/api/v1/admin/products?page=1&limit=20"}) {
+        SCOPED_TRACE(path);
+        const std::size_t mark = traced.log().size();
+        const auto r = test::request("GET", traced.url(path), "", headers);
+        ASSERT_EQ(r.status, 200) << r.body;
+        for (const auto& sql : statements_after(traced.log(), mark)) {
             if (sql.rfind("SELECT", 0) != 0) continue;
             const auto costly = costly_steps(db(), sql);
             EXPECT_TRUE(costly.empty()) << sql << "\n  " << (costly.empty() ? "" : costly.front());
