@@ -44,6 +44,7 @@ struct Options {
     int businesses = 10;
     int products = 200;
     int seconds = 5;
+    std::string only;  // "sqlite" or "postgres": that backend alone
 };
 
 constexpr int kSpanDays = 3 * 365;
@@ -220,12 +221,14 @@ int main(int argc, char** argv) {
     cli.add_option("--businesses", o.businesses, "other businesses of as many sales");
     cli.add_option("--products", o.products, "products of each business")->check(CLI::PositiveNumber);
     cli.add_option("--seconds", o.seconds, "seconds per measurement");
+    cli.add_option("--only", o.only, "one backend alone")->check(CLI::IsMember({"sqlite", "postgres"}));
     CLI11_PARSE(cli, argc, argv);
 
     talvora::bench::Ratios ratios;
     std::vector<std::string> table;
     try {
-        for (const auto& b : talvora::bench::backends_for(o.pg_url)) run_backend(o, b, ratios, table);
+        for (const auto& b : talvora::bench::backends_for(o.pg_url))
+            if (o.only.empty() || o.only == b) run_backend(o, b, ratios, table);
     } catch (const std::exception& e) {
         std::cerr << "bench-reports: " << e.what() << "\n";
         return 1;

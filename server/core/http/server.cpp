@@ -554,7 +554,10 @@ public:
             queued_bytes_ += text.size();
             queue_.push_back(std::move(text));
         }
-        net::post(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
+        // Deferred: called on an I/O thread (a fan-out to many sockets), the
+        // flushes run there once the caller's handler returns instead of
+        // waking an idle thread per socket; from any other thread it is a post.
+        net::defer(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
         return true;
     }
 
