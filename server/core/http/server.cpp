@@ -47,6 +47,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -156,6 +158,8 @@ private:
 // always have workers of their own and use idle main workers besides. A job
 // learns whether a quick worker runs it.
 class Workers {
+    static constexpr int kMainNice = 5;
+
 public:
     using Job = std::function<void(bool on_quick_worker)>;
 
@@ -196,6 +200,9 @@ public:
 
 private:
     void work(bool quick_worker) {
+        // Main workers yield the processor to quick workers and the I/O
+        // threads when it is short (Linux nice values are per thread).
+        if (!quick_worker) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kMainNice);
         auto& wake = quick_worker ? quick_wake_ : main_wake_;
         for (;;) {
             Job job;
