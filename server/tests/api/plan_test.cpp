@@ -182,11 +182,16 @@ TEST_F(ListPlans, FirstPagesAndFiltersUseIndexesOnly) {
 TEST_F(ListPlans, AnOlderBusinessReadsItsOwnKey) {
     const Tenant shop = test::create_business(db(), "Shop");
     const Tenant big = test::create_business(db(), "Big");
+    // Seeded on a connection of its own without the request statement limit
+    // (many suites share the machine).
+    data::Limits seeding;
+    seeding.statement = std::chrono::minutes(10);
+    auto seeder = data::Database::open(database().location(), 1, seeding);
     auto fill = [&](const Tenant& t, int n) {
         const std::string seq = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
                                 std::to_string(n) + ") ";
         const std::string b = std::to_string(t.business_id), br = std::to_string(t.main_branch_id);
-        db().transaction([&](data::Session& s) {
+        seeder->transaction([&](data::Session& s) {
             s.execute("INSERT INTO customers (business_id, name, phone) " + seq + "SELECT " + b + ", 'Customer ' || n, '+1" +
                       b + "' || (1000000 + n) FROM seq");
             s.execute("INSERT INTO products (business_id, branch_id, name, sku, price_minor, stock_milli, status) " + seq +
