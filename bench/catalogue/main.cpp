@@ -257,15 +257,9 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, double>> ratios;
     std::vector<std::string> table;
     // A backend that fails is reported; the others' figures are still printed.
-    int status = 0;
-    for (const auto& b : backends) {
-        try {
-            run_backend(o, b, ratios, table);
-        } catch (const std::exception& e) {
-            std::cerr << "bench-catalogue: " << b << ": " << e.what() << "\n";
-            status = 1;
-        }
-    }
+    const int status = talvora::bench::each_backend(backends, "bench-catalogue", [&](const std::string& b) {
+        run_backend(o, b, ratios, table);
+    });
 
     std::printf("%d products in the measured business + %d businesses of %d; loads: %d connections or 1, %d s; "
                 "imports of %d rows back to back for %d s\n",

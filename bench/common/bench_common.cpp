@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <random>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -154,6 +155,20 @@ void print_ratios(const std::string& title, const Ratios& ratios) {
     }
     if (!ratios.empty()) last.pop_back();
     std::printf("%s\n", last.c_str());
+}
+
+int each_backend(const std::vector<std::string>& backends, const std::string& program,
+                 const std::function<void(const std::string&)>& run) {
+    int status = 0;
+    for (const auto& b : backends) {
+        try {
+            run(b);
+        } catch (const std::exception& e) {
+            std::cerr << program << ": " << b << ": " << e.what() << "\n";
+            status = 1;
+        }
+    }
+    return status;
 }
 
 }  // namespace talvora::bench

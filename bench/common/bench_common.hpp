@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,12 @@ Figures run_wrk(const std::string& wrk, const std::string& url, const std::strin
 
 // The backends a run covers: SQLite, and PostgreSQL when `pg_url` is set.
 std::vector<std::string> backends_for(const std::string& pg_url);
+
+// Runs `run` for each backend; one that fails is reported as
+// "<program>: <backend>: <reason>" and the others still run. 1 when one
+// failed, else 0.
+int each_backend(const std::vector<std::string>& backends, const std::string& program,
+                 const std::function<void(const std::string&)>& run);
 
 // The line every benchmark ends with: "<title> label value; label value".
 using Ratios = std::vector<std::pair<std::string, double>>;

@@ -146,7 +146,10 @@ void run_backend(const Options& o, const std::string& name, std::vector<std::pai
     const std::string& location = scratch.location();
     Seeded seeded;
     {
-        auto db = data::Database::open(location, 1);
+        // Seeding takes longer than a request's statement limit.
+        data::Limits seeding;
+        seeding.statement = std::chrono::hours(1);
+        auto db = data::Database::open(location, 1, seeding);
         data::migrate(*db);
         auto start = std::chrono::steady_clock::now();
         seeded = seed(*db, o);
@@ -211,12 +214,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> backends = talvora::bench::backends_for(o.pg_url);
     std::vector<std::pair<std::string, double>> ratios;
     std::vector<std::string> table;
-    try {
-        for (const auto& b : backends) run_backend(o, b, ratios, table);
-    } catch (const std::exception& e) {
-        std::cerr << "bench-service: " << e.what() << "\n";
-        return 1;
-    }
+    // A backend that fails is reported; the others' figures are still printed.
+    const int status = talvora::bench::each_backend(backends, "bench-service", [&](const std::string& b) {
+        run_backend(o, b, ratios, table);
+    });
 
     std::printf("%d connections, %d s per run, %d rows of the measured business + %d of another\n", o.connections,
                 o.seconds, o.rows, o.other_rows);
@@ -224,5 +225,5 @@ int main(int argc, char** argv) {
                 "x p99", "target");
     for (const auto& line : table) std::printf("%s\n", line.c_str());
     talvora::bench::print_ratios("ratios to the bare answer:", ratios);
-    return 0;
+    return status;
 }

@@ -9,7 +9,8 @@ import { toast } from '../../core/feedback/toast';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable } from '../../core/widgets/DataTable';
 import { fieldClass, labelClass, Modal, ModalButtons, outlineButton, primaryButton } from '../../core/widgets/Modal';
-import { createCustomer, fetchCustomers, type CustomerRecord } from '../../sales/customers/customers-store';
+import { AddCustomerDialog } from '../../core/widgets/CustomerPicker';
+import { fetchCustomers, type CustomerRecord } from '../../sales/customers/customers-store';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
 import { fetchSettings } from '../../sales/settings/settings-store';
 import { useTicketBusiness, type TicketBusiness } from './business';
@@ -46,46 +47,6 @@ export function printTicket(ticket: GamingTicket, business: TicketBusiness, temp
   });
 }
 
-function AddCustomerDialog({ initial, onClose, onAdded }: { initial: string; onClose: () => void; onAdded: (c: CustomerRecord | null) => void }) {
-  const dispatch = useAppDispatch();
-  const [name, setName] = useState(initial);
-  const [phone, setPhone] = useState('');
-  const [busy, setBusy] = useState(false);
-  const add = async () => {
-    setBusy(true);
-    const typed = name.trim();
-    const result = await dispatch(createCustomer({ name: typed, phone: phone.trim(), email: '', address: '', notes: '' }));
-    if (result.meta.requestStatus === 'rejected') {
-      setBusy(false);
-      toast.error('Failed to add customer');
-      return;
-    }
-    const list = await dispatch(fetchCustomers({ page: 1, limit: 200 }));
-    const items = list.meta.requestStatus === 'fulfilled' ? (list.payload as { items: CustomerRecord[] }).items : [];
-    setBusy(false);
-    toast.success('Customer added');
-    onAdded(items.find((c) => c.name === typed) ?? null);
-  };
-  return (
-    <Modal
-      title="Add New Customer"
-      onClose={onClose}
-      footer={<ModalButtons onCancel={onClose} onConfirm={() => void add()} disabled={busy || name.trim() === ''} confirm={busy ? 'Adding...' : 'Add Customer'} />}
-    >
-      <div className="space-y-4">
-        <div>
-          <label htmlFor="new-customer-name" className={labelClass}>Name *</label>
-          <input id="new-customer-name" className={fieldClass} placeholder="Customer name" value={name} onChange={(e) => setName(e.target.value)} />
-        </div>
-        <div>
-          <label htmlFor="new-customer-phone" className={labelClass}>Phone</label>
-          <input id="new-customer-phone" className={fieldClass} placeholder="03XX-XXXXXXX" value={phone} onChange={(e) => setPhone(e.target.value)} />
-        </div>
-      </div>
-    </Modal>
-  );
-}
-
 function CreateTicketDialog({ onClose, onCreated }: { onClose: () => void; onCreated: (t: GamingTicket) => void }) {
   const dispatch = useAppDispatch();
   const { currency: businessCurrency, rates: exchange } = useCurrency();
@@ -94,7 +55,7 @@ function CreateTicketDialog({ onClose, onCreated }: { onClose: () => void; onCre
   const rates = desk.gamingTicketRates.items;
   const [search, setSearch] = useState('');
   const [focused, setFocused] = useState(false);
-  const [customer, setCustomer] = useState<CustomerRecord | null>(null);
+  const [customer, setCustomer] = useState<Pick<CustomerRecord, 'id' | 'name'> | null>(null);
   const [name, setName] = useState('');
   const [users, setUsers] = useState('1');
   const [rateId, setRateId] = useState('');
@@ -164,12 +125,13 @@ function CreateTicketDialog({ onClose, onCreated }: { onClose: () => void; onCre
   if (addingCustomer)
     return (
       <AddCustomerDialog
-        initial={search}
+        initialName={search}
         onClose={() => setAddingCustomer(false)}
         onAdded={(c) => {
           setAddingCustomer(false);
-          if (c) setCustomer(c);
+          setCustomer({ id: String(c.id), name: c.name });
           setSearch('');
+          void dispatch(fetchCustomers({ page: 1, limit: 200 }));
         }}
       />
     );

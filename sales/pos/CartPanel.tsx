@@ -4,10 +4,8 @@
 
 import { useState, type KeyboardEvent } from 'react';
 import { Minus, Plus, Trash2, UserPlus, X } from 'lucide-react';
-import { ApiTransport } from '../../core/api/transport';
-import { isRecord } from '../../core/storage/keys';
-import { toast } from '../../core/feedback/toast';
-import { DeleteDialog, PhoneInput, isPhoneValid } from '../../core/widgets';
+import { DeleteDialog } from '../../core/widgets';
+import { AddCustomerDialog } from '../../core/widgets/CustomerPicker';
 import { useCurrency } from '../settings/CurrencyContext';
 import { lineAmount, quantityText, type CartTotalsResult } from './cart-totals';
 import { CustomerChip, CustomerSearch } from './CustomerSearch';
@@ -97,54 +95,6 @@ function QuantityField({ line, onQuantity }: { line: CartLine; onQuantity: (q: n
       }}
       className="w-16 rounded border border-gray-300 px-1 text-center text-sm dark:border-gray-600 dark:bg-gray-800"
     />
-  );
-}
-
-function AddCustomerDialog({ onClose, onAdded }: { onClose: () => void; onAdded: (customer: PosCustomer) => void }) {
-  const [name, setName] = useState('');
-  const [phone, setPhone] = useState('');
-  const [busy, setBusy] = useState(false);
-  const phoneOk = isPhoneValid(phone);
-  const add = async () => {
-    if (!phoneOk) {
-      toast.error('Please enter a valid phone number');
-      return;
-    }
-    setBusy(true);
-    try {
-      const body: Record<string, string> = { name: name.trim() };
-      if (phone.trim() !== '') body.phone = phone;
-      const response = await ApiTransport('/admin/customers', { method: 'POST', body: JSON.stringify(body) });
-      if (response.ok) {
-        const parsed: unknown = await response.json();
-        if (isRecord(parsed) && isRecord(parsed.data)) onAdded(parsed.data as unknown as PosCustomer);
-      }
-    } catch {
-      // The dialog stays open.
-    } finally {
-      setBusy(false);
-    }
-  };
-  return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4">
-      <div role="dialog" aria-modal="true" aria-label="Add New Customer" className="w-full max-w-sm rounded-lg bg-white p-6 shadow-xl dark:bg-gray-800">
-        <h2 className="text-lg font-semibold">Add New Customer</h2>
-        <label className="mt-4 block text-sm font-medium">
-          Name *
-          <input value={name} onChange={(e) => setName(e.target.value)} placeholder="Customer name" className="mt-1 w-full rounded-md border border-gray-300 px-3 py-2 dark:border-gray-600 dark:bg-gray-900" />
-        </label>
-        <div className="mt-3 text-sm font-medium">Phone</div>
-        <PhoneInput value={phone} onChange={setPhone} placeholder="+92 300 0000000" aria-label="Phone" />
-        <div className="mt-5 flex justify-end gap-2">
-          <button type="button" onClick={onClose} className="rounded-md border border-gray-300 px-4 py-2 text-sm dark:border-gray-600">
-            Cancel
-          </button>
-          <button type="button" onClick={add} disabled={name.trim() === '' || busy || !phoneOk} className="rounded-md bg-blue-600 px-4 py-2 text-sm text-white disabled:opacity-50">
-            {busy ? 'Adding...' : 'Add Customer'}
-          </button>
-        </div>
-      </div>
-    </div>
   );
 }
 
@@ -312,10 +262,11 @@ export function CartPanel(props: CartPanelProps) {
       />
       {adding && (
         <AddCustomerDialog
+          initialName=""
           onClose={() => setAdding(false)}
           onAdded={(created) => {
             setAdding(false);
-            onCustomer(created);
+            onCustomer({ id: String(created.id), name: created.name, phone: created.phone ?? null });
           }}
         />
       )}

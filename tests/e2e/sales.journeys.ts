@@ -52,6 +52,14 @@ test('sell three products, print, collect the balance and refund with stock rest
   await expect(page.getByTestId('cart-line')).toHaveCount(3);
   await expect(page.getByTestId('cart-totals')).toContainText('16.75');
 
+  // A new customer added from the cart is the sale's customer at once.
+  await page.getByRole('button', { name: 'Add new customer' }).click();
+  const adding = page.getByRole('dialog', { name: 'Add New Customer' });
+  await adding.getByLabel('Name *').fill(`Ada ${tag}`);
+  await adding.getByRole('button', { name: 'Add Customer' }).click();
+  await expect(adding).toHaveCount(0);
+  await expect(page.getByRole('complementary', { name: 'Current Order' }).getByText(`Ada ${tag}`)).toBeVisible();
+
   await page.getByRole('button', { name: 'Checkout' }).click();
   const dialog = page.getByRole('dialog', { name: 'Complete Order' });
   await dialog.getByRole('switch').check();

@@ -367,9 +367,10 @@ SyncOutcome sync_link(app::Services& services, std::int64_t business, std::int64
                                       : data::Value(std::to_string(out.errors.size()) + " row" +
                                                     (out.errors.size() == 1 ? "" : "s") + " skipped: " +
                                                     out.errors[0].value("message", std::string()));
-        s.execute("UPDATE sheet_connections SET last_sync_at = ?, last_sync_error = ?, last_sync_count = ? "
-                  "WHERE id = ? AND business_id = ?",
-                  {out.synced_at, error, out.count, connection, business});
+        // A sync from "Sync now" counts as this interval's run too.
+        s.execute("UPDATE sheet_connections SET last_sync_at = ?, last_attempt_at = ?, last_sync_error = ?, "
+                  "last_sync_count = ? WHERE id = ? AND business_id = ?",
+                  {out.synced_at, out.synced_at, error, out.count, connection, business});
         return out;
     });
 }

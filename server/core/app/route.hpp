@@ -60,8 +60,9 @@ struct Route {
     // The body is a multipart upload: its limit is the upload limit, not the body limit.
     bool upload = false;
     // Says, from the request's method, path and query, that it is a short
-    // read from an index (an exact lookup): the server answers it in its
-    // quick lane, on connections of its own, never behind long requests.
+    // read from an index (an exact lookup): the server answers it on
+    // workers and database connections kept for such requests (or an idle
+    // main worker), never behind long requests.
     std::function<bool(const Request&)> quick;
 };
 

@@ -207,11 +207,16 @@ bool Router::quick(const Request& request) const {
     return m.route && m.route->route.quick && m.route->route.quick(request);
 }
 
+// On a worker kept for quick requests: the database connections kept for
+// them too.
+Response Router::dispatch_quick(Request& request) {
+    data::QuickWork lane;
+    return dispatch(request);
+}
+
 Response Router::dispatch(Request& request) {
     Response response;
     data::WorkScope scope(request.client_gone);
-    // Quick requests take the database connections kept for them.
-    data::QuickWork lane(quick(request));
     try {
         response = route(request);
     } catch (...) {

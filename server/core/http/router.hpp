@@ -33,6 +33,7 @@ public:
     std::size_t body_limit(const Request& head) const override;
     Response dispatch(Request& request) override;
     bool quick(const Request& request) const override;
+    Response dispatch_quick(Request& request) override;
     Response refuse(const Request& head, int status, const std::string& message) const override;
 
 private:

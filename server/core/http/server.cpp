@@ -3,10 +3,11 @@
 // a pool of I/O threads. A session only reads, writes and closes; the
 // Dispatcher decides every answer. Handlers may block (database calls), so
 // they run on worker threads, never on the I/O threads: a complete request
-// goes to the quick lane when the dispatcher calls it quick (exact lookups,
-// health) and to the main lane otherwise, and its answer is written from the
-// session's strand. Long requests filling every main worker thus never delay
-// a quick one, nor the reading of any request.
+// is queued as quick when the dispatcher calls it so (exact lookups, health)
+// and as main otherwise; quick workers answer quick requests only, main
+// workers either kind. Its answer is written from the session's strand.
+// Long requests filling every main worker thus never delay a quick one, nor
+// the reading of any request.
 //
 // Limits: a header limit (431), a body limit decided from the request head
 // (413 before the body is read when Content-Length is too large, or as soon
@@ -150,58 +151,77 @@ private:
     std::thread thread_;
 };
 
-// Worker threads answering requests, in the order they came.
-class Lane {
+// The worker threads that answer requests: main workers take quick jobs
+// first, then main ones; quick workers take quick jobs only, so quick jobs
+// always have workers of their own and use idle main workers besides. A job
+// learns whether a quick worker runs it.
+class Workers {
 public:
-    explicit Lane(std::size_t threads) {
-        for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) workers_.emplace_back([this] { work(); });
-    }
-    ~Lane() { stop(); }
-    Lane(const Lane&) = delete;
-    Lane& operator=(const Lane&) = delete;
+    using Job = std::function<void(bool on_quick_worker)>;
 
-    void post(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
+    Workers(std::size_t main_threads, std::size_t quick_threads) {
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, main_threads); ++i)
+            threads_.emplace_back([this] { work(false); });
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, quick_threads); ++i)
+            threads_.emplace_back([this] { work(true); });
+    }
+    ~Workers() { stop(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void post(Job job, bool quick) {
+        std::unique_lock lock(mutex_);
+        (quick ? quick_jobs_ : main_jobs_).push_back(std::move(job));
+        // A quick job wakes a quick worker when one is idle, else a main one.
+        const bool to_quick = quick && idle_quick_ > 0;
+        lock.unlock();
+        (to_quick ? quick_wake_ : main_wake_).notify_one();
     }
 
     // Lets the running jobs finish, drops the queued ones (their answers
     // could no longer be written) and joins the workers.
     void stop() {
-        std::deque<std::function<void()>> dropped;
+        std::deque<Job> dropped_main, dropped_quick;
         {
             std::lock_guard lock(mutex_);
             done_ = true;
-            dropped.swap(jobs_);
+            dropped_main.swap(main_jobs_);
+            dropped_quick.swap(quick_jobs_);
         }
-        wake_.notify_all();
-        for (auto& t : workers_)
+        main_wake_.notify_all();
+        quick_wake_.notify_all();
+        for (auto& t : threads_)
             if (t.joinable()) t.join();
     }
 
 private:
-    void work() {
+    void work(bool quick_worker) {
+        auto& wake = quick_worker ? quick_wake_ : main_wake_;
         for (;;) {
-            std::function<void()> job;
+            Job job;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return done_ || !jobs_.empty(); });
+                auto ready = [&] { return done_ || !quick_jobs_.empty() || (!quick_worker && !main_jobs_.empty()); };
+                if (!ready()) {
+                    ++(quick_worker ? idle_quick_ : idle_main_);
+                    wake.wait(lock, ready);
+                    --(quick_worker ? idle_quick_ : idle_main_);
+                }
                 if (done_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                auto& from = !quick_jobs_.empty() ? quick_jobs_ : main_jobs_;
+                job = std::move(from.front());
+                from.pop_front();
             }
-            job();
+            job(quick_worker);
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::condition_variable main_wake_, quick_wake_;
+    std::deque<Job> main_jobs_, quick_jobs_;
+    std::size_t idle_main_ = 0, idle_quick_ = 0;
     bool done_ = false;
-    std::vector<std::thread> workers_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -210,7 +230,7 @@ struct Server::Impl {
     Impl(ServerOptions o, Dispatcher& d)
         : options(std::move(o)), dispatcher(d), ioc(static_cast<int>(options.threads)), control(net::make_strand(ioc)),
           acceptor(control), signals(control, SIGINT, SIGTERM), grace(control), accept_retry(control),
-          main_lane(options.threads), quick_lane(options.quick_threads) {}
+          workers(options.threads, options.quick_threads) {}
     ~Impl() {
         std::lock_guard lock(mutex);
         tearing_down = true;
@@ -246,8 +266,7 @@ struct Server::Impl {
     std::map<std::string, WebSocketService*> websockets;
     GoneWatch gone_watch;
     // After the io_context: stopped (their jobs released) before it goes.
-    Lane main_lane;
-    Lane quick_lane;
+    Workers workers;
 };
 
 namespace {
@@ -362,12 +381,13 @@ private:
             quick = server_.dispatcher.quick(request_);
         } catch (...) {
         }
-        (quick ? server_.quick_lane : server_.main_lane).post([self = shared_from_this()] { self->answer(); });
+        server_.workers.post([self = shared_from_this()](bool on_quick_worker) { self->answer(on_quick_worker); },
+                             quick);
     }
 
-    // On a worker of the request's lane (the strand is idle meanwhile: no
-    // read or write is under way); the answer is sent from the strand.
-    void answer() {
+    // On a worker (the strand is idle meanwhile: no read or write is under
+    // way); the answer is sent from the strand.
+    void answer(bool on_quick_worker) {
         const int fd = stream_.socket().native_handle();
         request_.client_gone = server_.gone_watch.add(fd);
         struct Unwatch {
@@ -377,7 +397,8 @@ private:
         } unwatch{server_.gone_watch, fd};
         Response response;
         try {
-            response = server_.dispatcher.dispatch(request_);
+            response = on_quick_worker ? server_.dispatcher.dispatch_quick(request_)
+                                       : server_.dispatcher.dispatch(request_);
         } catch (const std::exception& e) {
             spdlog::error("unhandled failure in {} {}: {}", request_.method, request_.path, e.what());
             response = Response::json({{"message", "Internal server error"}}, 500);
@@ -533,7 +554,10 @@ public:
             queued_bytes_ += text.size();
             queue_.push_back(std::move(text));
         }
-        net::post(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
+        // Deferred: called on an I/O thread (a fan-out to many sockets), the
+        // flushes run there once the caller's handler returns instead of
+        // waking an idle thread per socket; from any other thread it is a post.
+        net::defer(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
         return true;
     }
 
@@ -859,8 +883,7 @@ void Server::run() {
     for (std::size_t i = 1; i < impl.options.threads; ++i) pool.emplace_back([&impl] { impl.ioc.run(); });
     impl.ioc.run();
     for (auto& t : pool) t.join();
-    impl.main_lane.stop();
-    impl.quick_lane.stop();
+    impl.workers.stop();
 }
 
 }  // namespace talvora::http

@@ -1,6 +1,6 @@
 // The HTTP/1.1 server: one listening socket, keep-alive connections read and
-// written by a pool of I/O threads, requests answered by two lanes of worker
-// threads (quick lookups apart from the rest), size limits and read
+// written by a pool of I/O threads, requests answered by worker threads
+// (some kept for quick lookups), size limits and read
 // timeouts, WebSocket upgrades handed to a WebSocketService, and a graceful
 // stop on SIGTERM/SIGINT. Boost stays inside server.cpp; callers see a
 // Dispatcher.
@@ -26,9 +26,11 @@ public:
     virtual std::size_t body_limit(const Request& head) const = 0;
     // The answer to a complete request.
     virtual Response dispatch(Request& request) = 0;
-    // The request (complete, not yet dispatched) goes to the quick lane: a
-    // short read that must not wait behind long requests.
+    // The request (complete, not yet dispatched) is quick: a short read that
+    // must not wait behind long requests. Workers kept for quick requests
+    // answer it with dispatch_quick; other workers with dispatch.
     virtual bool quick(const Request&) const { return false; }
+    virtual Response dispatch_quick(Request& request) { return dispatch(request); }
     // The answer for a request refused before dispatching (413, 431, 400).
     virtual Response refuse(const Request& head, int status, const std::string& message) const = 0;
 };
@@ -36,8 +38,8 @@ public:
 struct ServerOptions {
     std::string address = "127.0.0.1";
     int port = 0;  // 0: any free port
-    std::size_t threads = 2;        // workers of the main lane, and I/O threads
-    std::size_t quick_threads = 2;  // workers of the quick lane
+    std::size_t threads = 2;        // main workers (any request), and I/O threads
+    std::size_t quick_threads = 2;  // workers kept for quick requests
     std::size_t header_limit = 16 * 1024;
     std::chrono::seconds header_timeout{30};   // idle keep-alive wait and header read
     std::chrono::seconds body_timeout{120};    // reading a body
