@@ -76,7 +76,11 @@ Seeded seed_business(data::Session& s, const std::string& name, const Options& o
     s.execute("INSERT INTO products (business_id, branch_id, name, sku, price_minor, cost_minor, stock_milli, low_stock_threshold) "
               "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + std::to_string(o.products) + ") "
               "SELECT " + b + ", " + br + ", 'Product ' || n, 'SKU-' || n, 1000 + n * 10, 600 + n * 5, (n % 50) * 1000, 5 FROM seq");
-    out.product = s.query_row("SELECT MIN(id) FROM products WHERE business_id = ?", {out.business})->get<std::int64_t>(0);
+    // The measured product: the second, whose sales are never refunded (the
+    // first's all are: every 200th sale is every 50th).
+    const std::int64_t first_product =
+        s.query_row("SELECT MIN(id) FROM products WHERE business_id = ?", {out.business})->get<std::int64_t>(0);
+    out.product = first_product + 1;
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string start = std::to_string(now - kSpanDays * 86'400LL);
     const std::string step = std::to_string(kSpanDays * 86'400.0 / o.orders);
@@ -112,7 +116,7 @@ Seeded seed_business(data::Session& s, const std::string& name, const Options& o
               "(5000 + (n % 40) * 100) / 11, " + met + ", " + met + " FROM seq");
     s.execute("INSERT INTO order_items (order_id, business_id, product_id, product_name, quantity_milli, unit_price_minor, "
               "line_total_minor, unit_cost_minor, tax_name, tax_basis, tax_excluded, position) "
-              "SELECT o.id, o.business_id, " + std::to_string(out.product) + " + o.invoice_seq % " + std::to_string(o.products) +
+              "SELECT o.id, o.business_id, " + std::to_string(first_product) + " + o.invoice_seq % " + std::to_string(o.products) +
               ", 'Product', 1000, o.subtotal_minor, o.subtotal_minor, o.subtotal_minor * 6 / 10, 'Sales Tax', 500, 1, 0 "
               "FROM orders o WHERE o.business_id = " + b);
     s.execute("INSERT INTO order_refunds (order_id, business_id, branch_id, refund_number, amount_minor, restore_stock, created_at) "

@@ -127,16 +127,24 @@ Response product_report(Request& request, Services& services) {
         }
         const Minor cogs = money::mul_div_round(cost_milli, 1, 1000);
 
-        // The newest ten lines: first from the last 30 days of the period,
-        // which a product that sells holds, else from all of it.
+        // The newest ten lines lie within the newest ten days the product
+        // sold on (each such day has a line): the summaries name those days,
+        // so only their orders are read, and none when it sold nothing.
         Json recent = Json::array();
-        const std::string month = data::format_timestamp(std::chrono::system_clock::now() - std::chrono::days{30});
-        for (const std::string& from : {std::max(month, w.since), w.since}) {
+        std::vector<data::Value> d{product_id};
+        const std::string days_scope = "d.product_id = ? AND " + summary_scope("d", ctx, d);
+        d.emplace_back(w.since.substr(0, 10));
+        d.emplace_back(w.until.substr(0, 10));
+        std::optional<std::string> oldest;
+        for (const auto& r : s.query("SELECT DISTINCT d.day FROM product_daily d WHERE " + days_scope +
+                                         " AND d.day >= ? AND d.day <= ? AND d.units_milli <> 0 ORDER BY d.day DESC LIMIT 10",
+                                     d))
+            oldest = r.get<std::string>("day");
+        if (oldest) {
             std::vector<data::Value> q{product_id};
             const std::string orders = branch_scope("o", ctx, q);
-            q.emplace_back(from);
+            q.emplace_back(std::max(*oldest + "T00:00:00.000Z", w.since));
             q.emplace_back(w.until);
-            recent = Json::array();
             for (const auto& r : s.query(
                      "SELECT o.order_number, COALESCE(c.name, 'Walk-in Customer') AS customer, i.quantity_milli, i.unit_price_minor, "
                      "o.placed_at FROM order_items i JOIN orders o ON o.id = i.order_id LEFT JOIN customers c ON c.id = o.customer_id "
@@ -149,7 +157,6 @@ Response product_report(Request& request, Services& services) {
                                   {"quantity", money::milli_json(r.get<std::int64_t>("quantity_milli"))},
                                   {"unitPrice", money::minor_json(r.get<std::int64_t>("unit_price_minor"))},
                                   {"date", r.get<std::string>("placed_at")}});
-            if (recent.size() == 10 || from == w.since) break;
         }
         Json days = Json::array();
         for (const auto& [day, figures] : by_day)
