@@ -47,13 +47,14 @@ TEST_F(RealEstateLeases, AUnitHasOneActiveLeaseEvenUnderConcurrentRequests) {
 
 TEST_F(RealEstateLeases, RenewalAndTermination) {
     const auto units = building(1);
-    const Json old = lease(units[0], "2026-01-01", "2026-12-31").json()["data"];
+    // Dates around today, so the lease is still running whenever this runs.
+    const Json old = lease(units[0], day(-30), day(60)).json()["data"];
     const std::string id = old["id"];
-    EXPECT_EQ(call("POST", path("leases/" + id + "/renew"), owner, {{"endDate", "2026-06-30"}}).status, 400);
-    auto renewed = call("POST", path("leases/" + id + "/renew"), owner, {{"endDate", "2027-12-31"}, {"rentAmount", 1300}});
+    EXPECT_EQ(call("POST", path("leases/" + id + "/renew"), owner, {{"endDate", day(30)}}).status, 400);
+    auto renewed = call("POST", path("leases/" + id + "/renew"), owner, {{"endDate", day(425)}, {"rentAmount", 1300}});
     ASSERT_EQ(renewed.status, 201) << renewed.body;
     const Json fresh = renewed.json()["data"];
-    EXPECT_EQ(fresh["startDate"], "2027-01-01");
+    EXPECT_EQ(fresh["startDate"], day(61));
     EXPECT_EQ(fresh["rentAmount"], 1300);
     EXPECT_EQ(fresh["renewalOfLeaseId"], id);
     EXPECT_EQ(fresh["status"], "Active");
@@ -61,7 +62,7 @@ TEST_F(RealEstateLeases, RenewalAndTermination) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["id"], fresh["id"]);
     EXPECT_EQ(rows[1]["status"], "Renewed");
-    EXPECT_EQ(call("POST", path("leases/" + id + "/renew"), owner, {{"endDate", "2028-12-31"}}).status, 409);
+    EXPECT_EQ(call("POST", path("leases/" + id + "/renew"), owner, {{"endDate", day(800)}}).status, 409);
     EXPECT_EQ(call("POST", path("leases/" + id + "/terminate"), owner, Json::object()).status, 409);
 
     auto ended = call("POST", path("leases/" + fresh["id"].get<std::string>() + "/terminate"), owner, {{"reason", "Moved abroad"}});
