@@ -35,25 +35,7 @@ const std::vector<std::string> kColumns = {"id",       "bill_number", "title",  
                                            "amount_due_minor", "issue_date", "due_date", "supplier_id",
                                            "notes",    "created_at",  "updated_at"};
 
-std::string today() {
-    const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    const std::chrono::year_month_day ymd{now};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return text;
-}
 
-// Whole days from `from` to `to`, both "YYYY-MM-DD".
-std::int64_t days_between(const std::string& from, const std::string& to) {
-    auto parse = [](const std::string& text) {
-        int y = 0;
-        unsigned m = 0, d = 0;
-        std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d);
-        return std::chrono::sys_days{std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d}};
-    };
-    return (parse(to) - parse(from)).count();
-}
 
 bool is_date(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -144,7 +126,7 @@ Json load_json(data::Session& s, const AuthContext& ctx, std::int64_t id) {
     if (!row) throw NotFound(kNotFound);
     std::set<std::int64_t> ids;
     if (auto supplier = row->get_opt<std::int64_t>("supplier_id")) ids.insert(*supplier);
-    return bill_json(*row, supplier_names(s, ctx.business_id, ids), today());
+    return bill_json(*row, supplier_names(s, ctx.business_id, ids), data::today_date());
 }
 
 // A supplier of this business, or none for an empty text or null.
@@ -197,7 +179,7 @@ constexpr money::Minor kMaxAmount = 1'000'000'000'00;
 Response list_bills(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
-    const std::string now = today();
+    const std::string now = data::today_date();
     data::Query query = scoped(ctx);
     if (auto from = query_date(request, "from")) query.where("issue_date >= ?", {*from});
     if (auto to = query_date(request, "to")) query.where("issue_date <= ?", {*to});
@@ -380,7 +362,7 @@ Response add_payment(Request& request, Services& services) {
 Response aging(Request& request, Services& services) {
     const AuthContext& ctx = *request.auth;
     business_of(ctx);
-    const std::string now = today();
+    const std::string now = data::today_date();
     data::Query query = scoped(ctx).where("amount_due_minor > 0").order_by("due_date").order_by("id");
     return services.db.with_session([&](data::Session& s) {
         const auto built = query.build(s.dialect());
@@ -396,7 +378,7 @@ Response aging(Request& request, Services& services) {
         std::vector<std::pair<std::int64_t, Json>> bills;
         for (const auto& row : rows) {
             const money::Minor outstanding = row.get<std::int64_t>("amount_due_minor");
-            const std::int64_t overdue = std::max<std::int64_t>(0, days_between(row.get<std::string>("due_date"), now));
+            const std::int64_t overdue = std::max<std::int64_t>(0, data::days_between(row.get<std::string>("due_date"), now));
             total += outstanding;
             for (auto& bucket : buckets)
                 if (overdue <= bucket.up_to) {

@@ -2,6 +2,7 @@
 #include "core/data/timestamp.hpp"
 
 #include <cstdio>
+#include <string>
 
 namespace talvora::data {
 
@@ -21,6 +22,19 @@ std::string format_timestamp(system_clock::time_point when) {
 }
 
 std::string now_timestamp() { return format_timestamp(system_clock::now()); }
+
+std::string today_date() { return now_timestamp().substr(0, 10); }
+
+std::int64_t days_between(std::string_view from, std::string_view to) {
+    auto parse = [](std::string_view text) {
+        int y = 1970;
+        unsigned m = 1, d = 1;
+        const std::string copy(text.substr(0, 10));
+        std::sscanf(copy.c_str(), "%d-%u-%u", &y, &m, &d);
+        return sys_days{year{y} / month{m} / day{d}};
+    };
+    return (parse(to) - parse(from)).count();
+}
 
 std::optional<system_clock::time_point> parse_timestamp(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS.mmmZ

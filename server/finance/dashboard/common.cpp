@@ -18,23 +18,7 @@ const char* aging_bucket(std::int64_t days) {
     return kAgingBuckets[4];
 }
 
-std::string today() {
-    const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return text;
-}
 
-std::int64_t days_between(const std::string& from, const std::string& to) {
-    auto parse = [](const std::string& text) {
-        int y = 1970;
-        unsigned m = 1, d = 1;
-        std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d);
-        return std::chrono::sys_days{std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d}};
-    };
-    return (parse(to) - parse(from)).count();
-}
 
 std::optional<std::string> date_param(const Request& request, const char* name) {
     const auto value = request.query_param(name);

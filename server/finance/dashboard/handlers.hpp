@@ -10,6 +10,7 @@
 #include "core/api/api.hpp"
 #include "core/app/money.hpp"
 #include "core/app/services.hpp"
+#include "core/data/timestamp.hpp"
 #include "core/data/database.hpp"
 
 namespace talvora::finance::dashboard {
@@ -29,10 +30,9 @@ const char* aging_bucket(std::int64_t days);
 // The buckets in their fixed order.
 inline constexpr const char* kAgingBuckets[] = {"0-30 days", "31-60 days", "61-90 days", "91-120 days", "120+ days"};
 
+using data::days_between;
 // Today on the service's calendar (UTC), "YYYY-MM-DD".
-std::string today();
-// Whole days from `from` to `to`, both starting "YYYY-MM-DD".
-std::int64_t days_between(const std::string& from, const std::string& to);
+inline std::string today() { return data::today_date(); }
 // A date query parameter (its first ten characters), none when absent or
 // empty; BadRequest naming it otherwise.
 std::optional<std::string> date_param(const Request& request, const char* name);

@@ -14,6 +14,7 @@
 
 #include "catalog/imports/imports.hpp"
 #include "core/api/errors.hpp"
+#include "core/data/timestamp.hpp"
 #include "finance/projects/handlers.hpp"
 
 namespace talvora::finance::projects {
@@ -118,12 +119,7 @@ int today_year() {
     return static_cast<int>(year_month_day{floor<days>(system_clock::now())}.year());
 }
 
-std::string today() {
-    using namespace std::chrono;
-    const year_month_day d{floor<days>(system_clock::now())};
-    return ymd(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
-               static_cast<int>(static_cast<unsigned>(d.day())));
-}
+std::string today() { return data::today_date(); }
 
 std::string whole(const Json& row, const char* field);
 

@@ -48,7 +48,7 @@ std::optional<data::Row> find(data::Session& s, std::int64_t business, std::int6
     return s.query_row(std::string(kSelect) + " AND id = ?", {business, id});
 }
 
-std::string today() { return data::now_timestamp().substr(0, 10); }
+std::string today() { return data::today_date(); }
 
 // A calendar date "YYYY-MM-DD" (a longer ISO text keeps its first ten characters).
 std::string require_date(const Json& body, const char* field) {
