@@ -4,14 +4,15 @@
 // The dollar figure of every expense is computed by the service when it is
 // written; the hint in the dialog only previews it.
 
+import { RowActionsMenu } from '../../core/widgets/RowActionsMenu';
 import { useCallback, useEffect, useState } from 'react';
-import { Filter, MoreVertical } from 'lucide-react';
+import { Filter } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { PermissionGuard } from '../../core/portals/guards';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { Field, ListPage, filterClass, iconButton } from '../../core/widgets/ListPage';
+import { Field, ListPage, filterClass } from '../../core/widgets/ListPage';
 import { Modal, dangerButton, fieldClass, outlineButton, ModalButtons } from '../../core/widgets/Modal';
 import { PeriodFilter, type PeriodRange } from '../../core/widgets/PeriodFilter';
 import { currencySymbol, useCurrency } from '../../sales/settings/CurrencyContext';
@@ -55,39 +56,17 @@ function RowMenu({ expense, onApprove, onReject, onEdit, onDelete }: {
   onEdit: () => void;
   onDelete: () => void;
 }) {
-  const [open, setOpen] = useState(false);
-  const item = 'block w-full px-3 py-2 text-left text-sm hover:bg-gray-100 dark:hover:bg-gray-800';
-  const act = (f: () => void) => () => {
-    setOpen(false);
-    f();
-  };
+  const pending = expense.status === 'Pending';
   return (
-    <div className="relative">
-      <button type="button" aria-label={`Actions for ${expense.title}`} aria-haspopup="menu" className={iconButton} onClick={() => setOpen(!open)}>
-        <MoreVertical className="h-4 w-4" />
-      </button>
-      {open && (
-        <div role="menu" className="absolute right-0 z-20 mt-1 w-36 rounded-md border border-gray-200 bg-white py-1 shadow-lg dark:border-gray-700 dark:bg-gray-900">
-          {expense.status === 'Pending' && (
-            <>
-              <button type="button" role="menuitem" className={item} onClick={act(onApprove)}>
-                Approve
-              </button>
-              <button type="button" role="menuitem" className={item} onClick={act(onReject)}>
-                Reject
-              </button>
-              <hr className="my-1 border-gray-200 dark:border-gray-700" />
-            </>
-          )}
-          <button type="button" role="menuitem" className={item} onClick={act(onEdit)}>
-            Edit
-          </button>
-          <button type="button" role="menuitem" className={`${item} text-red-600`} onClick={act(onDelete)}>
-            Delete
-          </button>
-        </div>
-      )}
-    </div>
+    <RowActionsMenu
+      name={expense.title}
+      actions={[
+        pending && { label: 'Approve', run: onApprove },
+        pending && { label: 'Reject', run: onReject },
+        { label: 'Edit', run: onEdit, separated: pending },
+        { label: 'Delete', run: onDelete, danger: true },
+      ]}
+    />
   );
 }
 

@@ -2,15 +2,16 @@
 // clients with their portal access, the invoice summary in a chosen
 // currency, and each client's invoices in a side panel.
 
+import { RowActionsMenu } from '../../core/widgets/RowActionsMenu';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { Lock, MoreVertical } from 'lucide-react';
+import { Lock } from 'lucide-react';
 import { ApiTransport } from '../../core/api/transport';
 import { toast } from '../../core/feedback/toast';
 import { PermissionGuard } from '../../core/portals/guards';
 import { isRecord } from '../../core/storage/keys';
 import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { Field, ListPage, filterClass, iconButton } from '../../core/widgets/ListPage';
+import { Field, ListPage, filterClass } from '../../core/widgets/ListPage';
 import { Modal, fieldClass, outlineButton, primaryButton } from '../../core/widgets/Modal';
 import { PhoneInput, isPhoneValid } from '../../core/widgets/PhoneInput';
 import { fetchInvoiceTemplate, type InvoiceTemplateConfig } from '../../sales/documents';
@@ -53,43 +54,19 @@ function ClientMenu({
   onEdit: () => void;
   onDelete: () => void;
 }) {
-  const [open, setOpen] = useState(false);
-  const item = 'flex w-full items-center gap-2 px-3 py-2 text-left text-sm hover:bg-gray-100 disabled:cursor-not-allowed disabled:opacity-50 dark:hover:bg-gray-800';
-  const act = (f: () => void) => () => {
-    setOpen(false);
-    f();
-  };
   return (
-    <div className="relative">
-      <button type="button" aria-label={`Actions for ${client.name}`} aria-haspopup="menu" className={iconButton} onClick={() => setOpen(!open)}>
-        <MoreVertical className="h-4 w-4" />
-      </button>
-      {open && (
-        <div role="menu" className="absolute right-0 z-20 mt-1 w-44 rounded-md border border-gray-200 bg-white py-1 shadow-lg dark:border-gray-700 dark:bg-gray-900">
-          {canInvoice && (
-            <button type="button" role="menuitem" className={item} onClick={act(onInvoices)}>
-              Invoices
-            </button>
-          )}
-          {canPortal ? (
-            <button type="button" role="menuitem" className={`${item} ${portal?.hasPortalAccess ? 'text-red-600' : ''}`} onClick={act(onPortal)}>
-              {portal?.hasPortalAccess ? 'Revoke Portal' : 'Portal Access'}
-            </button>
-          ) : (
-            <button type="button" role="menuitem" className={item} disabled>
-              <Lock aria-hidden className="h-3.5 w-3.5" />
-              Portal Access
-            </button>
-          )}
-          <button type="button" role="menuitem" className={item} onClick={act(onEdit)}>
-            Edit
-          </button>
-          <button type="button" role="menuitem" className={`${item} text-red-600`} onClick={act(onDelete)}>
-            Delete
-          </button>
-        </div>
-      )}
-    </div>
+    <RowActionsMenu
+      name={client.name}
+      width="w-44"
+      actions={[
+        canInvoice && { label: 'Invoices', run: onInvoices },
+        canPortal
+          ? { label: portal?.hasPortalAccess ? 'Revoke Portal' : 'Portal Access', run: onPortal, danger: portal?.hasPortalAccess }
+          : { label: 'Portal Access', disabled: true, icon: <Lock aria-hidden className="h-3.5 w-3.5" /> },
+        { label: 'Edit', run: onEdit },
+        { label: 'Delete', run: onDelete, danger: true },
+      ]}
+    />
   );
 }
 

@@ -2,9 +2,10 @@
 // over the chosen period in the display currency, ROI, search and category
 // choice, and the two-step dialog that creates and edits a project.
 
+import { RowActionsMenu } from '../../core/widgets/RowActionsMenu';
 import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { ArrowDownRight, ArrowUpRight, MoreVertical } from 'lucide-react';
+import { ArrowDownRight, ArrowUpRight } from 'lucide-react';
 import { toast } from '../../core/feedback/toast';
 import { PermissionGuard } from '../../core/portals/guards';
 import { permits } from '../../core/portals/permission-codes';
@@ -12,7 +13,7 @@ import { useAppDispatch, useAppSelector } from '../../core/store/hooks';
 import { CompactMoney } from '../../core/widgets/CompactMoney';
 import { DataTable, type DataTableColumn } from '../../core/widgets/DataTable';
 import { DeleteDialog } from '../../core/widgets/DeleteDialog';
-import { ListPage, filterClass, iconButton } from '../../core/widgets/ListPage';
+import { ListPage, filterClass } from '../../core/widgets/ListPage';
 import { PeriodFilter, type PeriodRange } from '../../core/widgets/PeriodFilter';
 import { Pill } from '../../core/widgets/page-parts';
 import { SearchInput } from '../../core/widgets/SearchInput';
@@ -24,31 +25,16 @@ import { deleteProject, fetchProjects } from './projects-store';
 import { ProjectStatusTones, categoryOf, numberOf, projectMatches, projectRoi, type Project } from './types';
 
 function RowMenu({ name, onOpen, onEdit, onDelete }: { name: string; onOpen: () => void; onEdit: () => void; onDelete: () => void }) {
-  const [open, setOpen] = useState(false);
-  const item = 'block w-full px-3 py-2 text-left text-sm hover:bg-gray-100 dark:hover:bg-gray-800';
-  const act = (f: () => void) => () => {
-    setOpen(false);
-    f();
-  };
   return (
-    <div className="relative">
-      <button type="button" aria-label={`Actions for ${name}`} aria-haspopup="menu" className={iconButton} onClick={() => setOpen(!open)}>
-        <MoreVertical className="h-4 w-4" />
-      </button>
-      {open && (
-        <div role="menu" className="absolute right-0 z-20 mt-1 w-32 rounded-md border border-gray-200 bg-white py-1 shadow-lg dark:border-gray-700 dark:bg-gray-900">
-          <button type="button" role="menuitem" className={item} onClick={act(onOpen)}>
-            Open
-          </button>
-          <button type="button" role="menuitem" className={item} onClick={act(onEdit)}>
-            Edit
-          </button>
-          <button type="button" role="menuitem" className={`${item} text-red-600`} onClick={act(onDelete)}>
-            Delete
-          </button>
-        </div>
-      )}
-    </div>
+    <RowActionsMenu
+      name={name}
+      width="w-32"
+      actions={[
+        { label: 'Open', run: onOpen },
+        { label: 'Edit', run: onEdit },
+        { label: 'Delete', run: onDelete, danger: true },
+      ]}
+    />
   );
 }
 
